@@ -1,0 +1,106 @@
+#include "core/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+void Mesh::box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    beginShell();
+    const std::int32_t p0 = addVertex(x0, y0, z0);
+    const std::int32_t p1 = addVertex(x1, y0, z0);
+    const std::int32_t p2 = addVertex(x1, y1, z0);
+    const std::int32_t p3 = addVertex(x0, y1, z0);
+    const std::int32_t p4 = addVertex(x0, y0, z1);
+    const std::int32_t p5 = addVertex(x1, y0, z1);
+    const std::int32_t p6 = addVertex(x1, y1, z1);
+    const std::int32_t p7 = addVertex(x0, y1, z1);
+    quad(p0, p3, p2, p1);
+    quad(p4, p5, p6, p7);
+    quad(p0, p1, p5, p4);
+    quad(p1, p2, p6, p5);
+    quad(p2, p3, p7, p6);
+    quad(p3, p0, p4, p7);
+    endShell();
+}
+
+std::int32_t Mesh::beginShell()
+{
+    shellStart = triangleCount();
+    return static_cast<std::int32_t>(shellStart);
+}
+
+void Mesh::endShell()
+{
+    const std::size_t first = static_cast<std::size_t>(shellStart) * 3;
+    const std::size_t end = triangleBuffer.count();
+    double sixVolume = 0;
+    for (std::size_t t = first; t < end; t += 3) {
+        const float* a = &positionBuffer[static_cast<std::size_t>(triangleBuffer[t]) * 3];
+        const float* b = &positionBuffer[static_cast<std::size_t>(triangleBuffer[t + 1]) * 3];
+        const float* c = &positionBuffer[static_cast<std::size_t>(triangleBuffer[t + 2]) * 3];
+        const double ax = a[0], ay = a[1], az = a[2];
+        const double bx = b[0], by = b[1], bz = b[2];
+        const double cx = c[0], cy = c[1], cz = c[2];
+        sixVolume += ax * (by * cz - bz * cy) - ay * (cz * bx - bz * cx) + az * (bx * cy - by * cx);
+    }
+    if (sixVolume < 0) {
+        for (std::size_t t = first; t < end; t += 3)
+            std::swap(triangleBuffer[t + 1], triangleBuffer[t + 2]);
+    }
+    shellStart = triangleCount();
+}
+
+void Mesh::append(const Mesh& other, double dz, bool flip)
+{
+    const std::int32_t base = vertexCount();
+    const auto pos = other.positions();
+    const auto lights = other.light();
+    reserveMore(lights.size(), static_cast<std::size_t>(other.triangleCount()));
+    for (std::size_t v = 0; v < lights.size(); ++v) {
+        double x = pos[v * 3], y = pos[v * 3 + 1], z = pos[v * 3 + 2];
+        if (flip) {
+            y = -y;
+            z = -z;
+        }
+        addVertex(x, y, z + dz, lights[v]);
+    }
+    for (const std::int32_t index : other.triangles())
+        triangleBuffer.add(base + index);
+    shellStart = triangleCount();
+}
+
+Bounds Mesh::bounds() const
+{
+    const auto pos = positions();
+    if (pos.empty())
+        return {0, 0, 0, 0, 0, 0};
+    Bounds b{pos[0], pos[1], pos[2], pos[0], pos[1], pos[2]};
+    for (std::size_t i = 0; i < pos.size(); i += 3) {
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const float value = pos[i + axis];
+            if (value < b[axis])
+                b[axis] = value;
+            if (value > b[axis + 3])
+                b[axis + 3] = value;
+        }
+    }
+    return b;
+}
+
+void Mesh::placeOnBed()
+{
+    const Bounds b = bounds();
+    const double dx = -(static_cast<double>(b[0]) + b[3]) / 2;
+    const double dy = -(static_cast<double>(b[1]) + b[4]) / 2;
+    const double dz = -static_cast<double>(b[2]);
+    auto pos = positionBuffer.mutableView();
+    for (std::size_t i = 0; i < pos.size(); i += 3) {
+        pos[i] = static_cast<float>(pos[i] + dx);
+        pos[i + 1] = static_cast<float>(pos[i + 1] + dy);
+        pos[i + 2] = static_cast<float>(pos[i + 2] + dz);
+    }
+}
+
+} // namespace vt

@@ -1,0 +1,30 @@
+#pragma once
+// The one closed-solid checker every builder and generator test uses.
+#include <gtest/gtest.h>
+
+#include "core/mesh.h"
+
+namespace vt::test {
+
+enum class EdgeRule {
+    // Every directed edge a→b occurs once and is matched by exactly one b→a
+    // (sheets, solids of revolution, boxes).
+    exactlyOnce,
+    // The counts of a→b and b→a are equal: voxel surfaces may touch themselves
+    // along an edge, where two faces pairs share it.
+    balanced,
+};
+
+// Indices in range, every shell's directed edges matched by their reverse
+// (shells are the groups of triangles connected through shared vertices), and
+// a positive signed volume for each shell. The failure message names the
+// first offending edge, shell or index.
+::testing::AssertionResult isClosedSolid(const Mesh& mesh, EdgeRule rule = EdgeRule::exactlyOnce);
+
+// Signed volume of the whole mesh (sum over triangles of a·(b×c) / 6).
+double signedVolume(const Mesh& mesh);
+
+// Centred in X and Y (|min + max| within tolerance) with its lowest point on z = 0.
+::testing::AssertionResult standsOnBed(const Mesh& mesh, double tolerance = 1e-3);
+
+} // namespace vt::test
