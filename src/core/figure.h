@@ -1,0 +1,39 @@
+#pragma once
+// Relief figures: the photo's brightness becomes the height of a surface whose
+// outline is the photo's subject (or the whole rectangle, or a circle). A
+// figure stands upright on a foot, lies flat as a keychain with a ring, or is a
+// round medallion with a raised rim. Millimetres; the result stands on the bed.
+#include <optional>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/mesh.h"
+
+namespace vt {
+
+enum class FigureMode { stand, keychain, medal };
+
+// "stand", "keychain", "medal"; the names the parameter map stores.
+std::string_view figureModeName(FigureMode mode);
+std::optional<FigureMode> figureModeFromName(std::string_view name);
+
+// A design's figure parameters. The member defaults are the defaults of a new design.
+struct FigureParams {
+    FigureMode mode = FigureMode::stand;
+    double size = 100;        // mm, 25 … 250: height standing, longer side of a keychain, medal diameter
+    double relief = 2;        // mm, 0 … 6: height added by full brightness
+    double base = 2.5;        // mm, 1.2 … 6: plate under the relief
+    double tolerance = 0.18;  // 0.04 … 0.5: background removal tolerance
+    bool removeBg = true;     // cut the subject out of its background
+    double brightness = 0;    // −0.5 … 0.5
+    double contrast = 1;      // 0.5 … 2
+    bool invert = false;      // dark parts high
+
+    // Never fails: a non-map reads as empty, bad or missing entries take their
+    // defaults, reals are clamped to their ranges, the mode is matched by name.
+    static FigureParams fromJson(const Json& map);
+    // Every key, in the order of the fields; the mode by name, flags as booleans.
+    Json toJson() const;
+};
+
+} // namespace vt
