@@ -54,20 +54,24 @@ void Mesh::endShell()
 
 void Mesh::append(const Mesh& other, double dz, bool flip)
 {
+    // Sizes first and reads by index: appending a mesh to itself reallocates the
+    // very buffers being read, and must copy only what was there before.
     const std::int32_t base = vertexCount();
-    const auto pos = other.positions();
-    const auto lights = other.light();
-    reserveMore(lights.size(), static_cast<std::size_t>(other.triangleCount()));
-    for (std::size_t v = 0; v < lights.size(); ++v) {
-        double x = pos[v * 3], y = pos[v * 3 + 1], z = pos[v * 3 + 2];
+    const std::size_t vertices = other.lightBuffer.count();
+    const std::size_t indices = other.triangleBuffer.count();
+    reserveMore(vertices, indices / 3);
+    for (std::size_t v = 0; v < vertices; ++v) {
+        const double x = other.positionBuffer[v * 3];
+        double y = other.positionBuffer[v * 3 + 1];
+        double z = other.positionBuffer[v * 3 + 2];
         if (flip) {
             y = -y;
             z = -z;
         }
-        addVertex(x, y, z + dz, lights[v]);
+        addVertex(x, y, z + dz, other.lightBuffer[v]);
     }
-    for (const std::int32_t index : other.triangles())
-        triangleBuffer.add(base + index);
+    for (std::size_t i = 0; i < indices; ++i)
+        triangleBuffer.add(base + other.triangleBuffer[i]);
     shellStart = triangleCount();
 }
 

@@ -9,24 +9,36 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace vt {
 
 // Growable flat buffer: capacity starts at 1024 elements and doubles when full.
 // The elements past `count` are never read, so growth leaves them uninitialised.
+// A moved-from buffer is empty with no capacity and grows again from 1024.
 template <typename T>
 class GrowBuffer {
 public:
     static constexpr std::size_t kInitialCapacity = 1024;
 
     GrowBuffer() : data_(std::make_unique_for_overwrite<T[]>(kInitialCapacity)), capacity_(kInitialCapacity) {}
-    GrowBuffer(GrowBuffer&&) noexcept = default;
-    GrowBuffer& operator=(GrowBuffer&&) noexcept = default;
+    GrowBuffer(GrowBuffer&& other) noexcept
+        : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0)),
+          count_(std::exchange(other.count_, 0))
+    {
+    }
+    GrowBuffer& operator=(GrowBuffer&& other) noexcept
+    {
+        data_ = std::move(other.data_);
+        capacity_ = std::exchange(other.capacity_, 0);
+        count_ = std::exchange(other.count_, 0);
+        return *this;
+    }
 
     void add(T value)
     {
         if (count_ == capacity_)
-            growTo(capacity_ * 2);
+            growTo(capacity_ == 0 ? kInitialCapacity : capacity_ * 2);
         data_[count_++] = value;
     }
 
@@ -37,7 +49,7 @@ public:
         std::size_t needed = count_ + extra;
         if (needed <= capacity_)
             return;
-        std::size_t next = capacity_;
+        std::size_t next = capacity_ == 0 ? kInitialCapacity : capacity_;
         while (next < needed)
             next *= 2;
         growTo(next);
@@ -114,7 +126,8 @@ public:
     // Reverses every triangle since beginShell() when their signed volume is negative.
     void endShell();
 
-    // Copies another mesh in, raised by dz; flip turns it half about the X axis first.
+    // Copies another mesh in, raised by dz; flip turns it half about the X axis first
+    // (y and z negated, winding kept). `other` may be this mesh itself.
     void append(const Mesh& other, double dz = 0, bool flip = false);
 
     // Six zeros for an empty mesh; unreferenced vertices count.
