@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
+
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace vt {
 namespace {
@@ -49,6 +51,13 @@ std::uint64_t stlBytes(const Mesh& mesh)
 
 std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::path& path)
 {
+    // The count field has 32 bits; a larger mesh cannot be written truthfully.
+    if (mesh.triangleCount() > std::numeric_limits<std::uint32_t>::max())
+        return path.string() + ": too many triangles for an STL file";
+
+    // Allocated before the file is opened, so a failed allocation leaves no descriptor behind.
+    auto staging = std::make_unique_for_overwrite<unsigned char[]>(kStlStagingFacets * kStlFacetBytes);
+
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return systemError(path, errno);
@@ -63,7 +72,6 @@ std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::pat
     std::memcpy(header + 80, &count, 4);
 
     int error = writeAll(fd, header, sizeof header);
-    std::vector<unsigned char> staging(kStlStagingFacets * kStlFacetBytes);
     std::size_t k = 0;
     for (std::size_t t = 0; t < tris.size() && error == 0; t += 3) {
         const float* pa = &pos[static_cast<std::size_t>(tris[t]) * 3];
@@ -80,7 +88,7 @@ std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::pat
             ny /= length;
             nz /= length;
         }
-        unsigned char* facet = staging.data() + k * kStlFacetBytes;
+        unsigned char* facet = staging.get() + k * kStlFacetBytes;
         putFloats(facet, static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(nz));
         std::memcpy(facet + 12, pa, 12);
         std::memcpy(facet + 24, pb, 12);
@@ -88,12 +96,12 @@ std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::pat
         facet[48] = 0;
         facet[49] = 0;
         if (++k == kStlStagingFacets) {
-            error = writeAll(fd, staging.data(), staging.size());
+            error = writeAll(fd, staging.get(), kStlStagingFacets * kStlFacetBytes);
             k = 0;
         }
     }
     if (error == 0 && k > 0)
-        error = writeAll(fd, staging.data(), k * kStlFacetBytes);
+        error = writeAll(fd, staging.get(), k * kStlFacetBytes);
 
     if (::close(fd) != 0 && error == 0)
         error = errno;
