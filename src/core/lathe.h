@@ -49,17 +49,19 @@ void polarSlab(Mesh& mesh, BottomFn&& bottom, TopFn&& top, int rings, int segmen
 {
     if (rings <= 0 || segments <= 0)
         return;
-    const double step = 2 * std::numbers::pi / segments;
     auto rad = [&](int j) { return r0 + (r1 - r0) * j / rings; };
     auto at = [&](int i, int j, auto&& height) {
-        const double theta = i * step;
+        const double theta = i * 2 * std::numbers::pi / segments;
         const double r = rad(j);
         return Vec3{r * std::cos(theta), r * std::sin(theta), height(theta, r)};
     };
+    auto cellSolid = [&](int i, int j) {
+        const double theta = (i + 0.5) * 2 * std::numbers::pi / segments;
+        return static_cast<bool>(solid(theta, (rad(j) + rad(j + 1)) / 2));
+    };
     sheet(
-        mesh, segments, rings, true,
-        [&](int i, int j) { return static_cast<bool>(solid((i + 0.5) * step, (rad(j) + rad(j + 1)) / 2)); },
-        [&](int i, int j) { return at(i, j, top); }, [&](int i, int j) { return at(i, j, bottom); });
+        mesh, segments, rings, true, cellSolid, [&](int i, int j) { return at(i, j, top); },
+        [&](int i, int j) { return at(i, j, bottom); });
 }
 
 } // namespace vt

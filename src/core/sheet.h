@@ -11,6 +11,7 @@
 // Vertices come in pairs A then B, corner by corner, row by row.
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "core/mesh.h"
