@@ -63,6 +63,12 @@ double signedVolume(const Mesh& mesh)
         if (t[i] < 0 || t[i] >= vertices)
             return ::testing::AssertionFailure() << "index " << t[i] << " at " << i << " is out of range [0, "
                                                  << vertices << ")";
+    // A triangle that names one vertex twice has a self-loop edge that balances
+    // itself, so the edge test alone would let it through.
+    for (std::size_t i = 0; i < t.size(); i += 3)
+        if (t[i] == t[i + 1] || t[i + 1] == t[i + 2] || t[i + 2] == t[i])
+            return ::testing::AssertionFailure() << "triangle " << i / 3 << " (" << t[i] << ", " << t[i + 1] << ", "
+                                                 << t[i + 2] << ") repeats a vertex";
 
     std::unordered_map<std::uint64_t, int> directed;
     directed.reserve(t.size());

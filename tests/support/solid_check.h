@@ -15,7 +15,7 @@ enum class EdgeRule {
     balanced,
 };
 
-// Indices in range, every shell's directed edges matched by their reverse
+// Indices in range, no triangle naming a vertex twice, every shell's directed edges matched by their reverse
 // (shells are the groups of triangles connected through shared vertices), and
 // a positive signed volume for each shell. The failure message names the
 // first offending edge, shell or index.
