@@ -1,0 +1,657 @@
+#include "l10n/strings.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+namespace vt {
+namespace {
+
+// Columns: es, en, fr, de. French puts a no-break space (\u00A0) before ":", ";",
+// "?", "!", "%" and inside guillemets, so those never start a line on their own.
+// Decimal numbers inside texts follow the same rule as formatNumber.
+constexpr TranslationRow kTable[] = {
+    {"tagline",
+     {"Litofanías, lámparas, figuras y monumentos para tu impresora 3D",
+      "Lithophanes, lamps, figures and monuments for your 3D printer",
+      "Lithophanies, lampes, figurines et monuments pour votre imprimante 3D",
+      "Lithophanien, Lampen, Figuren und Monumente für deinen 3D-Drucker"}},
+    {"cancel", {"Cancelar", "Cancel", "Annuler", "Abbrechen"}},
+    {"delete", {"Eliminar", "Delete", "Supprimer", "Löschen"}},
+    {"save", {"Guardar", "Save", "Enregistrer", "Speichern"}},
+    {"saved", {"Diseño guardado", "Design saved", "Création enregistrée", "Entwurf gespeichert"}},
+    {"ok", {"Entendido", "Got it", "Compris", "Verstanden"}},
+    {"discard", {"Salir sin guardar", "Leave without saving", "Quitter sans enregistrer", "Ohne Speichern verlassen"}},
+    {"settings", {"Ajustes", "Settings", "Réglages", "Einstellungen"}},
+    {"language", {"Idioma", "Language", "Langue", "Sprache"}},
+    {"privacy", {"Privacidad", "Privacy", "Confidentialité", "Datenschutz"}},
+    {"privacy_text",
+     {"Tus fotos y diseños se quedan solo en este dispositivo. Las piezas se crean en el propio teléfono u "
+      "ordenador, sin internet.",
+      "Your photos and designs stay only on this device. The parts are created on the phone or computer itself, "
+      "without internet.",
+      "Vos photos et créations restent uniquement sur cet appareil. Les pièces sont créées sur le téléphone ou "
+      "l’ordinateur lui-même, sans internet.",
+      "Deine Fotos und Entwürfe bleiben nur auf diesem Gerät. Die Teile werden direkt auf dem Handy oder Computer "
+      "erstellt, ohne Internet."}},
+    {"storage_failed",
+     {"No se pueden leer los datos guardados en este dispositivo. No crees nada nuevo: tus diseños siguen "
+      "guardados y volverán con la próxima actualización.",
+      "The data saved on this device cannot be read. Do not create anything new: your designs are still saved "
+      "and will come back with the next update.",
+      "Les données enregistrées sur cet appareil ne peuvent pas être lues. Ne créez rien de nouveau\u00A0: vos "
+      "créations sont toujours enregistrées et reviendront avec la prochaine mise à jour.",
+      "Die auf diesem Gerät gespeicherten Daten können nicht gelesen werden. Erstelle nichts Neues: Deine "
+      "Entwürfe sind weiterhin gespeichert und kommen mit dem nächsten Update zurück."}},
+    {"kind_litho", {"Litofanía", "Lithophane", "Lithophanie", "Lithophanie"}},
+    {"kind_lamp", {"Lámpara", "Lamp", "Lampe", "Lampe"}},
+    {"kind_figure", {"Figura en relieve", "Relief figure", "Figurine en relief", "Relieffigur"}},
+    {"kind_litho_sub",
+     {"Una foto que aparece al poner una luz detrás: plana, curva, cilindro (lámpara) o corazón.",
+      "A photo that appears when a light shines behind it: flat, curved, cylinder (lamp) or heart.",
+      "Une photo qui apparaît quand une lumière brille derrière\u00A0: plate, courbée, cylindre (lampe) ou cœur.",
+      "Ein Foto, das erscheint, wenn Licht dahinter leuchtet: flach, gebogen, Zylinder (Lampe) oder Herz."}},
+    {"kind_lamp_sub",
+     {"Diséñala tú: dibuja la silueta y añade giro, nervios, ondas y agujeros. Con base para bombilla o LED.",
+      "Design it yourself: draw the silhouette and add twist, ribs, waves and holes. With a base for a bulb or "
+      "LED.",
+      "Concevez-la vous-même\u00A0: dessinez la silhouette et ajoutez torsion, nervures, ondulations et trous. "
+      "Avec un socle pour ampoule ou LED.",
+      "Gestalte sie selbst: Zeichne die Silhouette und füge Drehung, Rippen, Wellen und Löcher hinzu. Mit Sockel "
+      "für Glühbirne oder LED."}},
+    {"kind_figure_sub",
+     {"A partir de una foto: figura de pie con base, llavero o medallón, en relieve.",
+      "From a photo: standing figure with a base, keychain or medallion, with relief.",
+      "À partir d’une photo\u00A0: figurine debout sur socle, porte-clés ou médaillon, en relief.",
+      "Aus einem Foto: stehende Figur mit Sockel, Schlüsselanhänger oder Medaillon, als Relief."}},
+    {"my_designs", {"Mis diseños", "My designs", "Mes créations", "Meine Entwürfe"}},
+    {"no_designs",
+     {"Aquí aparecerán tus diseños guardados. Empieza con una litofanía de una foto que te guste: es lo más "
+      "fácil y queda preciosa.",
+      "Your saved designs will appear here. Start with a lithophane of a photo you like: it is the easiest and "
+      "looks beautiful.",
+      "Vos créations enregistrées apparaîtront ici. Commencez par une lithophanie d’une photo que vous "
+      "aimez\u00A0: c’est le plus facile et le résultat est superbe.",
+      "Hier erscheinen deine gespeicherten Entwürfe. Beginne mit einer Lithophanie von einem Foto, das dir "
+      "gefällt: Das ist am einfachsten und sieht wunderschön aus."}},
+    {"delete_q",
+     {"¿Eliminar este diseño?", "Delete this design?", "Supprimer cette création\u00A0?", "Diesen Entwurf löschen?"}},
+    {"name_litho", {"Litofanía {n}", "Lithophane {n}", "Lithophanie {n}", "Lithophanie {n}"}},
+    {"name_lamp", {"Lámpara {n}", "Lamp {n}", "Lampe {n}", "Lampe {n}"}},
+    {"name_figure", {"Figura {n}", "Figure {n}", "Figurine {n}", "Figur {n}"}},
+    {"design_name", {"Nombre del diseño", "Design name", "Nom de la création", "Name des Entwurfs"}},
+    {"unsaved_title",
+     {"¿Guardar los cambios?", "Save the changes?", "Enregistrer les modifications\u00A0?", "Änderungen speichern?"}},
+    {"unsaved_body",
+     {"Si sales sin guardar, se perderán los cambios de este diseño.",
+      "If you leave without saving, the changes to this design are lost.",
+      "Si vous quittez sans enregistrer, les modifications de cette création seront perdues.",
+      "Wenn du ohne Speichern gehst, gehen die Änderungen an diesem Entwurf verloren."}},
+    {"photo_change", {"Cambiar la foto", "Change the photo", "Changer la photo", "Foto ändern"}},
+    {"photo_failed",
+     {"No se pudo abrir la foto.", "The photo could not be opened.", "Impossible d’ouvrir la photo.",
+      "Das Foto konnte nicht geöffnet werden."}},
+    {"viewer_hint",
+     {"Arrastra para girar · pellizca para ampliar", "Drag to rotate · pinch to zoom",
+      "Faites glisser pour pivoter · pincez pour zoomer", "Ziehen zum Drehen · mit zwei Fingern zoomen"}},
+    {"view_lit", {"Con luz", "Lit", "Éclairé", "Beleuchtet"}},
+    {"view_normal", {"Sin luz", "Unlit", "Sans éclairage", "Unbeleuchtet"}},
+    {"sec_shape", {"Forma", "Shape", "Forme", "Form"}},
+    {"sec_size", {"Tamaño", "Size", "Taille", "Größe"}},
+    {"sec_thickness", {"Grosor", "Thickness", "Épaisseur", "Dicke"}},
+    {"sec_photo", {"Foto", "Photo", "Photo", "Foto"}},
+    {"shape_flat", {"Plana", "Flat", "Plate", "Flach"}},
+    {"shape_curved", {"Curva", "Curved", "Courbée", "Gebogen"}},
+    {"shape_cylinder", {"Cilindro (lámpara)", "Cylinder (lamp)", "Cylindre (lampe)", "Zylinder (Lampe)"}},
+    {"shape_heart", {"Corazón", "Heart", "Cœur", "Herz"}},
+    {"width", {"Ancho", "Width", "Largeur", "Breite"}},
+    {"litho_round", {"Circunferencia", "Circumference", "Circonférence", "Umfang"}},
+    {"size_info",
+     {"Medirá unos {w} × {h} mm.", "It will be about {w} × {h} mm.", "Taille finale\u00A0: environ {w} × {h} mm.",
+      "Das ergibt etwa {w} × {h} mm."}},
+    {"cyl_info",
+     {"Diámetro: {d} mm · altura: {h} mm.", "Diameter: {d} mm · height: {h} mm.",
+      "Diamètre\u00A0: {d} mm · hauteur\u00A0: {h} mm.", "Durchmesser: {d} mm · Höhe: {h} mm."}},
+    {"curve", {"Curvatura", "Curvature", "Courbure", "Krümmung"}},
+    {"t_min",
+     {"Grosor mínimo (zonas claras)", "Minimum thickness (light areas)", "Épaisseur minimale (zones claires)",
+      "Minimaldicke (helle Bereiche)"}},
+    {"t_max",
+     {"Grosor máximo (zonas oscuras)", "Maximum thickness (dark areas)", "Épaisseur maximale (zones sombres)",
+      "Maximaldicke (dunkle Bereiche)"}},
+    {"thickness_hint",
+     {"Las zonas finas dejan pasar la luz y se ven claras; las gruesas se ven oscuras. Lo habitual: 0,8 y 3 mm.",
+      "Thin areas let light through and look bright; thick areas look dark. Typical: 0.8 and 3 mm.",
+      "Les zones fines laissent passer la lumière et paraissent claires\u00A0; les zones épaisses paraissent "
+      "sombres. Valeurs courantes\u00A0: 0,8 et 3 mm.",
+      "Dünne Stellen lassen Licht durch und wirken hell; dicke Stellen wirken dunkel. Üblich: 0,8 und 3 mm."}},
+    {"frame", {"Marco", "Frame", "Cadre", "Rahmen"}},
+    {"foot",
+     {"Soporte para que se mantenga de pie", "Stand so it stays upright", "Pied pour qu’elle tienne debout",
+      "Standfuß, damit sie aufrecht steht"}},
+    {"foot_hint",
+     {"Una base debajo, para ponerla de pie delante de una luz.",
+      "A base underneath, to stand it in front of a light.",
+      "Un socle dessous, pour la poser debout devant une lumière.",
+      "Ein Sockel darunter, um sie vor ein Licht zu stellen."}},
+    {"cyl_base",
+     {"Base con agujero para la luz", "Base with a hole for the light", "Socle avec un trou pour la lumière",
+      "Boden mit Loch für das Licht"}},
+    {"cyl_base_hint",
+     {"Para meter dentro una vela LED, un disco LED o una bombilla pequeña.",
+      "To put an LED candle, an LED puck or a small bulb inside.",
+      "Pour placer à l’intérieur une bougie LED, une pastille LED ou une petite ampoule.",
+      "Um eine LED-Kerze, ein LED-Puck-Licht oder eine kleine Glühbirne hineinzustellen."}},
+    {"base_hole", {"Agujero de la base", "Base hole", "Trou du socle", "Loch im Boden"}},
+    {"brightness", {"Brillo", "Brightness", "Luminosité", "Helligkeit"}},
+    {"contrast", {"Contraste", "Contrast", "Contraste", "Kontrast"}},
+    {"invert", {"Negativo", "Negative", "Négatif", "Negativ"}},
+    {"invert_hint",
+     {"Intercambia claros y oscuros.", "Swaps light and dark.", "Inverse le clair et le foncé.",
+      "Vertauscht Hell und Dunkel."}},
+    {"sec_lamp_shape", {"Silueta", "Silhouette", "Silhouette", "Silhouette"}},
+    {"preset_cylinder", {"Cilindro", "Cylinder", "Cylindre", "Zylinder"}},
+    {"preset_vase", {"Jarrón", "Vase", "Vase", "Vase"}},
+    {"preset_globe", {"Globo", "Globe", "Globe", "Kugel"}},
+    {"preset_cone", {"Cono", "Cone", "Cône", "Kegel"}},
+    {"preset_bell", {"Campana", "Bell", "Cloche", "Glocke"}},
+    {"preset_hourglass", {"Reloj de arena", "Hourglass", "Sablier", "Sanduhr"}},
+    {"profile_hint",
+     {"Arrastra los puntos naranjas hacia los lados: es la lámpara de abajo arriba.",
+      "Drag the orange points sideways: this is the lamp from bottom to top.",
+      "Faites glisser les points orange sur les côtés\u00A0: c’est la lampe, de bas en haut.",
+      "Ziehe die orangen Punkte zur Seite: Das ist die Lampe von unten nach oben."}},
+    {"height", {"Altura", "Height", "Hauteur", "Höhe"}},
+    {"diameter", {"Diámetro máximo", "Maximum diameter", "Diamètre maximal", "Maximaler Durchmesser"}},
+    {"wall", {"Grosor de pared", "Wall thickness", "Épaisseur de paroi", "Wandstärke"}},
+    {"sec_style", {"Estilo", "Style", "Style", "Stil"}},
+    {"twist", {"Giro", "Twist", "Torsion", "Drehung"}},
+    {"ribs", {"Nervios", "Ribs", "Nervures", "Rippen"}},
+    {"rib_depth", {"Profundidad de los nervios", "Rib depth", "Profondeur des nervures", "Rippentiefe"}},
+    {"waves", {"Ondas", "Waves", "Ondulations", "Wellen"}},
+    {"wave_depth", {"Profundidad de las ondas", "Wave depth", "Profondeur des ondulations", "Wellentiefe"}},
+    {"sec_holes", {"Agujeros", "Holes", "Trous", "Löcher"}},
+    {"holes_none", {"Sin agujeros", "No holes", "Sans trous", "Keine Löcher"}},
+    {"holes_grid", {"Cuadrícula", "Grid", "Grille", "Raster"}},
+    {"holes_bricks", {"Ladrillos", "Bricks", "Briques", "Ziegel"}},
+    {"holes_diamonds", {"Rombos", "Diamonds", "Losanges", "Rauten"}},
+    {"holes_slots", {"Ranuras", "Slots", "Fentes", "Schlitze"}},
+    {"holes_spiral", {"Espiral", "Spiral", "Spirale", "Spirale"}},
+    {"hole_size", {"Tamaño de los agujeros", "Hole size", "Taille des trous", "Lochgröße"}},
+    {"sec_base", {"Base para la luz", "Base for the light", "Socle pour la lumière", "Sockel für das Licht"}},
+    {"base_none", {"Sin base", "No base", "Sans socle", "Kein Sockel"}},
+    {"base_e14", {"Bombilla E14", "E14 bulb", "Ampoule E14", "Glühbirne E14"}},
+    {"base_e27", {"Bombilla E27", "E27 bulb", "Ampoule E27", "Glühbirne E27"}},
+    {"base_led", {"Disco o vela LED", "LED puck or candle", "Pastille ou bougie LED", "LED-Puck oder -Kerze"}},
+    {"base_custom", {"Personalizada", "Custom", "Personnalisé", "Eigene Größe"}},
+    {"base_hint_none",
+     {"Sin fondo: colócala sobre una luz o cuélgala.", "No bottom: place it over a light or hang it.",
+      "Sans fond\u00A0: posez-la sur une lumière ou suspendez-la.",
+      "Ohne Boden: Stell sie über ein Licht oder häng sie auf."}},
+    {"base_hint_e14",
+     {"Agujero de 29 mm para un portalámparas E14 con anilla (rosca pequeña).",
+      "29 mm hole for an E14 lamp holder with ring (small thread).",
+      "Trou de 29 mm pour une douille E14 avec bague (petit pas de vis).",
+      "Loch mit 29 mm für eine E14-Fassung mit Ring (kleines Gewinde)."}},
+    {"base_hint_e27",
+     {"Agujero de 40,5 mm para un portalámparas E27 con anilla (rosca normal).",
+      "40.5 mm hole for an E27 lamp holder with ring (standard thread).",
+      "Trou de 40,5 mm pour une douille E27 avec bague (pas de vis standard).",
+      "Loch mit 40,5 mm für eine E27-Fassung mit Ring (Standardgewinde)."}},
+    {"base_hint_led",
+     {"Agujero de 39 mm: cabe una vela LED o deja ver un disco LED de pilas.",
+      "39 mm hole: fits an LED candle or shows a battery LED puck.",
+      "Trou de 39 mm\u00A0: accueille une bougie LED ou laisse voir une pastille LED à piles.",
+      "Loch mit 39 mm: Passt für eine LED-Kerze oder zeigt ein LED-Puck-Licht mit Batterie."}},
+    {"base_hint_custom",
+     {"Mide tu portalámparas o tu luz y pon el agujero que necesites.",
+      "Measure your lamp holder or light and set the hole you need.",
+      "Mesurez votre douille ou votre lumière et réglez le trou nécessaire.",
+      "Miss deine Fassung oder dein Licht und stell das passende Loch ein."}},
+    {"base_too_big",
+     {"El agujero no cabe en el fondo de la lámpara: ensánchala por abajo o elige otra base.",
+      "The hole does not fit in the bottom of the lamp: make it wider at the bottom or choose another base.",
+      "Le trou ne tient pas dans le fond de la lampe\u00A0: élargissez-la en bas ou choisissez un autre socle.",
+      "Das Loch passt nicht in den Boden der Lampe: Mach sie unten breiter oder wähle einen anderen Sockel."}},
+    {"sec_figure_type", {"Tipo de figura", "Figure type", "Type de figurine", "Figurentyp"}},
+    {"fig_stand", {"De pie con base", "Standing with base", "Debout sur socle", "Stehend mit Sockel"}},
+    {"fig_keychain", {"Llavero", "Keychain", "Porte-clés", "Schlüsselanhänger"}},
+    {"fig_medal", {"Medallón redondo", "Round medallion", "Médaillon rond", "Rundes Medaillon"}},
+    {"fig_hint_stand",
+     {"La silueta de la foto, en relieve, de pie sobre una base. Funciona mejor con fotos de fondo liso.",
+      "The photo silhouette, in relief, standing on a base. Works best with plain-background photos.",
+      "La silhouette de la photo, en relief, debout sur un socle. Fonctionne mieux avec des photos sur fond uni.",
+      "Die Silhouette des Fotos als Relief, stehend auf einem Sockel. Klappt am besten mit Fotos vor "
+      "einfarbigem Hintergrund."}},
+    {"fig_hint_keychain",
+     {"La silueta en relieve, tumbada, con una anilla para la llave.",
+      "The silhouette in relief, lying flat, with a ring for the key.",
+      "La silhouette en relief, à plat, avec un anneau pour la clé.",
+      "Die Silhouette als Relief, flach liegend, mit einem Ring für den Schlüssel."}},
+    {"fig_hint_medal",
+     {"El centro de la foto en un círculo con borde, en relieve.",
+      "The centre of the photo in a circle with a rim, in relief.",
+      "Le centre de la photo dans un cercle avec un rebord, en relief.",
+      "Die Mitte des Fotos in einem Kreis mit Rand, als Relief."}},
+    {"size", {"Tamaño", "Size", "Taille", "Größe"}},
+    {"relief", {"Relieve", "Relief", "Relief", "Relief"}},
+    {"base_thick", {"Grosor de la base", "Base thickness", "Épaisseur du socle", "Sockeldicke"}},
+    {"sec_background", {"Fondo de la foto", "Photo background", "Arrière-plan de la photo", "Fotohintergrund"}},
+    {"remove_bg", {"Quitar el fondo", "Remove the background", "Supprimer l’arrière-plan", "Hintergrund entfernen"}},
+    {"remove_bg_hint",
+     {"Deja solo la figura (lo que no es del color de los bordes de la foto).",
+      "Keeps only the figure (what is not the colour of the photo edges).",
+      "Ne garde que la figure (ce qui n’a pas la couleur des bords de la photo).",
+      "Behält nur die Figur (alles, was nicht die Farbe der Fotoränder hat)."}},
+    {"tolerance",
+     {"Cuánto fondo quitar", "How much background to remove", "Quantité d’arrière-plan à supprimer",
+      "Wie viel Hintergrund entfernt wird"}},
+    {"export_stl",
+     {"Crear archivo para imprimir (STL)", "Create file to print (STL)", "Créer le fichier à imprimer (STL)",
+      "Druckdatei erstellen (STL)"}},
+    {"exporting", {"Creando la pieza…", "Creating the part…", "Création de la pièce…", "Teil wird erstellt…"}},
+    {"export_failed",
+     {"No se pudo crear el archivo.", "The file could not be created.", "Impossible de créer le fichier.",
+      "Die Datei konnte nicht erstellt werden."}},
+    {"export_done", {"¡Pieza lista!", "Part ready!", "Pièce prête\u00A0!", "Teil fertig!"}},
+    {"export_size",
+     {"Tamaño: {x} × {y} × {z} mm · archivo de {mb} MB.", "Size: {x} × {y} × {z} mm · {mb} MB file.",
+      "Taille\u00A0: {x} × {y} × {z} mm · fichier de {mb} Mo.", "Größe: {x} × {y} × {z} mm · Datei mit {mb} MB."}},
+    {"open_in_slicer",
+     {"Ábrelo en el programa de tu impresora (Cura, Anycubic Slicer, Bambu Studio, PrusaSlicer, Orca, Creality "
+      "Print…) e imprime. Las medidas ya están en milímetros.",
+      "Open it in your printer software (Cura, Anycubic Slicer, Bambu Studio, PrusaSlicer, Orca, Creality "
+      "Print…) and print. Sizes are already in millimetres.",
+      "Ouvrez-le dans le logiciel de votre imprimante (Cura, Anycubic Slicer, Bambu Studio, PrusaSlicer, Orca, "
+      "Creality Print…) et imprimez. Les dimensions sont déjà en millimètres.",
+      "Öffne sie in der Software deines Druckers (Cura, Anycubic Slicer, Bambu Studio, PrusaSlicer, Orca, "
+      "Creality Print…) und drucke. Die Maße sind bereits in Millimetern."}},
+    {"any_printer",
+     {"Funciona con cualquier impresora 3D de filamento.", "Works with any filament 3D printer.",
+      "Fonctionne avec toute imprimante 3D à filament.", "Funktioniert mit jedem Filament-3D-Drucker."}},
+    {"tips_title", {"Consejos de impresión", "Printing tips", "Conseils d’impression", "Drucktipps"}},
+    {"tips_litho",
+     {"PLA blanco, de pie (tal como se exporta), relleno del 100 %, capas de 0,12–0,16 mm y velocidad baja. "
+      "Añade un borde (brim) para que no se caiga.",
+      "White PLA, standing up (as exported), 100% infill, 0.12–0.16 mm layers and low speed. Add a brim so it "
+      "does not fall over.",
+      "PLA blanc, debout (tel qu’exporté), remplissage à 100\u00A0%, couches de 0,12–0,16 mm et vitesse lente. "
+      "Ajoutez une bordure (brim) pour qu’elle ne tombe pas.",
+      "Weißes PLA, stehend (wie exportiert), 100 % Füllung, Schichten von 0,12–0,16 mm und langsam drucken. "
+      "Füge einen Rand (Brim) hinzu, damit sie nicht umfällt."}},
+    {"tips_lamp",
+     {"PLA blanco o translúcido, tal como se exporta (base abajo), 2–3 perímetros, sin soportes en formas "
+      "lisas. Usa bombillas LED (no se calientan).",
+      "White or translucent PLA, as exported (base down), 2–3 perimeters, no supports for smooth shapes. Use "
+      "LED bulbs (they stay cool).",
+      "PLA blanc ou translucide, tel qu’exporté (socle en bas), 2–3 périmètres, sans supports pour les formes "
+      "lisses. Utilisez des ampoules LED (elles restent froides).",
+      "Weißes oder transluzentes PLA, wie exportiert (Boden unten), 2–3 Perimeter, ohne Stützen bei glatten "
+      "Formen. Verwende LED-Lampen (sie bleiben kühl)."}},
+    {"tips_figure",
+     {"Cualquier color, tal como se exporta. Figuras de pie: añade un borde (brim) a la base. Capas de 0,12 mm "
+      "para que se note el relieve.",
+      "Any colour, as exported. Standing figures: add a brim to the base. 0.12 mm layers so the relief shows.",
+      "N’importe quelle couleur, tel qu’exporté. Figurines debout\u00A0: ajoutez une bordure (brim) au socle. "
+      "Couches de 0,12 mm pour faire ressortir le relief.",
+      "Jede Farbe, wie exportiert. Stehende Figuren: Füge am Sockel einen Rand (Brim) hinzu. Schichten von "
+      "0,12 mm, damit das Relief sichtbar wird."}},
+    {"printers", {"Impresoras", "Printers", "Imprimantes", "Drucker"}},
+    {"printers_text",
+     {"Vitrelle crea archivos STL, el formato que abren todos los programas de impresión 3D. Funciona con "
+      "cualquier impresora de filamento: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
+      "Vitrelle creates STL files, the format every 3D printing program opens. It works with any filament "
+      "printer: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
+      "Vitrelle crée des fichiers STL, le format qu’ouvrent tous les logiciels d’impression 3D. Il fonctionne "
+      "avec toute imprimante à filament\u00A0: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
+      "Vitrelle erstellt STL-Dateien, das Format, das jedes 3D-Druckprogramm öffnet. Es funktioniert mit jedem "
+      "Filamentdrucker: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…"}},
+    {"kind_monument", {"Monumento 3D", "3D monument", "Monument 3D", "3D-Monument"}},
+    {"kind_monument_sub",
+     {"Torre Eiffel, catedrales, edificios… en 3D de verdad, a partir de una foto frontal (y una lateral si no "
+      "es igual por todos lados).",
+      "Eiffel Tower, cathedrals, buildings… in real 3D, from a front photo (and a side one if it is not the same "
+      "all round).",
+      "Tour Eiffel, cathédrales, bâtiments… en vraie 3D, à partir d’une photo de face (et d’une de côté s’il "
+      "n’est pas identique tout autour).",
+      "Eiffelturm, Kathedralen, Gebäude… in echtem 3D, aus einem Foto von vorn (und einem von der Seite, wenn es "
+      "nicht rundum gleich aussieht)."}},
+    {"kind_fixture", {"Piezas de lámpara", "Lamp parts", "Pièces de lampe", "Lampenteile"}},
+    {"kind_fixture_sub",
+     {"Lámpara de pie (base, tramos de tubo que se enroscan y un cabezal para el portalámparas) y un florón "
+      "para colgarla del techo.",
+      "Floor lamp (base, screw-together tube sections and a head for the bulb holder) and a canopy to hang it "
+      "from the ceiling.",
+      "Lampadaire (socle, tronçons de tube vissables et une tête pour la douille) et une rosace pour la "
+      "suspendre au plafond.",
+      "Stehlampe (Fuß, verschraubbare Rohrstücke und ein Kopf für die Fassung) und ein Baldachin, um sie an die "
+      "Decke zu hängen."}},
+    {"name_monument", {"Monumento {n}", "Monument {n}", "Monument {n}", "Monument {n}"}},
+    {"name_fixture", {"Piezas de lámpara {n}", "Lamp parts {n}", "Pièces de lampe {n}", "Lampenteile {n}"}},
+    {"tips_monument",
+     {"Tal como sale, con la base abajo. Capas de 0,12 a 0,16 mm. Si tiene partes muy finas (agujas, antenas), "
+      "imprime más despacio o más grande; usa un borde (brim) si no tiene base.",
+      "As it comes, base down. Layers of 0.12 to 0.16 mm. If it has very thin parts (spires, antennas), print "
+      "slower or bigger; use a brim if it has no base.",
+      "Tel quel, socle en bas. Couches de 0,12 à 0,16 mm. S’il a des parties très fines (flèches, antennes), "
+      "imprimez plus lentement ou plus grand\u00A0; utilisez une bordure (brim) s’il n’a pas de socle.",
+      "So, wie es kommt, Sockel nach unten. Schichten von 0,12 bis 0,16 mm. Bei sehr dünnen Teilen "
+      "(Turmspitzen, Antennen) langsamer oder größer drucken; ohne Sockel einen Rand (Brim) verwenden."}},
+    {"tips_fixture",
+     {"Cada pieza tal como sale, sin soportes. Roscas con 3 o 4 paredes. La base con un 30-50 % de relleno "
+      "para que pese. Prueba primero a enroscar dos tramos: si cuesta, sube la holgura; si queda flojo, bájala.",
+      "Each part as it comes, no supports. Threads with 3 or 4 walls. The base with 30-50 % infill so it is "
+      "heavy. First try screwing two sections together: if it is hard, raise the clearance; if loose, lower it.",
+      "Chaque pièce telle quelle, sans supports. Filetages avec 3 ou 4 parois. Le socle avec 30-50\u00A0% de "
+      "remplissage pour qu’il soit lourd. Vissez d’abord deux tronçons ensemble pour essayer\u00A0: si c’est "
+      "dur, augmentez le jeu\u00A0; si c’est lâche, réduisez-le.",
+      "Jedes Teil so, wie es kommt, ohne Stützen. Gewinde mit 3 oder 4 Wänden. Den Fuß mit 30-50 % Füllung, "
+      "damit er schwer ist. Schraube zuerst probeweise zwei Rohrstücke zusammen: Geht es schwer, erhöhe das "
+      "Spiel; ist es locker, verringere es."}},
+    {"crop", {"Recortar", "Crop", "Recadrer", "Zuschneiden"}},
+    {"crop_title", {"Recortar la foto", "Crop the photo", "Recadrer la photo", "Foto zuschneiden"}},
+    {"crop_hint",
+     {"Mueve las esquinas o arrastra el marco. Solo se usa lo que queda dentro.",
+      "Move the corners or drag the frame. Only what is inside is used.",
+      "Déplacez les coins ou faites glisser le cadre. Seul ce qui est à l’intérieur est utilisé.",
+      "Verschiebe die Ecken oder ziehe den Rahmen. Verwendet wird nur, was innen liegt."}},
+    {"crop_auto", {"Automático", "Automatic", "Automatique", "Automatisch"}},
+    {"crop_full", {"Foto completa", "Whole photo", "Photo entière", "Ganzes Foto"}},
+    {"crop_done", {"Listo", "Done", "Terminé", "Fertig"}},
+    {"crop_auto_done",
+     {"Foto recortada automáticamente. Puedes ajustarla en «Recortar».",
+      "Photo cropped automatically. You can adjust it in \"Crop\".",
+      "Photo recadrée automatiquement. Vous pouvez l’ajuster dans «\u00A0Recadrer\u00A0».",
+      "Foto automatisch zugeschnitten. Du kannst es unter „Zuschneiden“ anpassen."}},
+    {"export_parts",
+     {"Se crearon {n} archivos, uno por pieza:", "{n} files were created, one per part:",
+      "{n} fichiers ont été créés, un par pièce\u00A0:", "{n} Dateien wurden erstellt, eine pro Teil:"}},
+    {"print_copies", {"imprimir {n} veces", "print {n}", "imprimer {n} fois", "{n}-mal drucken"}},
+    {"part_base", {"Base", "Base", "Socle", "Fuß"}},
+    {"part_pole", {"Tubo", "Tube", "Tube", "Rohr"}},
+    {"part_head", {"Cabezal", "Head", "Tête", "Kopf"}},
+    {"part_plate", {"Placa de techo", "Ceiling plate", "Plaque de plafond", "Deckenplatte"}},
+    {"part_canopy", {"Florón", "Canopy", "Rosace", "Baldachin"}},
+    {"sec_fixture_type", {"Qué lámpara", "Which lamp", "Quelle lampe", "Welche Lampe"}},
+    {"fx_floor",
+     {"Lámpara de pie o de mesa", "Floor or table lamp", "Lampadaire ou lampe de table", "Steh- oder Tischlampe"}},
+    {"fx_ceiling", {"Lámpara de techo", "Ceiling lamp", "Lampe de plafond", "Deckenlampe"}},
+    {"fx_hint_floor",
+     {"La base (con una ranura debajo para el cable), el tubo dividido en tramos que se enroscan y el cabezal. "
+      "El cabezal aloja una tuerca M10 y el tubo roscado M10 donde se enrosca un portalámparas normal E27 o E14. "
+      "La pantalla (tu lámpara Vitrelle con base E27/E14) la sujeta la anilla del portalámparas.",
+      "The base (with a slot underneath for the cable), the tube split into screw-together sections, and the "
+      "head. The head holds an M10 nut and the M10 threaded tube where a normal E27 or E14 bulb holder screws "
+      "on. The shade (your Vitrelle lamp with an E27/E14 base) is held by the bulb holder ring.",
+      "Le socle (avec une rainure dessous pour le câble), le tube divisé en tronçons vissables, et la tête. La "
+      "tête accueille un écrou M10 et le tube fileté M10 sur lequel se visse une douille E27 ou E14 ordinaire. "
+      "L’abat-jour (votre lampe Vitrelle avec socle E27/E14) est tenu par la bague de la douille.",
+      "Der Fuß (mit einer Nut unten für das Kabel), das Rohr in verschraubbare Stücke geteilt, und der Kopf. Der "
+      "Kopf nimmt eine M10-Mutter und das M10-Gewinderohr auf, auf das eine normale E27- oder E14-Fassung "
+      "geschraubt wird. Der Schirm (deine Vitrelle-Lampe mit E27/E14-Sockel) wird vom Ring der Fassung "
+      "gehalten."}},
+    {"fx_hint_ceiling",
+     {"La placa se atornilla al techo y el florón se enrosca en ella, tapando los cables. Por el agujero "
+      "inferior pasa un tubo roscado M10 con su tuerca y un sujetacables: de él cuelga el cable con el "
+      "portalámparas y la pantalla.",
+      "The plate is screwed to the ceiling and the canopy screws onto it, hiding the wires. An M10 threaded tube "
+      "with its nut and a cable grip goes through the bottom hole: the cable with the bulb holder and the shade "
+      "hangs from it.",
+      "La plaque se visse au plafond et la rosace se visse dessus, en cachant les fils. Un tube fileté M10 avec "
+      "son écrou et un serre-câble passe par le trou du bas\u00A0: le câble avec la douille et l’abat-jour y est "
+      "suspendu.",
+      "Die Platte wird an die Decke geschraubt und der Baldachin darauf, sodass er die Kabel verdeckt. Durch das "
+      "untere Loch geht ein M10-Gewinderohr mit Mutter und Zugentlastung: Daran hängt das Kabel mit Fassung und "
+      "Schirm."}},
+    {"fx_height",
+     {"Altura total (sin pantalla)", "Total height (without shade)", "Hauteur totale (sans abat-jour)",
+      "Gesamthöhe (ohne Schirm)"}},
+    {"fx_pole", {"Grosor del tubo", "Tube thickness", "Épaisseur du tube", "Rohrdicke"}},
+    {"fx_base", {"Diámetro de la base", "Base diameter", "Diamètre du socle", "Fußdurchmesser"}},
+    {"fx_base_h", {"Altura de la base", "Base height", "Hauteur du socle", "Fußhöhe"}},
+    {"fx_flutes", {"Estrías del tubo", "Tube flutes", "Cannelures du tube", "Rillen am Rohr"}},
+    {"fx_channel", {"Agujero del cable", "Cable hole", "Passage du câble", "Kabelloch"}},
+    {"fx_channel_hint",
+     {"12 mm sirven para el cable normal de lámpara. Se ajusta solo si el tubo es muy fino.",
+      "12 mm fits normal lamp cable. It adjusts itself if the tube is very thin.",
+      "12 mm conviennent à un câble de lampe normal. Il s’ajuste tout seul si le tube est très fin.",
+      "12 mm passen für normales Lampenkabel. Es passt sich selbst an, wenn das Rohr sehr dünn ist."}},
+    {"fx_canopy_d", {"Diámetro del florón", "Canopy diameter", "Diamètre de la rosace", "Baldachin-Durchmesser"}},
+    {"fx_canopy_h", {"Altura del florón", "Canopy height", "Hauteur de la rosace", "Baldachin-Höhe"}},
+    {"sec_printer", {"Tu impresora", "Your printer", "Votre imprimante", "Dein Drucker"}},
+    {"fx_printer_z",
+     {"Altura máxima de impresión", "Maximum print height", "Hauteur d’impression maximale",
+      "Maximale Druckhöhe"}},
+    {"fx_bed", {"Tamaño de la cama", "Bed size", "Taille du plateau", "Druckbettgröße"}},
+    {"fx_clearance", {"Holgura de rosca", "Thread clearance", "Jeu du filetage", "Gewindespiel"}},
+    {"fx_clearance_hint",
+     {"0,4 mm funciona casi siempre. Si las roscas van duras, sube a 0,5-0,6; si van flojas, baja a 0,3.",
+      "0.4 mm almost always works. If threads are stiff, go up to 0.5-0.6; if loose, down to 0.3.",
+      "0,4 mm fonctionne presque toujours. Si les filetages sont durs, montez à 0,5-0,6\u00A0; s’ils ont du "
+      "jeu, descendez à 0,3.",
+      "0,4 mm passt fast immer. Sind die Gewinde schwergängig, geh auf 0,5-0,6; sind sie locker, auf 0,3 "
+      "herunter."}},
+    {"sec_pieces", {"Piezas", "Parts", "Pièces", "Teile"}},
+    {"fx_pieces_floor",
+     {"Para imprimir: la base (Ø {d} mm), {n} tramos de tubo iguales de {l} mm y el cabezal.",
+      "To print: the base (Ø {d} mm), {n} identical tube sections of {l} mm and the head.",
+      "À imprimer\u00A0: le socle (Ø {d} mm), {n} tronçons de tube identiques de {l} mm et la tête.",
+      "Zu drucken: der Fuß (Ø {d} mm), {n} gleiche Rohrstücke mit {l} mm und der Kopf."}},
+    {"fx_pieces_ceiling",
+     {"Para imprimir: la placa de techo (Ø {p} mm) y el florón (Ø {d} × {h} mm).",
+      "To print: the ceiling plate (Ø {p} mm) and the canopy (Ø {d} × {h} mm).",
+      "À imprimer\u00A0: la plaque de plafond (Ø {p} mm) et la rosace (Ø {d} × {h} mm).",
+      "Zu drucken: die Deckenplatte (Ø {p} mm) und der Baldachin (Ø {d} × {h} mm)."}},
+    {"fx_base_too_wide",
+     {"La base no cabe en tu cama: hazla más pequeña.", "The base does not fit your bed: make it smaller.",
+      "Le socle ne tient pas sur votre plateau\u00A0: réduisez-le.",
+      "Der Fuß passt nicht auf dein Druckbett: Mach ihn kleiner."}},
+    {"fx_canopy_too_wide",
+     {"El florón no cabe en tu cama: hazlo más pequeño.", "The canopy does not fit your bed: make it smaller.",
+      "La rosace ne tient pas sur votre plateau\u00A0: réduisez-la.",
+      "Der Baldachin passt nicht auf dein Druckbett: Mach ihn kleiner."}},
+    {"fx_shop_floor",
+     {"De la tienda necesitas: portalámparas E27 o E14 con rosca M10, tubo roscado M10 de 3-4 cm con 2 tuercas "
+      "y cable de lámpara con interruptor y enchufe. El plástico impreso nunca toca la electricidad.",
+      "From a shop you need: E27 or E14 bulb holder with M10 thread, 3-4 cm M10 threaded tube with 2 nuts, and "
+      "lamp cable with switch and plug. The printed plastic never touches the electricity.",
+      "En magasin, il vous faut\u00A0: une douille E27 ou E14 avec filetage M10, un tube fileté M10 de 3-4 cm "
+      "avec 2 écrous, et un câble de lampe avec interrupteur et fiche. Le plastique imprimé ne touche jamais "
+      "l’électricité.",
+      "Aus dem Laden brauchst du: E27- oder E14-Fassung mit M10-Gewinde, 3-4 cm M10-Gewinderohr mit 2 Muttern "
+      "und Lampenkabel mit Schalter und Stecker. Der gedruckte Kunststoff berührt nie den Strom."}},
+    {"fx_shop_ceiling",
+     {"De la tienda necesitas: portalámparas, tubo roscado M10 corto con tuerca y sujetacables, cable de "
+      "lámpara, una regleta de conexión o conectores Wago y 2 tacos con tornillos de 4 mm. Corta la corriente "
+      "antes de tocar los cables del techo.",
+      "From a shop you need: bulb holder, short M10 threaded tube with nut and cable grip, lamp cable, a "
+      "terminal block or Wago connectors, and 2 wall plugs with 4 mm screws. Switch off the power before "
+      "touching the ceiling wires.",
+      "En magasin, il vous faut\u00A0: une douille, un tube fileté M10 court avec écrou et serre-câble, du câble "
+      "de lampe, un domino ou des bornes Wago, et 2 chevilles avec des vis de 4 mm. Coupez le courant avant de "
+      "toucher les fils du plafond.",
+      "Aus dem Laden brauchst du: Fassung, kurzes M10-Gewinderohr mit Mutter und Zugentlastung, Lampenkabel, "
+      "eine Lüsterklemme oder Wago-Klemmen und 2 Dübel mit Schrauben von 4 mm. Schalte den Strom ab, bevor du "
+      "die Kabel an der Decke berührst."}},
+    {"sec_monument_mode", {"Cómo hacerlo", "How to make it", "Comment le créer", "Art der Erstellung"}},
+    {"mon_symmetric", {"Con una foto", "With one photo", "Avec une photo", "Mit einem Foto"}},
+    {"mon_twoPhotos",
+     {"Con dos fotos (frente y lado)", "With two photos (front and side)", "Avec deux photos (face et côté)",
+      "Mit zwei Fotos (vorn und Seite)"}},
+    {"mon_hint_symmetric",
+     {"Para torres y edificios que se ven igual por los cuatro lados (Torre Eiffel, faros, obeliscos…). Usa "
+      "«Profundidad» para alargarlo, como una catedral vista de frente.",
+      "For towers and buildings that look the same from all four sides (Eiffel Tower, lighthouses, obelisks…). "
+      "Use \"Depth\" to make it longer, like a cathedral seen from the front.",
+      "Pour les tours et bâtiments identiques sur leurs quatre côtés (tour Eiffel, phares, obélisques…). "
+      "Utilisez «\u00A0Profondeur\u00A0» pour l’allonger, comme une cathédrale vue de face.",
+      "Für Türme und Gebäude, die von allen vier Seiten gleich aussehen (Eiffelturm, Leuchttürme, Obelisken…). "
+      "Mit „Tiefe“ machst du es länger, wie eine Kathedrale von vorn gesehen."}},
+    {"mon_hint_twoPhotos",
+     {"Una foto de frente y otra de lado, lo más rectas posible y con el monumento entero. La app cruza las dos "
+      "siluetas para crear la figura 3D.",
+      "One photo from the front and one from the side, as straight as possible and with the whole monument. The "
+      "app crosses both silhouettes to make the 3D figure.",
+      "Une photo de face et une de côté, aussi droites que possible et avec le monument entier. L’application "
+      "croise les deux silhouettes pour créer la figure 3D.",
+      "Ein Foto von vorn und eines von der Seite, möglichst gerade und mit dem ganzen Monument. Die App kreuzt "
+      "beide Silhouetten zur 3D-Figur."}},
+    {"mon_depth", {"Profundidad", "Depth", "Profondeur", "Tiefe"}},
+    {"mon_size_info",
+     {"Medirá unos {w} × {d} × {h} mm (ancho × fondo × alto).",
+      "It will be about {w} × {d} × {h} mm (width × depth × height).",
+      "Taille finale\u00A0: environ {w} × {d} × {h} mm (largeur × profondeur × hauteur).",
+      "Das ergibt etwa {w} × {d} × {h} mm (Breite × Tiefe × Höhe)."}},
+    {"mon_base", {"Base", "Base", "Socle", "Sockel"}},
+    {"mon_base_hint",
+     {"Una placa fina debajo: se pega mejor a la cama y une las patas.",
+      "A thin plate underneath: it sticks better to the bed and joins the legs.",
+      "Une fine plaque dessous\u00A0: elle adhère mieux au plateau et relie les pieds.",
+      "Eine dünne Platte darunter: Sie haftet besser am Druckbett und verbindet die Beine."}},
+    {"mon_tol_front",
+     {"Quitar el fondo (frente)", "Background removal (front)", "Suppression de l’arrière-plan (face)",
+      "Hintergrund entfernen (vorn)"}},
+    {"mon_tol_side",
+     {"Quitar el fondo (lado)", "Background removal (side)", "Suppression de l’arrière-plan (côté)",
+      "Hintergrund entfernen (Seite)"}},
+    {"mon_bg_hint",
+     {"Funciona mejor con cielo o una pared lisa detrás. Si aparece un trozo de suelo o un árbol, recorta la "
+      "foto para dejar solo el monumento.",
+      "Works best with sky or a plain wall behind. If a piece of ground or a tree appears, crop the photo to "
+      "keep only the monument.",
+      "Fonctionne mieux avec le ciel ou un mur uni derrière. Si un bout de sol ou un arbre apparaît, recadrez "
+      "la photo pour ne garder que le monument.",
+      "Klappt am besten mit Himmel oder einer einfarbigen Wand dahinter. Ist ein Stück Boden oder ein Baum zu "
+      "sehen, schneide das Foto zu, sodass nur das Monument bleibt."}},
+    {"mon_photo_front", {"Foto frontal", "Front photo", "Photo de face", "Foto von vorn"}},
+    {"mon_photo_side", {"Foto lateral", "Side photo", "Photo de côté", "Foto von der Seite"}},
+    {"mon_side_choose",
+     {"Elegir foto lateral", "Choose side photo", "Choisir la photo de côté", "Seitenfoto wählen"}},
+    {"mon_side_change",
+     {"Cambiar foto lateral", "Change side photo", "Changer la photo de côté", "Seitenfoto ändern"}},
+};
+
+// Built once; every lookup after that is one hash probe.
+const std::unordered_map<std::string_view, const TranslationRow*>& tableIndex()
+{
+    static const auto index = [] {
+        std::unordered_map<std::string_view, const TranslationRow*> map;
+        map.reserve(std::size(kTable));
+        for (const TranslationRow& row : kTable) {
+            [[maybe_unused]] const bool fresh = map.emplace(row.key, &row).second;
+            assert(fresh && "duplicate translation key");
+        }
+        return map;
+    }();
+    return index;
+}
+
+void replaceAll(std::string& text, std::string_view name, std::string_view value)
+{
+    // "{" + name + "}" without building a pattern string: find "{name" and check
+    // the closing brace.
+    std::size_t at = 0;
+    while ((at = text.find('{', at)) != std::string::npos) {
+        const std::size_t close = at + 1 + name.size();
+        if (close < text.size() && text[close] == '}' && text.compare(at + 1, name.size(), name) == 0) {
+            text.replace(at, name.size() + 2, value);
+            at += value.size();
+        } else {
+            ++at;
+        }
+    }
+}
+
+} // namespace
+
+int languageIndex(std::string_view code)
+{
+    const auto it = std::find(appLanguages.begin(), appLanguages.end(), code);
+    return it == appLanguages.end() ? -1 : static_cast<int>(it - appLanguages.begin());
+}
+
+std::span<const TranslationRow> translationTable()
+{
+    return kTable;
+}
+
+Tr::Tr(std::string_view language)
+    : language_(language)
+{
+    const int index = languageIndex(language);
+    column_ = index < 0 ? 0 : static_cast<std::size_t>(index);
+}
+
+std::string Tr::operator()(std::string_view key) const
+{
+    return (*this)(key, std::span<const TrArg>{});
+}
+
+std::string Tr::operator()(std::string_view key, std::initializer_list<TrArg> args) const
+{
+    return (*this)(key, std::span<const TrArg>(args.begin(), args.size()));
+}
+
+std::string Tr::operator()(std::string_view key, std::span<const TrArg> args) const
+{
+    const auto& index = tableIndex();
+    const auto it = index.find(key);
+    std::string text(it == index.end() ? key : it->second->texts[column_]);
+    for (const TrArg& arg : args)
+        replaceAll(text, arg.name, arg.value);
+    return text;
+}
+
+std::string formatNumber(double value, int decimals, std::string_view language, std::string_view unit)
+{
+    assert(decimals >= 0 && decimals <= 9);
+    std::string out;
+    if (!std::isfinite(value)) {
+        out = "–";
+    } else {
+        // The exact decimal expansion, 30 digits past the ones we keep: a double
+        // near a half at the kept precision differs from it by far more than
+        // 10^-(decimals+30), so the digit after the kept ones decides the
+        // rounding exactly, and exact halves go away from zero.
+        char buf[400];
+        const double magnitude = std::fabs(value);
+        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals + 30);
+        assert(res.ec == std::errc());
+        std::string digits(buf, res.ptr);
+        const std::size_t point = digits.find('.');
+        const bool roundUp = digits[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+        digits.resize(decimals == 0 ? point : point + 1 + static_cast<std::size_t>(decimals));
+        if (roundUp) {
+            std::size_t i = digits.size();
+            while (i > 0) {
+                --i;
+                if (digits[i] == '.')
+                    continue;
+                if (digits[i] == '9') {
+                    digits[i] = '0';
+                } else {
+                    ++digits[i];
+                    break;
+                }
+                if (i == 0)
+                    digits.insert(digits.begin(), '1');
+            }
+        }
+        const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+        if (std::signbit(value) && !zero)
+            out.push_back('-');
+        out += digits;
+        if (language != "en")
+            std::replace(out.begin(), out.end(), '.', ',');
+    }
+    if (!unit.empty()) {
+        out.push_back(' ');
+        out += unit;
+    }
+    return out;
+}
+
+} // namespace vt

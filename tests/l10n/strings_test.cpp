@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "l10n/strings.h"
+
+namespace vt {
+namespace {
+
+std::string langName(std::size_t column)
+{
+    return std::string(appLanguages[column]);
+}
+
+std::multiset<std::string> placeholders(std::string_view text)
+{
+    static const std::regex pattern(R"(\{([A-Za-z]+)\})");
+    std::multiset<std::string> names;
+    const std::string s(text);
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), pattern); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1].str());
+    return names;
+}
+
+std::size_t countOf(std::string_view text, std::string_view needle)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+bool validUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > s.size())
+            return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the table
+
+TEST(TranslationTable, HasEveryKeyOnceInAFixedOrder)
+{
+    const auto table = translationTable();
+    EXPECT_EQ(table.size(), 186u);
+    EXPECT_EQ(table.front().key, "tagline");
+    EXPECT_EQ(table.back().key, "mon_side_change");
+    std::set<std::string_view> seen;
+    static const std::regex keyPattern("[a-z][a-z0-9]*(_[a-z0-9][A-Za-z0-9]*)*");
+    for (const auto& row : table) {
+        EXPECT_TRUE(seen.insert(row.key).second) << "duplicate key " << row.key;
+        EXPECT_TRUE(std::regex_match(std::string(row.key), keyPattern)) << "malformed key " << row.key;
+    }
+}
+
+TEST(TranslationTable, EveryRowIsCompleteWellFormedUtf8)
+{
+    for (const auto& row : translationTable()) {
+        for (std::size_t col = 0; col < appLanguages.size(); ++col) {
+            const std::string_view text = row.texts[col];
+            SCOPED_TRACE(std::string(row.key) + " [" + langName(col) + "]: " + std::string(text));
+            ASSERT_FALSE(text.empty());
+            EXPECT_TRUE(validUtf8(text));
+            EXPECT_NE(text.front(), ' ');
+            EXPECT_NE(text.back(), ' ');
+            EXPECT_EQ(text.find("  "), std::string_view::npos) << "double blank";
+            EXPECT_EQ(text.find("..."), std::string_view::npos) << "three dots instead of an ellipsis";
+        }
+    }
+}
+
+TEST(TranslationTable, EveryColumnHoldsTheSamePlaceholders)
+{
+    static const std::set<std::string> known{"n", "w", "h", "d", "x", "y", "z", "mb", "l", "p"};
+    for (const auto& row : translationTable()) {
+        const auto english = placeholders(row.texts[1]);
+        for (const auto& name : english)
+            EXPECT_TRUE(known.count(name)) << row.key << " uses unknown placeholder {" << name << "}";
+        for (std::size_t col = 0; col < appLanguages.size(); ++col) {
+            const std::string_view text = row.texts[col];
+            EXPECT_EQ(placeholders(text), english) << row.key << " [" << langName(col) << "]: " << text;
+            // A brace that is not part of a placeholder would be a typo in one.
+            EXPECT_EQ(countOf(text, "{"), english.size()) << row.key << " [" << langName(col) << "]";
+            EXPECT_EQ(countOf(text, "}"), english.size()) << row.key << " [" << langName(col) << "]";
+        }
+    }
+}
+
+TEST(TranslationTable, TypographicCharactersOfTheEnglishCarryOver)
+{
+    // Measurements and dimension lines keep their signs in every language.
+    const std::vector<std::string_view> signs{"×", "Ø", "·", "…", "–"};
+    for (const auto& row : translationTable()) {
+        for (const auto sign : signs) {
+            const std::size_t english = countOf(row.texts[1], sign);
+            for (std::size_t col = 0; col < appLanguages.size(); ++col)
+                EXPECT_EQ(countOf(row.texts[col], sign), english)
+                    << row.key << " [" << langName(col) << "] sign " << sign << ": " << row.texts[col];
+        }
+    }
+}
+
+TEST(TranslationTable, DecimalNumbersInTextsFollowTheDisplayRule)
+{
+    static const std::regex pointDecimal(R"(\d\.\d)");
+    static const std::regex commaDecimal(R"(\d,\d)");
+    for (const auto& row : translationTable()) {
+        for (std::size_t col = 0; col < appLanguages.size(); ++col) {
+            const std::string text(row.texts[col]);
+            const bool english = appLanguages[col] == "en";
+            EXPECT_FALSE(std::regex_search(text, english ? commaDecimal : pointDecimal))
+                << row.key << " [" << langName(col) << "]: " << text;
+        }
+    }
+}
+
+// Screens build keys from a prefix and an enumeration value's name: all of them
+// must be in the table, or a screen would show a raw key.
+TEST(TranslationTable, HoldsEveryKeyBuiltFromANameOrPrefix)
+{
+    struct Family {
+        std::vector<std::string> prefixes;
+        std::vector<std::string> names;
+    };
+    const std::vector<Family> families{
+        {{"kind_", "name_", "tips_"}, {"litho", "lamp", "figure", "fixture", "monument"}},
+        {{"kind_"}, {"litho_sub", "lamp_sub", "figure_sub", "fixture_sub", "monument_sub"}},
+        {{"preset_"}, {"cylinder", "vase", "globe", "cone", "bell", "hourglass"}},
+        {{"holes_"}, {"none", "grid", "bricks", "diamonds", "slots", "spiral"}},
+        {{"base_", "base_hint_"}, {"none", "e14", "e27", "led", "custom"}},
+        {{"fig_", "fig_hint_"}, {"stand", "keychain", "medal"}},
+        {{"mon_", "mon_hint_"}, {"symmetric", "twoPhotos"}},
+        {{"fx_", "fx_hint_", "fx_shop_"}, {"floor", "ceiling"}},
+        {{"part_"}, {"base", "pole", "head", "plate", "canopy"}},
+    };
+    std::set<std::string_view> keys;
+    for (const auto& row : translationTable())
+        keys.insert(row.key);
+    for (const auto& family : families)
+        for (const auto& prefix : family.prefixes)
+            for (const auto& name : family.names)
+                EXPECT_TRUE(keys.count(prefix + name)) << "missing " << prefix + name;
+}
+
+// ---------------------------------------------------------------- Tr
+
+TEST(Translator, PicksTheColumnOfItsLanguage)
+{
+    EXPECT_EQ(Tr("de")("delete"), "Löschen");
+    EXPECT_EQ(Tr("es")("delete"), "Eliminar");
+    EXPECT_EQ(Tr("en")("delete"), "Delete");
+    EXPECT_EQ(Tr("en")("cancel"), "Cancel");
+    EXPECT_EQ(Tr("en").column(), 1u);
+    EXPECT_EQ(Tr("de").column(), 3u);
+}
+
+TEST(Translator, UnknownLanguagesUseSpanish)
+{
+    for (const char* code : {"pt", "", "EN", "en_US", "it"}) {
+        const Tr tr(code);
+        EXPECT_EQ(tr.column(), 0u) << code;
+        EXPECT_EQ(tr.language(), code);
+        EXPECT_EQ(tr("delete"), "Eliminar") << code;
+    }
+}
+
+TEST(Translator, UnknownKeyComesBackUnchangedInEveryLanguage)
+{
+    for (const auto lang : appLanguages) {
+        EXPECT_EQ(Tr(lang)("no_such_key"), "no_such_key") << lang;
+        EXPECT_EQ(Tr(lang)(""), "") << lang;
+        // Replacement still applies to the key itself.
+        EXPECT_EQ(Tr(lang)("missing {n}", {{"n", "4"}}), "missing 4") << lang;
+    }
+}
+
+TEST(Translator, ReplacesPlaceholders)
+{
+    const Tr en("en");
+    EXPECT_EQ(en("name_lamp", {{"n", "3"}}), "Lamp 3");
+    EXPECT_EQ(en("export_size", {{"x", "120"}, {"y", "4"}, {"z", "90"}, {"mb", "1.2"}}),
+              "Size: 120 × 4 × 90 mm · 1.2 MB file.");
+    EXPECT_EQ(Tr("de")("export_size", {{"x", "120"}, {"y", "4"}, {"z", "90"}, {"mb", "1,2"}}),
+              "Größe: 120 × 4 × 90 mm · Datei mit 1,2 MB.");
+}
+
+TEST(Translator, ReplacementRules)
+{
+    const Tr tr("en");
+    struct Case {
+        const char* name;
+        std::string key;
+        std::vector<TrArg> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"every occurrence", "{x}-{x}-{x}", {{"x", "7"}}, "7-7-7"},
+        {"missing argument stays", "name_lamp", {}, "Lamp {n}"},
+        {"extra argument ignored", "name_lamp", {{"q", "1"}, {"n", "2"}}, "Lamp 2"},
+        {"value holding its own placeholder", "{n}{n}", {{"n", "{n}"}}, "{n}{n}"},
+        {"insertion order", "{a}", {{"a", "{b}"}, {"b", "B"}}, "B"},
+        {"longer name is a different placeholder", "{m} {mb}", {{"m", "1"}}, "1 {mb}"},
+        {"empty value", "a{n}b", {{"n", ""}}, "ab"},
+        {"unclosed brace", "{n {n}", {{"n", "5"}}, "{n 5"},
+        {"value with braces and unicode", "{n}", {{"n", "Ø {x} ×"}}, "Ø {x} ×"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tr(c.key, std::span<const TrArg>(c.args)), c.expected) << c.name;
+}
+
+// ---------------------------------------------------------------- numbers
+
+struct NumberCase {
+    const char* name;
+    double value;
+    int decimals;
+    const char* language;
+    const char* unit;
+    const char* expected;
+};
+
+class FormatNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(FormatNumber, Formats)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(formatNumber(c.value, c.decimals, c.language, c.unit), c.expected);
+}
+
+const NumberCase kNumberCases[] = {
+    {"commaInSpanish", 0.4, 1, "es", "mm", "0,4 mm"},
+    {"pointInEnglish", 0.4, 1, "en", "mm", "0.4 mm"},
+    {"commaInGerman", 1.5, 1, "de", "mm", "1,5 mm"},
+    {"commaInFrench", 1.5, 1, "fr", "°", "1,5 °"},
+    {"commaForUnlistedLanguage", 1.5, 1, "pt", "", "1,5"},
+    {"noUnitNoBlank", 0, 2, "es", "", "0,00"},
+    {"percent", 18, 0, "de", "%", "18 %"},
+    {"exactHalfAwayFromZero", 0.25, 1, "en", "", "0.3"},
+    {"exactHalfTwoDecimals", 0.125, 2, "en", "", "0.13"},
+    {"negativeHalfAwayFromZero", -2.5, 0, "en", "", "-3"},
+    {"positiveHalfWholeNumber", 2.5, 0, "en", "", "3"},
+    {"binaryValueBelowHalf", 2.675, 2, "en", "", "2.67"},
+    {"binaryValueAboveHalf", 1.05, 1, "en", "", "1.1"},
+    {"carryIntoNewDigit", 99.96, 1, "en", "mm", "100.0 mm"},
+    {"carryWholeNumber", 999.5, 0, "es", "", "1000"},
+    {"noThousandsSeparator", 1234567.891, 2, "fr", "", "1234567,89"},
+    {"negativeZeroHasNoSign", -0.04, 1, "es", "mm", "0,0 mm"},
+    {"negativeValue", -12.34, 1, "de", "°", "-12,3 °"},
+    {"wholeNumberNoPoint", 159.6, 0, "es", "mm", "160 mm"},
+    {"largeValue", 1e20, 0, "en", "", "100000000000000000000"},
+    {"tinyValue", 1e-300, 3, "en", "", "0.000"},
+    {"notANumber", std::numeric_limits<double>::quiet_NaN(), 1, "en", "mm", "– mm"},
+    {"infinity", std::numeric_limits<double>::infinity(), 0, "es", "", "–"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormatNumber, testing::ValuesIn(kNumberCases),
+                         [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace vt
