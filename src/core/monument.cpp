@@ -1,13 +1,84 @@
 #include "core/monument.h"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
+#include <cmath>
 
 #include "core/param_map.h"
+#include "core/sheet.h"
+#include "core/voxels.h"
 
 namespace vt {
 namespace {
 
 constexpr std::array<std::string_view, 2> kMonumentModeNames{"symmetric", "twoPhotos"};
+
+double usableAspect(double aspect) { return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0; }
+
+// Runs of consecutive subject cells in one row of a silhouette, and their cell count.
+struct RowRuns {
+    int runs = 0;
+    int cells = 0;
+};
+
+RowRuns rowRuns(const Silhouette& s, int row)
+{
+    RowRuns r;
+    bool prev = false;
+    for (int x = 0; x < s.width; ++x) {
+        const bool in = s.inside(x, row);
+        r.runs += in && !prev ? 1 : 0;
+        r.cells += in ? 1 : 0;
+        prev = in;
+    }
+    return r;
+}
+
+int commonCells(const Silhouette& s, int rowA, int rowB)
+{
+    int n = 0;
+    for (int x = 0; x < s.width; ++x)
+        n += s.inside(x, rowA) && s.inside(x, rowB) ? 1 : 0;
+    return n;
+}
+
+// Each layer of the carved solid is the product of a front row and a side row,
+// so its exposed faces and its pieces can be counted from the rows alone. The
+// mesh is sized once from these counts instead of doubling while it grows.
+struct SurfaceCount {
+    std::size_t faces = 0;
+    std::size_t vertexBound = 0;
+};
+
+SurfaceCount countSurface(const Silhouette& front, const Silhouette& side)
+{
+    SurfaceCount c;
+    std::size_t pieces = 0;
+    const int rows = front.height;
+    for (int row = 0; row < rows; ++row) {
+        const RowRuns a = rowRuns(front, row);
+        const RowRuns b = rowRuns(side, row);
+        const std::size_t area = static_cast<std::size_t>(a.cells) * static_cast<std::size_t>(b.cells);
+        if (area == 0)
+            continue;
+        pieces += static_cast<std::size_t>(a.runs) * static_cast<std::size_t>(b.runs);
+        c.faces += 2 * static_cast<std::size_t>(a.runs) * static_cast<std::size_t>(b.cells);
+        c.faces += 2 * static_cast<std::size_t>(b.runs) * static_cast<std::size_t>(a.cells);
+        // Top and bottom faces: the part of this layer not covered by the layer above / below.
+        for (const int other : {row - 1, row + 1}) {
+            const std::size_t shared = other < 0 || other >= rows
+                ? 0
+                : static_cast<std::size_t>(commonCells(front, row, other)) *
+                    static_cast<std::size_t>(commonCells(side, row, other));
+            c.faces += area - shared;
+        }
+    }
+    // A closed quad surface of genus g has V = F + 2 − 2g per piece; shared
+    // vertices where the surface touches itself only lower the count.
+    c.vertexBound = c.faces + 2 * pieces;
+    return c;
+}
 
 } // namespace
 
@@ -30,6 +101,74 @@ MonumentParams MonumentParams::fromJson(const Json& map)
     p.tolerance = params::real(map, "tolerance", p.tolerance, 0.04, 0.5);
     p.tolerance2 = params::real(map, "tolerance2", p.tolerance2, 0.04, 0.5);
     return p;
+}
+
+MonumentSize monumentSize(const MonumentParams& p, std::optional<double> sideAspect, double frontAspect)
+{
+    MonumentSize size;
+    const double f = usableAspect(frontAspect);
+    size.width = f * p.height;
+    size.depth = p.mode == MonumentMode::twoPhotos && sideAspect ? usableAspect(*sideAspect) * p.height
+                                                                  : f * p.height * p.depth;
+    size.height = p.height + (p.base ? p.baseT : 0.0);
+    return size;
+}
+
+Silhouette stretch(const Silhouette& s, int width)
+{
+    const int n = std::max(width, 1);
+    if (n == s.width)
+        return s;
+    Silhouette out{n, s.height, std::vector<std::uint8_t>(static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(s.height, 0)))};
+    if (s.width <= 0)
+        return out; // nothing to sample: an empty view
+    std::vector<int> source(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j)
+        source[static_cast<std::size_t>(j)] =
+            std::clamp(static_cast<int>(std::floor((j + 0.5) * s.width / n)), 0, s.width - 1);
+    for (int row = 0; row < s.height; ++row)
+        for (int j = 0; j < n; ++j)
+            out.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)] =
+                s.inside(source[static_cast<std::size_t>(j)], row) ? 1 : 0;
+    return out;
+}
+
+Silhouette clean(const Silhouette& s)
+{
+    Silhouette out = s;
+    cleanMaskInPlace(out.cells, s.width, s.height, false);
+    return out;
+}
+
+Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silhouette& side, double cell)
+{
+    assert(front.height == side.height);
+    const int nx = front.width, ny = side.width, nz = front.height;
+    Mesh mesh;
+    if (nx <= 0 || ny <= 0 || nz <= 0)
+        return mesh;
+    const SurfaceCount count = countSurface(front, side);
+    mesh.reserveMore(count.vertexBound + 8, 2 * count.faces + 12); // + the plate's box
+
+    const std::uint8_t* f = front.cells.data();
+    const std::uint8_t* s = side.cells.data();
+    auto filled = [&](int x, int y, int z) {
+        const std::size_t row = static_cast<std::size_t>(nz - 1 - z);
+        return f[row * static_cast<std::size_t>(nx) + static_cast<std::size_t>(x)] != 0 &&
+               s[row * static_cast<std::size_t>(ny) + static_cast<std::size_t>(y)] != 0;
+    };
+    // The model sinks 0.4 mm into the plate so the two fuse when printed.
+    voxels(mesh, nx, ny, nz, filled, cell, p.base ? p.baseT - 0.4 : 0.0);
+    assert(static_cast<std::size_t>(mesh.triangleCount()) == 2 * count.faces);
+    assert(static_cast<std::size_t>(mesh.vertexCount()) <= count.vertexBound);
+    if (mesh.empty())
+        return mesh;
+    if (p.base) {
+        const Bounds b = mesh.bounds();
+        mesh.box(b[0] - 3, b[1] - 3, 0, b[3] + 3, b[4] + 3, p.baseT);
+    }
+    mesh.placeOnBed();
+    return mesh;
 }
 
 Json MonumentParams::toJson() const

@@ -4,8 +4,10 @@
 // silhouette (extruded side to side). The side view is either a stretched copy
 // of the front view (one photo) or a second photo's silhouette. An optional
 // plate underneath holds the model on the bed. Millimetres.
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "core/mesh.h"
@@ -34,5 +36,48 @@ struct MonumentParams {
     // Every key, in the order of the fields; the mode by name, `base` as a boolean.
     Json toJson() const;
 };
+
+// A subject outline resampled to the model's grid: `width` columns × `height`
+// rows, one byte per cell, row-major, row 0 at the top, 1 inside the subject.
+struct Silhouette {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> cells;
+
+    bool inside(int column, int row) const
+    {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] != 0;
+    }
+};
+
+// The model's estimated outer size in mm, from the photos' proportions rather
+// than the subject's outline: what the panel shows and what the build job picks
+// its voxel size from.
+struct MonumentSize {
+    double width = 0;   // x: front view across
+    double depth = 0;   // y: side view across
+    double height = 0;  // z: model plus plate
+};
+
+// sideAspect is used only in two-photo mode; an aspect (width / height) that is
+// not a positive finite number counts as 1.
+MonumentSize monumentSize(const MonumentParams& params, std::optional<double> sideAspect, double frontAspect);
+
+// Each row resampled by nearest cell to max(width, 1) columns; the same rows.
+Silhouette stretch(const Silhouette& silhouette, int width);
+
+// The same cells with one of the two empty cells beside every pair of subject
+// cells that touch only at a corner filled in, so the voxel surface touches
+// itself as rarely as possible.
+Silhouette clean(const Silhouette& silhouette);
+
+// The solid of two views of equal height (rows): cell (x, y, z) is filled when
+// the front view is inside at column x and the side view at column y, both on
+// row height − 1 − z (row 0 is the top layer). The front view lies in the x–z
+// plane, the side view in the y–z plane; voxels have edge `cell` mm. With
+// `base` the model sinks 0.4 mm into a plate 3 mm larger on every side. The
+// result stands on the bed, or is empty (no plate) when the views share no
+// filled row. The surface may touch itself along voxel edges.
+Mesh carveMonument(const MonumentParams& params, const Silhouette& front, const Silhouette& side, double cell);
 
 } // namespace vt
