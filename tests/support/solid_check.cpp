@@ -102,6 +102,23 @@ double signedVolume(const Mesh& mesh)
     return ::testing::AssertionSuccess();
 }
 
+std::vector<Triangle> triangleList(const Mesh& mesh)
+{
+    const auto t = mesh.triangles();
+    std::vector<Triangle> list;
+    list.reserve(t.size() / 3);
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3)
+        list.push_back({t[i], t[i + 1], t[i + 2]});
+    return list;
+}
+
+Vec3 vertexAt(const Mesh& mesh, std::int32_t i)
+{
+    const auto p = mesh.positions();
+    const std::size_t at = static_cast<std::size_t>(i) * 3;
+    return {p[at], p[at + 1], p[at + 2]};
+}
+
 ::testing::AssertionResult standsOnBed(const Mesh& mesh, double tolerance)
 {
     const Bounds b = mesh.bounds();

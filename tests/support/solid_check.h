@@ -2,6 +2,10 @@
 // The one closed-solid checker every builder and generator test uses.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "core/mesh.h"
 
 namespace vt::test {
@@ -26,5 +30,13 @@ double signedVolume(const Mesh& mesh);
 
 // Centred in X and Y (|min + max| within tolerance) with its lowest point on z = 0.
 ::testing::AssertionResult standsOnBed(const Mesh& mesh, double tolerance = 1e-3);
+
+using Triangle = std::array<std::int32_t, 3>;
+
+// The mesh's triangles as index triples, in mesh order (readable in failure messages).
+std::vector<Triangle> triangleList(const Mesh& mesh);
+
+// Vertex i's stored position, widened to double.
+Vec3 vertexAt(const Mesh& mesh, std::int32_t i);
 
 } // namespace vt::test
