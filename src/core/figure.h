@@ -3,19 +3,21 @@
 // outline is the photo's subject (or the whole rectangle, or a circle). A
 // figure stands upright on a foot, lies flat as a keychain with a ring, or is a
 // round medallion with a raised rim. Millimetres; the result stands on the bed.
+#include <array>
 #include <optional>
 #include <string_view>
 
 #include "core/json.h"
+#include "core/litho.h"
 #include "core/mesh.h"
 
 namespace vt {
 
 enum class FigureMode { stand, keychain, medal };
 
-// "stand", "keychain", "medal"; the names the parameter map stores.
-std::string_view figureModeName(FigureMode mode);
-std::optional<FigureMode> figureModeFromName(std::string_view name);
+// Names as stored in parameter maps, indexed by the enumeration's value.
+inline constexpr std::array<std::string_view, 3> kFigureModeNames{"stand", "keychain", "medal"};
+inline std::string_view figureModeName(FigureMode m) { return kFigureModeNames[static_cast<std::size_t>(m)]; }
 
 // A design's figure parameters. The member defaults are the defaults of a new design.
 struct FigureParams {
@@ -34,6 +36,8 @@ struct FigureParams {
     static FigureParams fromJson(const Json& map);
     // Every key, in the order of the fields; the mode by name, flags as booleans.
     Json toJson() const;
+
+    Tone tone() const { return {brightness, contrast, invert}; }
 };
 
 } // namespace vt

@@ -5,14 +5,12 @@
 #include <cassert>
 #include <cmath>
 
-#include "core/param_map.h"
+#include "core/param_read.h"
 #include "core/sheet.h"
 #include "core/voxels.h"
 
 namespace vt {
 namespace {
-
-constexpr std::array<std::string_view, 2> kMonumentModeNames{"symmetric", "twoPhotos"};
 
 double usableAspect(double aspect) { return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0; }
 
@@ -82,24 +80,16 @@ SurfaceCount countSurface(const Silhouette& front, const Silhouette& side)
 
 } // namespace
 
-std::string_view monumentModeName(MonumentMode mode) { return kMonumentModeNames[static_cast<std::size_t>(mode)]; }
-
-std::optional<MonumentMode> monumentModeFromName(std::string_view name)
-{
-    return params::byName<MonumentMode>(kMonumentModeNames, name);
-}
-
 MonumentParams MonumentParams::fromJson(const Json& map)
 {
     MonumentParams p;
-    if (const auto name = params::text(map, "mode"))
-        p.mode = monumentModeFromName(*name).value_or(MonumentMode::symmetric);
-    p.height = params::real(map, "height", p.height, 40, 250);
-    p.depth = params::real(map, "depth", p.depth, 0.3, 3.0);
-    p.base = params::flag(map, "base", true);
-    p.baseT = params::real(map, "baseT", p.baseT, 1.2, 6.0);
-    p.tolerance = params::real(map, "tolerance", p.tolerance, 0.04, 0.5);
-    p.tolerance2 = params::real(map, "tolerance2", p.tolerance2, 0.04, 0.5);
+    p.mode = params::readEnum<MonumentMode>(map, "mode", kMonumentModeNames, MonumentMode::symmetric);
+    p.height = params::readReal(map, "height", p.height, 40, 250);
+    p.depth = params::readReal(map, "depth", p.depth, 0.3, 3.0);
+    p.base = params::readFlag(map, "base", true);
+    p.baseT = params::readReal(map, "baseT", p.baseT, 1.2, 6.0);
+    p.tolerance = params::readReal(map, "tolerance", p.tolerance, 0.04, 0.5);
+    p.tolerance2 = params::readReal(map, "tolerance2", p.tolerance2, 0.04, 0.5);
     return p;
 }
 

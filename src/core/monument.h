@@ -5,6 +5,7 @@
 // of the front view (one photo) or a second photo's silhouette. An optional
 // plate underneath holds the model on the bed. Millimetres.
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,9 @@ namespace vt {
 
 enum class MonumentMode { symmetric, twoPhotos };
 
-// "symmetric", "twoPhotos"; the names the parameter map stores.
-std::string_view monumentModeName(MonumentMode mode);
-std::optional<MonumentMode> monumentModeFromName(std::string_view name);
+// Names as stored in parameter maps, indexed by the enumeration's value.
+inline constexpr std::array<std::string_view, 2> kMonumentModeNames{"symmetric", "twoPhotos"};
+inline std::string_view monumentModeName(MonumentMode m) { return kMonumentModeNames[static_cast<std::size_t>(m)]; }
 
 // A design's monument parameters. The member defaults are the defaults of a new design.
 struct MonumentParams {
