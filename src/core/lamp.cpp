@@ -1,12 +1,34 @@
 #include "core/lamp.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "core/param_read.h"
+#include "core/sheet.h"
 
 namespace vt {
+
+namespace {
+
+constexpr double kTau = 2 * std::numbers::pi;
+
+double degreesToRadians(double degrees) { return degrees * std::numbers::pi / 180; }
+
+// x reduced into [0, m), also when fmod of a tiny negative x rounds up to m.
+double wrapInto(double x, double m)
+{
+    double r = std::fmod(x, m);
+    if (r < 0)
+        r += m;
+    return r < m ? r : 0.0;
+}
+
+double frac(double x) { return x - std::floor(x); }
+
+} // namespace
 
 std::optional<LampProfile> profilePreset(std::string_view name)
 {
@@ -101,7 +123,7 @@ double lampRadius(const LampParams& p, double theta, double t)
 {
     double r = p.diameter / 2 * profileAt(p.profile, t);
     if (p.ribs > 0) {
-        const double tau = p.twist * std::numbers::pi / 180;
+        const double tau = degreesToRadians(p.twist);
         r *= 1 + p.ribDepth * std::cos(p.ribs * (theta - tau * t));
     }
     if (p.waves > 0)
@@ -116,6 +138,83 @@ bool lampBaseFits(const LampParams& p)
     const double valley = p.ribs >= 1 ? 1 - p.ribDepth : 1.0;
     const double bottom = p.diameter / 2 * profileAt(p.profile, 0) * valley;
     return lampBaseHole(p) / 2 + 4 < bottom - p.wall;
+}
+
+
+LampGrid lampGrid(const LampParams& p, double cell)
+{
+    assert(cell > 0 && std::isfinite(cell));
+    const double columns = std::round(std::numbers::pi * p.diameter / cell);
+    const double rows = std::round(p.height / cell);
+    return {static_cast<int>(std::max(24.0, columns)), static_cast<int>(std::max(6.0, rows))};
+}
+
+bool isHole(const LampParams& p, const LampGrid& grid, int i, int j)
+{
+    if (p.pattern == HolePattern::none)
+        return false;
+    const double t = (j + 0.5) / grid.rows;
+    const double z = t * p.height;
+    const double margin = std::max(p.holeSize, 8.0);
+    if (z < margin || z > p.height - margin)
+        return false;
+    const double phi = wrapInto((i + 0.5) * kTau / grid.columns - degreesToRadians(p.twist) * t, kTau);
+    const double pitch = 2 * p.holeSize;
+    const double repeats = std::max(3.0, std::round(std::numbers::pi * p.diameter / pitch));
+    const double u = phi * repeats / kTau;
+    const double v = z / pitch;
+    switch (p.pattern) {
+    case HolePattern::none: return false;
+    case HolePattern::grid: return frac(u) < 0.5 && frac(v) < 0.5;
+    case HolePattern::bricks: {
+        const bool oddRow = static_cast<long long>(std::floor(v)) % 2 != 0;
+        return frac(u + (oddRow ? 0.5 : 0.0)) < 0.55 && frac(v) < 0.45;
+    }
+    case HolePattern::diamonds: return std::abs(frac(u) - 0.5) + std::abs(frac(v) - 0.5) < 0.28;
+    case HolePattern::slots: return frac(u) < 0.35 && z > 1.6 * margin && z < p.height - 1.6 * margin;
+    case HolePattern::spiral: return frac(u + 0.5 * v) < 0.3;
+    }
+    return false;
+}
+
+Mesh buildLamp(const LampParams& p, double cell)
+{
+    const LampGrid grid = lampGrid(p, cell);
+    const int columns = grid.columns;
+    const int rows = grid.rows;
+
+    // The outer radius of every corner, computed once: the sheet asks each
+    // corner for both faces, and the ribs make every corner's radius differ.
+    std::vector<double> cosA(static_cast<std::size_t>(columns)), sinA(cosA.size());
+    for (int i = 0; i < columns; ++i) {
+        const double theta = i * kTau / columns;
+        cosA[static_cast<std::size_t>(i)] = std::cos(theta);
+        sinA[static_cast<std::size_t>(i)] = std::sin(theta);
+    }
+    std::vector<double> radius(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows + 1));
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            radius[static_cast<std::size_t>(i + columns * j)] = lampRadius(p, i * kTau / columns,
+                                                                           static_cast<double>(j) / rows);
+
+    auto corner = [&](int i, int j, double inset) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const double r = radius[k + static_cast<std::size_t>(columns) * static_cast<std::size_t>(j)] - inset;
+        return Vec3{r * cosA[k], r * sinA[k], static_cast<double>(j) / rows * p.height};
+    };
+
+    Mesh mesh;
+    sheet(
+        mesh, columns, rows, true, [&](int i, int j) { return !isHole(p, grid, i, j); },
+        [&](int i, int j) { return corner(i, j, 0); }, [&](int i, int j) { return corner(i, j, p.wall); });
+
+    if (p.base != LampBase::none && lampBaseFits(p)) {
+        annulus(
+            mesh, [&](double theta) { return lampRadius(p, theta, 0) - p.wall / 2; }, std::max(columns / 2, 64), 0,
+            0, std::max(lampBaseHole(p) / 2, 3.0), 0, 2.4);
+    }
+    mesh.placeOnBed();
+    return mesh;
 }
 
 } // namespace vt

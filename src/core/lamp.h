@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/mesh.h"
 
 namespace vt {
 
@@ -87,5 +88,25 @@ double lampRadius(const LampParams& p, double theta, double t);
 // True when the base's hole leaves at least 4 mm of plate to the inside of the
 // wall at the bottom's narrowest point (the rib valleys); always true without a base.
 bool lampBaseFits(const LampParams& p);
+
+// The shade's cell grid for a wanted cell edge `cell` (mm, > 0): columns around,
+// max(24, round(π · diameter / cell)), and rows up, max(6, round(height / cell)).
+struct LampGrid {
+    int columns = 0;
+    int rows = 0;
+};
+LampGrid lampGrid(const LampParams& p, double cell);
+
+// Whether the cell of column i (around, from angle 0) and row j (from the
+// bottom) is a hole of the pattern. Plain bands of max(holeSize, 8) mm stay at
+// both rims; the pattern repeats every 2 × holeSize and follows the twist.
+bool isHole(const LampParams& p, const LampGrid& grid, int i, int j);
+
+// The lamp shade as a closed tube of `wall` thickness (the wall offset
+// horizontally inward from the outer face) with walled holes, plus, when the
+// base is not none and fits, a base plate from z = 0 to 2.4 mm as a second
+// shell reaching to the middle of the wall. Placed on the bed. Never empty.
+// `cell` is the wanted grid step in mm (> 0 and finite).
+Mesh buildLamp(const LampParams& p, double cell);
 
 } // namespace vt

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "core/lamp.h"
+#include "support/solid_check.h"
 
 namespace vt {
 namespace {
@@ -161,6 +165,222 @@ TEST(LampRadius, RibsWavesAndFloor)
     tiny.profile[0] = 0.15;
     tiny.wall = 4;
     EXPECT_DOUBLE_EQ(lampRadius(tiny, 0, 0), 7);
+}
+
+// The cell size the build jobs pass for a lamp: one cell per budget share of the shade's outside.
+double jobCell(const LampParams& p, double budget)
+{
+    return std::max(1.0, std::sqrt(std::numbers::pi * p.diameter * p.height / budget));
+}
+
+TEST(LampGrid, DefaultShadeAtPreviewAndExportBudgets)
+{
+    const LampParams p;
+    const double preview = jobCell(p, 20000);
+    EXPECT_NEAR(preview, 1.737, 1e-3);
+    const LampGrid small = lampGrid(p, preview);
+    EXPECT_EQ(small.columns, 217);
+    EXPECT_EQ(small.rows, 92);
+    const LampGrid large = lampGrid(p, jobCell(p, 320000));
+    EXPECT_EQ(large.columns, 377);
+    EXPECT_EQ(large.rows, 160);
+    const LampGrid coarse = lampGrid(p, 500);
+    EXPECT_EQ(coarse.columns, 24);
+    EXPECT_EQ(coarse.rows, 6);
+}
+
+TEST(BuildLamp, DefaultShadeIsAClosedTubeWithItsPlate)
+{
+    const LampParams p;
+    const Mesh mesh = buildLamp(p, jobCell(p, 20000));
+    EXPECT_TRUE(test::isClosedSolid(mesh));
+    EXPECT_TRUE(test::standsOnBed(mesh));
+    // Two faces of 217 × 93 corners, then the plate: 108 segments, two rings, two faces.
+    EXPECT_EQ(mesh.vertexCount(), 2 * 217 * 93 + 4 * 108);
+    const Bounds b = mesh.bounds();
+    EXPECT_NEAR(b[5], 160, 1e-4);
+}
+
+TEST(BuildLamp, WallVolumeMatchesItsThickness)
+{
+    LampParams p;
+    p.profile = *profilePreset("cylinder");
+    p.base = LampBase::none;
+    p.wall = 2;
+    const Mesh mesh = buildLamp(p, 1);
+    const double ring = std::numbers::pi * (60.0 * 60.0 - 58.0 * 58.0) * 160;
+    EXPECT_NEAR(test::signedVolume(mesh), ring, ring * 0.005);
+}
+
+TEST(BuildLamp, PlateOnlyWhenTheBaseFits)
+{
+    LampParams narrow;
+    narrow.diameter = 40;
+    narrow.profile[0] = 0.15;
+    const LampGrid grid = lampGrid(narrow, 2);
+    const std::int32_t shadeOnly = 2 * grid.columns * (grid.rows + 1);
+    for (std::size_t b = 0; b < kLampBaseNames.size(); ++b) {
+        narrow.base = static_cast<LampBase>(b);
+        const Mesh mesh = buildLamp(narrow, 2);
+        EXPECT_TRUE(test::isClosedSolid(mesh)) << kLampBaseNames[b];
+        EXPECT_EQ(mesh.vertexCount(), shadeOnly) << kLampBaseNames[b];
+    }
+
+    LampParams p;
+    p.base = LampBase::custom;
+    p.customHole = 30;
+    const Mesh mesh = buildLamp(p, 2);
+    const LampGrid g = lampGrid(p, 2);
+    const auto pos = mesh.positions();
+    // The plate's vertices follow the shade's; its inner ring lies on the hole's edge.
+    std::size_t onHole = 0;
+    for (std::size_t k = 2 * static_cast<std::size_t>(g.columns) * (g.rows + 1); k < mesh.light().size(); ++k) {
+        const double r = std::hypot(pos[3 * k], pos[3 * k + 1]);
+        onHole += std::abs(r - 15) < 0.05 ? 1 : 0;
+        EXPECT_TRUE(pos[3 * k + 2] == 0.0f || std::abs(pos[3 * k + 2] - 2.4f) < 1e-5f);
+    }
+    EXPECT_EQ(onHole, 2u * 94); // max(⌊188 / 2⌋, 64) segments, bottom and top
+}
+
+struct LampCase {
+    std::string name;
+    HolePattern pattern;
+    double twist;
+    int ribs;
+    int waves;
+    LampBase base;
+};
+
+std::vector<LampCase> lampCases()
+{
+    std::vector<LampCase> cases;
+    for (std::size_t k = 0; k < kHolePatternNames.size(); ++k) {
+        for (const double twist : {0.0, 90.0}) {
+            for (const int ribs : {0, 12}) {
+                for (const int waves : {0, 4}) {
+                    const auto pattern = static_cast<HolePattern>(k);
+                    cases.push_back({std::string(kHolePatternNames[k]) + "_twist" + std::to_string(int(twist)) +
+                                         "_ribs" + std::to_string(ribs) + "_waves" + std::to_string(waves),
+                                     pattern, twist, ribs, waves, LampBase::e27});
+                }
+            }
+        }
+    }
+    for (std::size_t b = 0; b < kLampBaseNames.size(); ++b)
+        cases.push_back({std::string("grid_base_") + std::string(kLampBaseNames[b]), HolePattern::grid, -120, 8, 2,
+                         static_cast<LampBase>(b)});
+    return cases;
+}
+
+class LampSolid : public ::testing::TestWithParam<LampCase> {};
+
+TEST_P(LampSolid, IsClosedAndStandsOnTheBed)
+{
+    const LampCase& c = GetParam();
+    LampParams p;
+    p.pattern = c.pattern;
+    p.twist = c.twist;
+    p.ribs = c.ribs;
+    p.ribDepth = 0.1;
+    p.waves = c.waves;
+    p.base = c.base;
+    p.customHole = 25;
+    const Mesh mesh = buildLamp(p, jobCell(p, 20000));
+    EXPECT_TRUE(test::isClosedSolid(mesh));
+    EXPECT_TRUE(test::standsOnBed(mesh));
+    EXPECT_NEAR(mesh.bounds()[5], p.height, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, LampSolid, ::testing::ValuesIn(lampCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The heights (cell centres) of the rows that hold at least one hole.
+std::vector<double> holeRows(const LampParams& p, const LampGrid& g)
+{
+    std::vector<double> heights;
+    for (int j = 0; j < g.rows; ++j)
+        for (int i = 0; i < g.columns; ++i)
+            if (isHole(p, g, i, j)) {
+                heights.push_back((j + 0.5) / g.rows * p.height);
+                break;
+            }
+    return heights;
+}
+
+TEST(IsHole, PlainBandsAtBothRims)
+{
+    LampParams p;
+    p.height = 40;
+    p.holeSize = 6;
+    const LampGrid g = lampGrid(p, 0.5);
+    for (const HolePattern pattern : {HolePattern::grid, HolePattern::bricks, HolePattern::spiral}) {
+        p.pattern = pattern;
+        const auto rows = holeRows(p, g);
+        ASSERT_FALSE(rows.empty()) << holePatternName(pattern);
+        EXPECT_GE(rows.front(), 8) << holePatternName(pattern);
+        EXPECT_LE(rows.back(), 32) << holePatternName(pattern);
+    }
+    p.pattern = HolePattern::slots;
+    auto rows = holeRows(p, g);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GT(rows.front(), 12.8);
+    EXPECT_LT(rows.back(), 27.2);
+    EXPECT_LT(rows.front(), 13.5);
+    EXPECT_GT(rows.back(), 26.5);
+    p.holeSize = 12.5;
+    EXPECT_TRUE(holeRows(p, g).empty());
+    p.pattern = HolePattern::none;
+    p.holeSize = 6;
+    EXPECT_TRUE(holeRows(p, g).empty());
+}
+
+TEST(IsHole, PatternsCoverTheirShareOfTheBand)
+{
+    struct Share {
+        HolePattern pattern;
+        double expected;
+    };
+    // grid 0.5 × 0.5; bricks 0.55 × 0.45; diamonds a square of half-diagonal 0.28; spiral 0.3 of each turn.
+    const Share shares[] = {{HolePattern::grid, 0.25},
+                            {HolePattern::bricks, 0.2475},
+                            {HolePattern::diamonds, 2 * 0.28 * 0.28},
+                            {HolePattern::spiral, 0.3}};
+    LampParams p;
+    p.profile = *profilePreset("cylinder");
+    p.twist = 200;
+    const LampGrid g = lampGrid(p, 0.25);
+    for (const Share& s : shares) {
+        p.pattern = s.pattern;
+        int holes = 0, cells = 0;
+        for (int j = 0; j < g.rows; ++j) {
+            const double z = (j + 0.5) / g.rows * p.height;
+            if (z < 12 || z > 148) // whole repeats of 12 mm inside the plain 8 mm bands
+                continue;
+            for (int i = 0; i < g.columns; ++i, ++cells)
+                holes += isHole(p, g, i, j) ? 1 : 0;
+        }
+        EXPECT_NEAR(double(holes) / cells, s.expected, 0.02) << holePatternName(s.pattern);
+    }
+}
+
+TEST(IsHole, HolesFollowTheTwist)
+{
+    LampParams p;
+    p.pattern = HolePattern::slots;
+    p.twist = 320;
+    LampParams straight = p;
+    straight.twist = 0;
+    // At row 79 of 160 (t = 159 / 320) a twist of 320° has turned the pattern by 159°: 159 of 360 columns.
+    const LampGrid g{360, 160};
+    const int j = 79;
+    int agree = 0;
+    for (int i = 0; i < g.columns; ++i)
+        agree += isHole(p, g, (i + 159) % g.columns, j) == isHole(straight, g, i, j) ? 1 : 0;
+    EXPECT_GE(agree, g.columns - 2); // a cell centre may sit on a slot's edge
+    int holes = 0;
+    for (int i = 0; i < g.columns; ++i)
+        holes += isHole(straight, g, i, j) ? 1 : 0;
+    EXPECT_GT(holes, 100);
 }
 
 } // namespace
