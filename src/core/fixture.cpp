@@ -2,29 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <numbers>
 
 namespace vt {
 
 namespace {
 
-double readReal(const Json& map, const char* key, double fallback, double lo, double hi)
+// A non-finite value takes its default; anything else is clamped into its range.
+double fit(double v, double fallback, double lo, double hi)
+{
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+// The value of a numeric key, or the default for a missing or non-numeric one
+// (booleans are not numbers here).
+double readNumber(const Json& map, const char* key, double fallback)
 {
     auto it = map.find(key);
-    if (it == map.end() || !it->is_number())
-        return fallback;
-    const double v = it->get<double>();
-    if (!std::isfinite(v))
-        return fallback;
-    return std::clamp(v, lo, hi);
+    return it != map.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
 int readInt(const Json& map, const char* key, int fallback, int lo, int hi)
 {
-    auto it = map.find(key);
-    if (it == map.end() || !it->is_number())
-        return fallback;
-    const double v = it->get<double>();
+    const double v = readNumber(map, key, fallback);
     if (std::isnan(v))
         return fallback;
     // Clamped before the cast so a huge value never overflows the integer.
@@ -38,6 +38,26 @@ std::string_view fixtureTypeName(FixtureType type)
     return type == FixtureType::ceiling ? "ceiling" : "floor";
 }
 
+FixtureParams FixtureParams::clamped() const
+{
+    const FixtureParams d;
+    FixtureParams p = *this;
+    if (p.type != FixtureType::floor && p.type != FixtureType::ceiling)
+        p.type = d.type;
+    p.height = fit(height, d.height, 200, 1800);
+    p.poleD = fit(poleD, d.poleD, 26, 60);
+    p.baseD = fit(baseD, d.baseD, 100, 300);
+    p.baseH = fit(baseH, d.baseH, 16, 40);
+    p.flutes = std::clamp(flutes, 0, 16);
+    p.channel = fit(channel, d.channel, 8, 16);
+    p.printerZ = fit(printerZ, d.printerZ, 120, 500);
+    p.bed = fit(bed, d.bed, 120, 500);
+    p.clearance = fit(clearance, d.clearance, 0.2, 0.8);
+    p.canopyD = fit(canopyD, d.canopyD, 70, 180);
+    p.canopyH = fit(canopyH, d.canopyH, 30, 120);
+    return p;
+}
+
 FixtureParams FixtureParams::fromJson(const Json& input)
 {
     static const Json empty = Json::object();
@@ -46,18 +66,18 @@ FixtureParams FixtureParams::fromJson(const Json& input)
     FixtureParams p;
     if (auto it = map.find("type"); it != map.end() && it->is_string() && it->get<std::string>() == "ceiling")
         p.type = FixtureType::ceiling;
-    p.height = readReal(map, "height", d.height, 200, 1800);
-    p.poleD = readReal(map, "poleD", d.poleD, 26, 60);
-    p.baseD = readReal(map, "baseD", d.baseD, 100, 300);
-    p.baseH = readReal(map, "baseH", d.baseH, 16, 40);
+    p.height = readNumber(map, "height", d.height);
+    p.poleD = readNumber(map, "poleD", d.poleD);
+    p.baseD = readNumber(map, "baseD", d.baseD);
+    p.baseH = readNumber(map, "baseH", d.baseH);
     p.flutes = readInt(map, "flutes", d.flutes, 0, 16);
-    p.channel = readReal(map, "channel", d.channel, 8, 16);
-    p.printerZ = readReal(map, "printerZ", d.printerZ, 120, 500);
-    p.bed = readReal(map, "bed", d.bed, 120, 500);
-    p.clearance = readReal(map, "clearance", d.clearance, 0.2, 0.8);
-    p.canopyD = readReal(map, "canopyD", d.canopyD, 70, 180);
-    p.canopyH = readReal(map, "canopyH", d.canopyH, 30, 120);
-    return p;
+    p.channel = readNumber(map, "channel", d.channel);
+    p.printerZ = readNumber(map, "printerZ", d.printerZ);
+    p.bed = readNumber(map, "bed", d.bed);
+    p.clearance = readNumber(map, "clearance", d.clearance);
+    p.canopyD = readNumber(map, "canopyD", d.canopyD);
+    p.canopyH = readNumber(map, "canopyH", d.canopyH);
+    return p.clamped();
 }
 
 Json FixtureParams::toJson() const
@@ -76,6 +96,61 @@ Json FixtureParams::toJson() const
     j["canopyD"] = canopyD;
     j["canopyH"] = canopyH;
     return j;
+}
+
+double Thread::male(double theta, double z) const
+{
+    const double q = z / pitch - theta / (2 * std::numbers::pi);
+    const double p = pitch * (q - std::floor(q)); // position within the pitch, [0, 4)
+    double lift = 0;                                // root below 0.25 and from 3.75
+    if (p >= 0.25 && p < 1.75)
+        lift = (p - 0.25) / 1.5; // rising flank
+    else if (p >= 1.75 && p < 2.25)
+        lift = 1; // crest
+    else if (p >= 2.25 && p < 3.75)
+        lift = 1 - (p - 2.25) / 1.5; // falling flank
+    return rootRadius() + depth * lift;
+}
+
+double nutSeatStep(const Thread& poleThread, double clearance)
+{
+    return std::max(1.0, poleThread.crestRadius + clearance - 8.7);
+}
+
+FixturePlan planFixture(const FixtureParams& input)
+{
+    const FixtureParams p = input.clamped();
+    const bool floor = p.type == FixtureType::floor;
+    FixturePlan plan;
+
+    const double t = p.poleD / 2 - 3.4;
+    plan.poleThread.crestRadius = t;
+    // On a thin tube the channel shrinks so that 2 mm of wall stays under the thread's root.
+    plan.channelRadius = std::min(p.channel / 2, t - Thread::depth - 2);
+    // Female thread, the step to the nut seat, a 9 mm nut pocket and a 5 mm top.
+    plan.headHeight = nutSeatStep(plan.poleThread, p.clearance) + kFemaleThreadLength + 9 + 5;
+
+    // Room for one section's body on the printer: 2 mm of margin and its male thread.
+    const double usable = p.printerZ - 2 - kPoleThreadLength;
+    const double available = p.height - p.baseH - plan.headHeight;
+    plan.sections = 1;
+    if (usable > 0)
+        plan.sections = std::max(1, static_cast<int>(std::ceil(available / usable)));
+    plan.sectionLength = available / plan.sections;
+    if (floor && p.baseD > p.bed)
+        plan.messages.emplace_back("fx_base_too_wide");
+
+    const double r = p.canopyD / 2;
+    plan.canopyRadius = r;
+    const double v = std::min(std::max(0.55 * r, 20.0), r - 6.5);
+    plan.canopyThread.crestRadius = v;
+    // Tall enough that the canopy's inner cone stays 5 mm above its bottom.
+    plan.canopyHeight = std::max(p.canopyH, r - 2.4 - v - p.clearance + 5 + 21);
+    if (!floor && p.canopyD > p.bed)
+        plan.messages.emplace_back("fx_canopy_too_wide");
+
+    plan.poleRadius = p.poleD / 2;
+    return plan;
 }
 
 } // namespace vt

@@ -39,6 +39,53 @@ struct FixtureParams {
     static FixtureParams fromJson(const Json& map);
     // Every key, in the order of the fields; "type" by name, "flutes" an integer.
     Json toJson() const;
+    // The record with every value brought into its reading range (a non-finite
+    // value takes its default), as fromJson would give it.
+    FixtureParams clamped() const;
 };
+
+// One printed thread size: single start, right-handed, trapezoidal, pitch 4 mm,
+// depth 1.5 mm, between the root radius crestRadius − 1.5 and the crest radius.
+struct Thread {
+    static constexpr double pitch = 4;
+    static constexpr double depth = 1.5;
+
+    double crestRadius = 0; // outer radius of the male thread, mm
+
+    double rootRadius() const { return crestRadius - depth; }
+    // Radius of the male thread at angle theta (radians, from +x towards +y)
+    // and height z (mm, from where the thread's phase starts). A point of
+    // constant radius climbs one pitch per counter-clockwise turn seen from
+    // above: right-handed. At theta = 0 the root runs to z = 0.25, the flank
+    // rises to the crest (1.75 … 2.25), falls again and is root from 3.75.
+    double male(double theta, double z) const;
+};
+
+// The planned dimensions of a fixture (millimetres) and its warnings.
+struct FixturePlan {
+    int sections = 1;          // identical tube sections (floor type)
+    double sectionLength = 0;  // body of one section, without its 14 mm male thread
+    double poleRadius = 0;     // poleD / 2
+    double channelRadius = 0;  // cable channel, narrowed on a thin tube
+    double headHeight = 0;
+    Thread poleThread;         // joins base, sections and head
+    double canopyRadius = 0;   // canopyD / 2
+    double canopyHeight = 0;   // as built: never lower than its thread needs
+    Thread canopyThread;       // joins the ceiling plate and the canopy
+    std::vector<std::string> messages; // warning keys ("fx_base_too_wide"), in the order found
+};
+
+// Length of a tube section's male thread, mm.
+inline constexpr double kPoleThreadLength = 14;
+// Length of every female thread zone in the floor pieces, mm.
+inline constexpr double kFemaleThreadLength = 15;
+
+// Height of the 45° step inside a head from the thread's bore down to the
+// hexagonal nut seat, mm (at least 1).
+double nutSeatStep(const Thread& poleThread, double clearance);
+
+// Pure and cheap; never fails. The record is first brought into its reading
+// ranges, so every record gives a complete, buildable plan.
+FixturePlan planFixture(const FixtureParams& params);
 
 } // namespace vt
