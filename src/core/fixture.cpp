@@ -1,5 +1,7 @@
 #include "core/fixture.h"
 
+#include "core/param_read.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,35 +16,13 @@ double fit(double v, double fallback, double lo, double hi)
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
-// The value of a numeric key, or the default for a missing or non-numeric one
-// (booleans are not numbers here).
-double readNumber(const Json& map, const char* key, double fallback)
-{
-    auto it = map.find(key);
-    return it != map.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-int readInt(const Json& map, const char* key, int fallback, int lo, int hi)
-{
-    const double v = readNumber(map, key, fallback);
-    if (std::isnan(v))
-        return fallback;
-    // Clamped before the cast so a huge value never overflows the integer.
-    return static_cast<int>(std::clamp(std::round(v), static_cast<double>(lo), static_cast<double>(hi)));
-}
-
 } // namespace
-
-std::string_view fixtureTypeName(FixtureType type)
-{
-    return type == FixtureType::ceiling ? "ceiling" : "floor";
-}
 
 FixtureParams FixtureParams::clamped() const
 {
     const FixtureParams d;
     FixtureParams p = *this;
-    if (p.type != FixtureType::floor && p.type != FixtureType::ceiling)
+    if (static_cast<std::size_t>(p.type) >= kFixtureTypeNames.size())
         p.type = d.type;
     p.height = fit(height, d.height, 200, 1800);
     p.poleD = fit(poleD, d.poleD, 26, 60);
@@ -58,26 +38,24 @@ FixtureParams FixtureParams::clamped() const
     return p;
 }
 
-FixtureParams FixtureParams::fromJson(const Json& input)
+FixtureParams FixtureParams::fromJson(const Json& map)
 {
-    static const Json empty = Json::object();
-    const Json& map = input.is_object() ? input : empty;
+    using namespace params;
     const FixtureParams d;
     FixtureParams p;
-    if (auto it = map.find("type"); it != map.end() && it->is_string() && it->get<std::string>() == "ceiling")
-        p.type = FixtureType::ceiling;
-    p.height = readNumber(map, "height", d.height);
-    p.poleD = readNumber(map, "poleD", d.poleD);
-    p.baseD = readNumber(map, "baseD", d.baseD);
-    p.baseH = readNumber(map, "baseH", d.baseH);
+    p.type = readEnum<FixtureType>(map, "type", kFixtureTypeNames, d.type);
+    p.height = readReal(map, "height", d.height, 200, 1800);
+    p.poleD = readReal(map, "poleD", d.poleD, 26, 60);
+    p.baseD = readReal(map, "baseD", d.baseD, 100, 300);
+    p.baseH = readReal(map, "baseH", d.baseH, 16, 40);
     p.flutes = readInt(map, "flutes", d.flutes, 0, 16);
-    p.channel = readNumber(map, "channel", d.channel);
-    p.printerZ = readNumber(map, "printerZ", d.printerZ);
-    p.bed = readNumber(map, "bed", d.bed);
-    p.clearance = readNumber(map, "clearance", d.clearance);
-    p.canopyD = readNumber(map, "canopyD", d.canopyD);
-    p.canopyH = readNumber(map, "canopyH", d.canopyH);
-    return p.clamped();
+    p.channel = readReal(map, "channel", d.channel, 8, 16);
+    p.printerZ = readReal(map, "printerZ", d.printerZ, 120, 500);
+    p.bed = readReal(map, "bed", d.bed, 120, 500);
+    p.clearance = readReal(map, "clearance", d.clearance, 0.2, 0.8);
+    p.canopyD = readReal(map, "canopyD", d.canopyD, 70, 180);
+    p.canopyH = readReal(map, "canopyH", d.canopyH, 30, 120);
+    return p;
 }
 
 Json FixtureParams::toJson() const

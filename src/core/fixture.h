@@ -3,6 +3,7 @@
 // floor or ceiling lamp, and the plan (thread sizes, channel, heights, number of
 // tube sections, warnings) that the part geometry and the panel share.
 // Millimetres throughout.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,9 @@ enum class FixtureType {
     ceiling, // ceiling plate and canopy
 };
 
-// The value's name in parameter maps ("floor", "ceiling").
-std::string_view fixtureTypeName(FixtureType type);
+// The values' names in parameter maps, in the enumeration's order.
+inline constexpr std::array<std::string_view, 2> kFixtureTypeNames{"floor", "ceiling"};
+inline std::string_view fixtureTypeName(FixtureType t) { return kFixtureTypeNames[static_cast<std::size_t>(t)]; }
 
 struct FixtureParams {
     FixtureType type = FixtureType::floor;
@@ -34,7 +36,7 @@ struct FixtureParams {
     double canopyH = 60;   // 30 … 120
 
     // Never fails: a non-object reads as empty, a missing, non-numeric or
-    // non-finite value takes its default, every value is clamped to its range,
+    // non-finite value takes its default, every number is clamped to its range,
     // "flutes" is rounded half away from zero, an unknown type is floor.
     static FixtureParams fromJson(const Json& map);
     // Every key, in the order of the fields; "type" by name, "flutes" an integer.

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FlutesRoundDown", {{"flutes", 7.49}}, {{"flutes", 7}}},
         ReadCase{"FlutesClampedLow", {{"flutes", -3}}, {{"flutes", 0}}},
         ReadCase{"FlutesClampedHigh", {{"flutes", 1e12}}, {{"flutes", 16}}},
-        ReadCase{"FlutesInfinite", {{"flutes", kInf}}, {{"flutes", 16}}},
+        ReadCase{"FlutesInfinite", {{"flutes", kInf}}, {{"flutes", 0}}},
         ReadCase{"FlutesNotANumber", {{"flutes", "4"}}, {{"flutes", 0}}},
         ReadCase{"FlutesNaN", {{"flutes", kNaN}}, {{"flutes", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
