@@ -49,6 +49,22 @@ void erodeLine(const std::uint8_t* in, std::uint8_t* out, int n, std::ptrdiff_t 
     }
 }
 
+// Calls visit(j) for the cells left, right, above and below cell i, in that
+// order, that lie inside a grid of n cells gw wide.
+template <typename Visit>
+void forEachNeighbour4(int i, int gw, std::size_t n, Visit&& visit)
+{
+    int x = i % gw;
+    if (x > 0)
+        visit(i - 1);
+    if (x < gw - 1)
+        visit(i + 1);
+    if (i >= gw)
+        visit(i - gw);
+    if (static_cast<std::size_t>(i) + gw < n)
+        visit(i + gw);
+}
+
 // Largest 4-connected region of set cells, scanned in index order; the first
 // found wins a tie. Returns the region as a 0/1 mask, or nothing when no cell
 // is set.
@@ -71,21 +87,12 @@ std::optional<Mask> largestRegion(const Mask& mask, int gw, int gh)
             int i = stack.back();
             stack.pop_back();
             ++size;
-            int x = i % gw;
-            auto visit = [&](int j) {
+            forEachNeighbour4(i, gw, n, [&](int j) {
                 if (mask[j] && !label[j]) {
                     label[j] = next;
                     stack.push_back(j);
                 }
-            };
-            if (x > 0)
-                visit(i - 1);
-            if (x < gw - 1)
-                visit(i + 1);
-            if (i >= gw)
-                visit(i - gw);
-            if (static_cast<std::size_t>(i) + gw < n)
-                visit(i + gw);
+            });
         }
         if (size > bestSize) {
             bestSize = size;
@@ -195,7 +202,7 @@ Mask floodBackground(std::span<const float> colours, int gw, int gh, std::span<c
         int i = stack.back();
         stack.pop_back();
         const float* c = colours.data() + 3 * static_cast<std::size_t>(i);
-        auto visit = [&](int j) {
+        forEachNeighbour4(i, gw, n, [&](int j) {
             if (reached[j] || !candidate[j])
                 return;
             const float* d = colours.data() + 3 * static_cast<std::size_t>(j);
@@ -204,16 +211,7 @@ Mask floodBackground(std::span<const float> colours, int gw, int gh, std::span<c
                     return;
             reached[j] = 1;
             stack.push_back(j);
-        };
-        int x = i % gw;
-        if (x > 0)
-            visit(i - 1);
-        if (x < gw - 1)
-            visit(i + 1);
-        if (i >= gw)
-            visit(i - gw);
-        if (static_cast<std::size_t>(i) + gw < n)
-            visit(i + gw);
+        });
     }
     return reached;
 }

@@ -358,20 +358,29 @@ TEST(EdgeDistance, Cases)
     EXPECT_EQ(d[0], 1);
 }
 
-TEST(EdgeDistance, MatchesTheStepRule)
+// A random mask for each case (grid size, the tool's step count or radius k,
+// share of set cells); the fast tool must agree with its literal rule.
+struct RandomCase {
+    int gw, gh, k;
+    double density;
+};
+
+template <typename Fast, typename Literal>
+void expectAgreeOnRandomMasks(std::initializer_list<RandomCase> cases, Fast fast, Literal literal)
 {
-    struct Case {
-        int gw, gh, n;
-        double density;
-    };
-    const Case cases[] = {{1, 9, 3, 0.8}, {9, 1, 3, 0.8}, {2, 2, 2, 0.9}, {17, 13, 1, 0.7},
-                          {17, 13, 4, 0.85}, {40, 31, 12, 0.95}, {40, 31, 40, 1.0}};
     unsigned seed = 1;
     for (const auto& c : cases) {
         Mask m = randomMask(c.gw, c.gh, c.density, seed++);
-        EXPECT_EQ(edgeDistance(m, c.gw, c.gh, c.n), edgeDistanceBySteps(m, c.gw, c.gh, c.n))
-            << c.gw << "x" << c.gh << " n=" << c.n << "\n" << picture(m, c.gw, c.gh);
+        EXPECT_EQ(fast(m, c.gw, c.gh, c.k), literal(m, c.gw, c.gh, c.k))
+            << c.gw << "x" << c.gh << " k=" << c.k << "\n" << picture(m, c.gw, c.gh);
     }
+}
+
+TEST(EdgeDistance, MatchesTheStepRule)
+{
+    expectAgreeOnRandomMasks({{1, 9, 3, 0.8}, {9, 1, 3, 0.8}, {2, 2, 2, 0.9}, {17, 13, 1, 0.7},
+                              {17, 13, 4, 0.85}, {40, 31, 12, 0.95}, {40, 31, 40, 1.0}},
+                             edgeDistance, edgeDistanceBySteps);
     // Deeper than 254 still reads 255, never a wrapped byte.
     Mask big(600 * 600, 1);
     Mask d = edgeDistance(big, 600, 600, 1000);
@@ -420,18 +429,9 @@ TEST(Erode, Cases)
 
 TEST(Erode, MatchesTheSquareFilter)
 {
-    struct Case {
-        int gw, gh, r;
-        double density;
-    };
-    const Case cases[] = {{1, 1, 1, 1.0}, {1, 12, 2, 0.9}, {12, 1, 2, 0.9}, {2, 2, 1, 0.8},
-                          {23, 17, 1, 0.9}, {23, 17, 3, 0.97}, {30, 30, 7, 0.99}};
-    unsigned seed = 7;
-    for (const auto& c : cases) {
-        Mask m = randomMask(c.gw, c.gh, c.density, seed++);
-        EXPECT_EQ(erode(m, c.gw, c.gh, c.r), erodeBySquares(m, c.gw, c.gh, c.r))
-            << c.gw << "x" << c.gh << " r=" << c.r << "\n" << picture(m, c.gw, c.gh);
-    }
+    expectAgreeOnRandomMasks({{1, 1, 1, 1.0}, {1, 12, 2, 0.9}, {12, 1, 2, 0.9}, {2, 2, 1, 0.8},
+                              {23, 17, 1, 0.9}, {23, 17, 3, 0.97}, {30, 30, 7, 0.99}},
+                             erode, erodeBySquares);
 }
 
 } // namespace
