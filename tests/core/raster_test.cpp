@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/raster.h"
+
+namespace vt {
+namespace {
+
+using Corners = std::array<float, 6>;
+using Pixel = std::pair<int, int>; // x, y
+
+// How often each pixel of a width × height image is written by the triangles.
+std::vector<int> writeCounts(const std::vector<Corners>& triangles, int width, int height)
+{
+    std::vector<int> counts(static_cast<std::size_t>(width * height));
+    for (const Corners& t : triangles) {
+        raster::coverTriangle(t, width, height, [&](int y, int begin, int end) {
+            ASSERT_GE(y, 0);
+            ASSERT_LT(y, height);
+            ASSERT_GE(begin, 0);
+            ASSERT_LE(end, width);
+            ASSERT_LT(begin, end);
+            for (int x = begin; x < end; ++x)
+                ++counts[static_cast<std::size_t>(x + width * y)];
+        });
+    }
+    return counts;
+}
+
+std::set<Pixel> covered(const Corners& t, int width, int height)
+{
+    std::set<Pixel> out;
+    const std::vector<int> counts = writeCounts({t}, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (counts[static_cast<std::size_t>(x + width * y)] > 0)
+                out.insert({x, y});
+    return out;
+}
+
+std::string show(const std::set<Pixel>& pixels)
+{
+    std::ostringstream out;
+    for (auto [x, y] : pixels)
+        out << '(' << x << ',' << y << ") ";
+    return out.str();
+}
+
+// ---------------------------------------------------------------------------
+// Coverage of single triangles.
+
+struct CoverCase {
+    std::string name;
+    Corners corners;
+    std::set<Pixel> expected;
+};
+void PrintTo(const CoverCase& c, std::ostream* out) { *out << c.name; }
+
+
+std::vector<CoverCase> coverCases()
+{
+    const std::set<Pixel> lowerLeftHalf = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}};
+    return {
+        // The hypotenuse x + y = 4 runs through the centres (0.5, 3.5) … (3.5, 0.5):
+        // a bottom-right edge, so they belong to the neighbour.
+        {"CornerAtOrigin", {0, 0, 4, 0, 0, 4}, lowerLeftHalf},
+        {"CornerAtOriginOtherWinding", {0, 0, 0, 4, 4, 0}, lowerLeftHalf},
+        // Top and left edges through a row and a column of centres: those are drawn.
+        {"TopAndLeftEdgesOnCentres", {0.5f, 0.5f, 3.5f, 0.5f, 0.5f, 3.5f}, lowerLeftHalf},
+        // Its complement in the square: bottom and right edges on centres are not
+        // drawn, the shared diagonal now is a top-left edge.
+        {"BottomAndRightEdgesOnCentres", {3.5f, 3.5f, 0.5f, 3.5f, 3.5f, 0.5f}, {{2, 1}, {1, 2}, {2, 2}}},
+        {"ThinSliverMissesEveryCentre", {0.1f, 0.1f, 5.9f, 0.2f, 0.1f, 0.3f}, {}},
+        {"TinyTriangleAroundOneCentre", {2.4f, 1.4f, 2.6f, 1.4f, 2.5f, 1.6f}, {{2, 1}}},
+        {"Degenerate", {0, 0, 2, 2, 4, 4}, {}},
+        {"ClippedByTheImage", {-10, -10, 30, -10, -10, 30}, [] {
+             std::set<Pixel> all;
+             for (int y = 0; y < 6; ++y)
+                 for (int x = 0; x < 6; ++x)
+                     all.insert({x, y});
+             return all;
+         }()},
+        {"EntirelyOutside", {10, 10, 20, 10, 10, 20}, {}},
+        {"NotANumber", {0, 0, 4, 0, std::nanf(""), 4}, {}},
+        {"FarBeyondTheGuardBand", {0, 0, 4, 0, 0, 1e9f}, {}},
+    };
+}
+
+class RasterCover : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(RasterCover, CoversExactlyTheExpectedPixels)
+{
+    const std::set<Pixel> got = covered(GetParam().corners, 6, 6);
+    EXPECT_EQ(got, GetParam().expected) << "got " << show(got);
+}
+
+INSTANTIATE_TEST_SUITE_P(Raster, RasterCover, ::testing::ValuesIn(coverCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Neighbouring triangles: no cracks, no pixel twice.
+
+// The pixels whose centres lie in [x0, x1) × [y0, y1).
+std::vector<int> rectangleMask(double x0, double y0, double x1, double y1, int width, int height)
+{
+    std::vector<int> mask(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            mask[static_cast<std::size_t>(x + width * y)] = x + 0.5 >= x0 && x + 0.5 < x1 && y + 0.5 >= y0 && y + 0.5 < y1;
+    return mask;
+}
+
+struct MeshCase {
+    std::string name;
+    std::vector<Corners> triangles;
+    std::vector<int> expected;
+};
+void PrintTo(const MeshCase& c, std::ostream* out) { *out << c.name; }
+
+
+// A grid of quads over [x0, x1) × [y0, y1) whose inner points are jittered (or,
+// with `onCentres`, put on pixel centres and edges), each quad split along a
+// random diagonal and each triangle wound at random.
+std::vector<Corners> jitteredGrid(int n, double x0, double y0, double x1, double y1, bool onCentres, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> jitter(-0.25, 0.25);
+    std::uniform_int_distribution<int> coin(0, 1);
+    const double sx = (x1 - x0) / n, sy = (y1 - y0) / n;
+    std::vector<std::array<float, 2>> points;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            double x = x0 + i * sx, y = y0 + j * sy;
+            if (i > 0 && i < n && j > 0 && j < n) {
+                if (onCentres) {
+                    x = std::round(x * 2) / 2;
+                    y = std::round(y * 2) / 2;
+                } else {
+                    x += jitter(random) * sx;
+                    y += jitter(random) * sy;
+                }
+            }
+            points.push_back({static_cast<float>(x), static_cast<float>(y)});
+        }
+    std::vector<Corners> triangles;
+    auto add = [&](int a, int b, int c) {
+        const auto& pa = points[static_cast<std::size_t>(a)];
+        auto pb = points[static_cast<std::size_t>(b)], pc = points[static_cast<std::size_t>(c)];
+        if (coin(random))
+            std::swap(pb, pc);
+        triangles.push_back({pa[0], pa[1], pb[0], pb[1], pc[0], pc[1]});
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = i + (n + 1) * j, b = a + 1, c = a + n + 2, d = a + n + 1;
+            if (coin(random)) {
+                add(a, b, c), add(a, c, d);
+            } else {
+                add(a, b, d), add(b, c, d);
+            }
+        }
+    return triangles;
+}
+
+// A fan of triangles around the centre of pixel (10, 10), every one sharing it.
+std::vector<Corners> fanAroundACentre(int spokes)
+{
+    std::vector<Corners> triangles;
+    const float cx = 10.5f, cy = 10.5f;
+    for (int k = 0; k < spokes; ++k) {
+        const double a0 = 2 * std::numbers::pi * k / spokes, a1 = 2 * std::numbers::pi * (k + 1) / spokes;
+        // Rim points on a square of half-side 7.3; with 8 spokes they are its
+        // corners and side middles, so the fan covers the square exactly.
+        auto rim = [&](double a) {
+            const double c = std::cos(a), s = std::sin(a), t = 7.3 / std::max(std::abs(c), std::abs(s));
+            return std::array<float, 2>{static_cast<float>(cx + t * c), static_cast<float>(cy + t * s)};
+        };
+        const auto p = rim(a0), q = rim(a1);
+        triangles.push_back({cx, cy, p[0], p[1], q[0], q[1]});
+    }
+    return triangles;
+}
+
+std::vector<MeshCase> meshCases()
+{
+    const int w = 24, h = 20;
+    return {
+        {"SquareSplitAlongItsDiagonal",
+         {{1, 1, 9, 1, 9, 9}, {1, 1, 9, 9, 1, 9}},
+         rectangleMask(1, 1, 9, 9, w, h)},
+        {"SquareOnPixelCentresBothWindings",
+         {{0.5f, 0.5f, 8.5f, 8.5f, 8.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 8.5f, 8.5f, 8.5f}},
+         rectangleMask(0.5, 0.5, 8.5, 8.5, w, h)},
+        {"JitteredGrid", jitteredGrid(7, 1.3, 2.7, 22.6, 18.2, false, 7), rectangleMask(1.3, 2.7, 22.6, 18.2, w, h)},
+        {"GridOnCentresAndEdges", jitteredGrid(9, 0.5, 0.5, 21.5, 18.5, true, 11),
+         rectangleMask(0.5, 0.5, 21.5, 18.5, w, h)},
+        {"GridPartlyOutside", jitteredGrid(8, -5.2, -3.1, 30.3, 25.7, false, 3), rectangleMask(-6, -6, 40, 40, w, h)},
+        {"FanAroundAPixelCentre", fanAroundACentre(8), rectangleMask(10.5 - 7.3, 10.5 - 7.3, 10.5 + 7.3, 10.5 + 7.3, w, h)},
+    };
+}
+
+class RasterSharedEdges : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(RasterSharedEdges, EveryPixelOfTheUnionIsDrawnExactlyOnce)
+{
+    const int w = 24, h = 20;
+    const std::vector<int> counts = writeCounts(GetParam().triangles, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto i = static_cast<std::size_t>(x + w * y);
+            EXPECT_EQ(counts[i], GetParam().expected[i]) << "pixel (" << x << ", " << y << ")";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Raster, RasterSharedEdges, ::testing::ValuesIn(meshCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Filling.
+
+RgbaImage blankImage(int width, int height, Argb color = argb(0, 0, 0))
+{
+    return {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), rgbaWord(color))};
+}
+
+TriangleBatch batchOf(const std::vector<float>& positions, const std::vector<Argb>& colors)
+{
+    return {positions, colors};
+}
+
+TEST(RasterFill, CornerColoursAreInterpolatedAcrossTheTriangle)
+{
+    const Argb red = argb(255, 0, 0), green = argb(0, 255, 0), blue = argb(0, 0, 255);
+    const std::vector<float> corners = {0.5f, 0.5f, 60.5f, 0.5f, 0.5f, 40.5f};
+    const std::vector<Argb> colors = {red, green, blue};
+    RgbaImage image = blankImage(64, 48);
+    fillTriangles(image, batchOf(corners, colors));
+
+    EXPECT_EQ(image.colorAt(0, 0), red) << "a corner on a pixel centre has its own colour";
+    int checked = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            // The exact barycentric weights of the pixel centre; centres on the
+            // long edge (2x + 3y = 120) belong to a neighbour below it.
+            const double u = x / 60.0, v = y / 40.0;
+            if (2 * x + 3 * y >= 120) {
+                EXPECT_EQ(image.colorAt(x, y), argb(0, 0, 0)) << x << ", " << y;
+                continue;
+            }
+            const Argb got = image.colorAt(x, y);
+            EXPECT_NEAR(redOf(got), 255 * (1 - u - v), 1.0) << x << ", " << y;
+            EXPECT_NEAR(greenOf(got), 255 * u, 1.0) << x << ", " << y;
+            EXPECT_NEAR(blueOf(got), 255 * v, 1.0) << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 1000);
+}
+
+TEST(RasterFill, InterpolationDoesNotDependOnWinding)
+{
+    const std::vector<Argb> colors = {argb(200, 10, 30), argb(20, 220, 90), argb(90, 40, 250)};
+    const std::vector<float> one = {3.2f, 1.7f, 28.9f, 6.1f, 9.4f, 22.8f};
+    const std::vector<float> other = {3.2f, 1.7f, 9.4f, 22.8f, 28.9f, 6.1f};
+    const std::vector<Argb> otherColors = {colors[0], colors[2], colors[1]};
+    RgbaImage a = blankImage(32, 24), b = blankImage(32, 24);
+    fillTriangles(a, batchOf(one, colors));
+    fillTriangles(b, batchOf(other, otherColors));
+    EXPECT_EQ(a.pixels, b.pixels);
+}
+
+TEST(RasterFill, LaterTrianglesPaintOverEarlierOnesAndFlatOnesAreOneColour)
+{
+    const std::vector<float> corners = {0, 0, 16, 0, 0, 16, /* second */ 0, 0, 16, 16, 0, 16};
+    const Argb first = argb(10, 20, 30), second = argb(200, 150, 100);
+    const std::vector<Argb> colors = {first, first, first, second, second, second};
+    RgbaImage image = blankImage(16, 16, argb(1, 2, 3));
+    fillTriangles(image, batchOf(corners, colors));
+    EXPECT_EQ(image.colorAt(12, 1), first);
+    EXPECT_EQ(image.colorAt(2, 5), second) << "both cover it; the later one wins";
+    EXPECT_EQ(image.colorAt(15, 3), argb(1, 2, 3));
+    EXPECT_EQ(image.bytes()[64], 200) << "bytes are red, green, blue, alpha, row by row";
+    EXPECT_EQ(image.bytes()[67], 255);
+}
+
+// ---------------------------------------------------------------------------
+// Background and frames.
+
+TEST(RasterBackground, RadialGradientFromTheCentreToTheCorners)
+{
+    struct Look {
+        bool lit;
+        Argb centre, rim;
+    };
+    for (const Look& look : {Look{false, argb(20, 54, 90), argb(4, 12, 24)}, Look{true, argb(26, 18, 8), argb(5, 3, 2)}}) {
+        SCOPED_TRACE(look.lit ? "lit" : "normal");
+        RgbaImage image = blankImage(101, 61);
+        paintBackground(image, look.lit);
+        EXPECT_EQ(image.colorAt(50, 30), look.centre);
+        for (auto [x, y] : {Pixel{0, 0}, Pixel{100, 0}, Pixel{0, 60}, Pixel{100, 60}}) {
+            const Argb c = image.colorAt(x, y);
+            EXPECT_NEAR(redOf(c), redOf(look.rim), 1);
+            EXPECT_NEAR(greenOf(c), greenOf(look.rim), 1);
+            EXPECT_NEAR(blueOf(c), blueOf(look.rim), 1);
+        }
+        // Darkening steadily outward along the middle row, symmetric about the centre.
+        for (int x = 51; x < 101; ++x) {
+            EXPECT_LE(blueOf(image.colorAt(x, 30)), blueOf(image.colorAt(x - 1, 30)));
+            EXPECT_EQ(image.colorAt(x, 30), image.colorAt(100 - x, 30));
+        }
+    }
+}
+
+TEST(RasterFrame, PaintsAtAnySize)
+{
+    FramePainter painter;
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{0, 10}, std::pair{10, 0}, std::pair{-3, 4}, std::pair{7, 3}, std::pair{1280, 720}}) {
+        const RgbaImage& image = painter.paint(w, h, false, std::nullopt);
+        EXPECT_EQ(image.width, std::max(w, 0));
+        EXPECT_EQ(image.height, std::max(h, 0));
+        EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(std::max(w, 0) * std::max(h, 0)));
+    }
+    EXPECT_EQ(painter.paint(1, 1, true, std::nullopt).colorAt(0, 0), argb(26, 18, 8));
+}
+
+TEST(RasterFrame, DrawsTheRenderedModelOverTheBackgroundOfItsLook)
+{
+    Mesh box;
+    box.box(-1, -1, -1, 1, 1, 1);
+    Renderer renderer;
+    FramePainter painter;
+    RenderSettings settings;
+    settings.width = 120;
+    settings.height = 80;
+    for (bool lit : {false, true}) {
+        SCOPED_TRACE(lit ? "lit" : "normal");
+        settings.lit = lit;
+        const auto batch = renderer.render(previewOf(box), settings);
+        ASSERT_TRUE(batch);
+        const RgbaImage& frame = painter.paint(120, 80, lit, batch);
+        // The front face, head-on: 0.8096 of the model colour, or the brown at j = 0.72.
+        EXPECT_EQ(frame.colorAt(60, 40), lit ? argb(40, 34, 28) : argb(192, 186, 175));
+        RgbaImage background = blankImage(120, 80);
+        paintBackground(background, lit);
+        EXPECT_EQ(frame.colorAt(2, 2), background.colorAt(2, 2));
+        // Drawing nothing over the same look gives the bare background back.
+        EXPECT_EQ(painter.paint(120, 80, lit, std::nullopt).pixels, background.pixels);
+    }
+}
+
+} // namespace
+} // namespace vt
