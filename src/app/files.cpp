@@ -1,0 +1,301 @@
+#include "app/files.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cassert>
+#include <cstring>
+
+namespace vt {
+namespace {
+
+const QString kDataFolderName = QStringLiteral("Vitrelle");
+const QString kPhotoFolder = QStringLiteral("fotos");
+const QString kExportFolder = QStringLiteral("exportados");
+const QString kStlSuffix = QStringLiteral(".stl");
+
+// Copies are streamed through one buffer of this size.
+constexpr qint64 kCopyChunk = 1 << 20;
+
+QString joined(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
+bool endsWithStl(const QString& path)
+{
+    return path.endsWith(kStlSuffix, Qt::CaseInsensitive);
+}
+
+std::optional<Pixels> toPixels(const QImage& decoded)
+{
+    const QImage image = decoded.convertToFormat(QImage::Format_RGBA8888);
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return std::nullopt;
+    const int w = image.width();
+    const int h = image.height();
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    Pixels::Bytes rgba(rowBytes * std::size_t(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rgba.data() + rowBytes * std::size_t(y), image.constScanLine(y), rowBytes);
+    return Pixels(w, h, std::move(rgba));
+}
+
+} // namespace
+
+QSize decodeSize(QSize upright, int maxSide)
+{
+    assert(maxSide > 0);
+    const qint64 w = upright.width();
+    const qint64 h = upright.height();
+    if (w <= 0 || h <= 0 || maxSide <= 0)
+        return upright;
+    // Integer arithmetic gives the exact floor and rounding where w / h in
+    // floating point could land a hair below a whole number (4000 × 3000).
+    if (w >= h && w > maxSide)
+        return {maxSide, int(std::max<qint64>(1, maxSide * h / w))};
+    if (h > w && h > maxSide)
+        return {int(std::max<qint64>(1, (2 * maxSide * w + h) / (2 * h))), maxSide};
+    return upright;
+}
+
+std::optional<Pixels> decodePixels(QIODevice& device, int maxSide)
+{
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(kDecodeMemoryMiB);
+
+    // The header's size, in the picture's stored orientation.
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
+        return std::nullopt;
+    if (qint64(stored.width()) * stored.height() > kMaxPhotoPixels)
+        return std::nullopt;
+
+    // The size rule speaks of the upright picture; the codec shrinks the
+    // stored one before turning it.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+    const QSize target = decodeSize(upright, maxSide);
+    if (target != upright)
+        reader.setScaledSize(turned ? target.transposed() : target);
+
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return toPixels(image);
+}
+
+std::optional<Pixels> decodePixels(const QByteArray& bytes, int maxSide)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodePixels(buffer, maxSide);
+}
+
+bool isBareFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(0));
+}
+
+QString photoNameFor(const QString& chosenPath, const QString& tag)
+{
+    QString safeTag = tag;
+    safeTag.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const bool png = chosenPath.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+    return QStringLiteral("foto_") + safeTag + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+}
+
+std::optional<QString> copyFileReplacing(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return from + QStringLiteral(": ") + source.errorString();
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return to + QStringLiteral(": ") + target.errorString();
+    QByteArray chunk;
+    for (;;) {
+        chunk = source.read(kCopyChunk);
+        if (chunk.isEmpty())
+            break;
+        if (target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            return to + QStringLiteral(": ") + target.errorString();
+        }
+    }
+    if (source.error() != QFileDevice::NoError) {
+        target.cancelWriting();
+        return from + QStringLiteral(": ") + source.errorString();
+    }
+    if (!target.commit())
+        return to + QStringLiteral(": ") + target.errorString();
+    return std::nullopt;
+}
+
+Files::Files(QString documentsFolder)
+    : dataFolder_(joined(documentsFolder, kDataFolderName)), decoder_(&decodePool_)
+{
+    decodePool_.setMaxThreadCount(2);
+}
+
+QString Files::platformDocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+QString Files::dir(const QString& name) const
+{
+    assert(isBareFileName(name));
+    const QString path = joined(dataFolder_, name);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString Files::imagePath(const QString& name) const
+{
+    if (!isBareFileName(name))
+        return {};
+    return joined(dir(kPhotoFolder), name);
+}
+
+QFileInfo Files::photoFile(const QString& name) const
+{
+    const QString path = imagePath(name);
+    return path.isEmpty() ? QFileInfo() : QFileInfo(path);
+}
+
+void Files::pickPhoto(FileDialogs& dialogs, const QString& tag, FileAnswerCallback done)
+{
+    const FileFilter photos{QStringLiteral("Fotos"),
+        {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
+         QStringLiteral("bmp"), QStringLiteral("gif")}};
+    dialogs.openFile(photos, [this, tag, done = std::move(done)](std::optional<QString> chosen) {
+        done(chosen ? addPhoto(*chosen, tag) : FileAnswer{});
+    });
+}
+
+FileAnswer Files::addPhoto(const QString& chosenPath, const QString& tag) const
+{
+    const QString name = photoNameFor(chosenPath, tag);
+    if (auto error = copyFileReplacing(chosenPath, imagePath(name)))
+        return {std::nullopt, *error};
+    return {name, {}};
+}
+
+std::optional<Pixels> Files::loadPixels(const QString& name, int maxSide)
+{
+    if (!isBareFileName(name))
+        return std::nullopt;
+    const CacheKey key{name, maxSide};
+    if (auto hit = cache_.find(key); hit != cache_.end())
+        return hit->second;
+    QFile file(imagePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<Pixels> pixels = decodePixels(file, maxSide);
+    if (pixels)
+        store(key, *pixels);
+    return pixels;
+}
+
+void Files::loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
+                            std::function<void(std::optional<Pixels>)> done)
+{
+    const CacheKey key{name, maxSide};
+    std::optional<Pixels> cached;
+    QString path;
+    if (const auto hit = cache_.find(key); hit != cache_.end())
+        cached.emplace(hit->second);
+    else if (isBareFileName(name))
+        path = imagePath(name);
+    // A cached or impossible answer still comes through the runner, so that
+    // every answer arrives the same way: later, on the receiver's thread.
+    decoder_.run(path, [cached, maxSide](const QString& path) -> std::optional<Pixels> {
+        if (cached || path.isEmpty())
+            return cached;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return decodePixels(file, maxSide);
+    }, receiver, [this, key, fromCache = cached.has_value(), done = std::move(done)](JobOutcome<std::optional<Pixels>> outcome) {
+        std::optional<Pixels> pixels = outcome.ok() ? *outcome.result : std::nullopt;
+        if (pixels && !fromCache && !cache_.contains(key))
+            store(key, *pixels);
+        done(std::move(pixels));
+    });
+}
+
+void Files::store(const CacheKey& key, const Pixels& pixels)
+{
+    if (cache_.size() >= kPixelCacheSize)
+        cache_.clear();
+    cache_.insert_or_assign(key, pixels);
+}
+
+void Files::deletePhoto(const QString& name) const
+{
+    const QString path = imagePath(name);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+QString Files::exportDir() const
+{
+    const QString path = dir(kExportFolder);
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isFile() || !endsWithStl(entry.fileName()))
+            continue;
+        if (!QFile::remove(entry.filePath()))
+            break;
+    }
+    return path;
+}
+
+void Files::deliverFiles(FileDialogs& dialogs, QList<DeliveredFile> files, FileAnswerCallback done) const
+{
+    if (files.isEmpty()) {
+        done({});
+        return;
+    }
+    auto copyTo = [files, done = std::move(done)](std::optional<QString> chosen) {
+        done(chosen ? deliverTo(files, *chosen) : FileAnswer{});
+    };
+    if (files.size() == 1)
+        dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, files.front().file, std::move(copyTo));
+    else
+        dialogs.chooseFolder(std::move(copyTo));
+}
+
+FileAnswer Files::deliverTo(const QList<DeliveredFile>& files, const QString& chosen)
+{
+    if (files.isEmpty())
+        return {};
+    if (files.size() == 1) {
+        const QString path = endsWithStl(chosen) ? chosen : chosen + kStlSuffix;
+        if (auto error = copyFileReplacing(files.front().path, path))
+            return {std::nullopt, *error};
+        return {path, {}};
+    }
+    for (const DeliveredFile& file : files) {
+        if (auto error = copyFileReplacing(file.path, joined(chosen, file.file)))
+            return {std::nullopt, *error};
+    }
+    return {chosen, {}};
+}
+
+} // namespace vt

@@ -1,0 +1,197 @@
+#pragma once
+// The program's files: private copies of the user's photos, their decoding
+// into Pixels with a small cache, the export folder, and the hand-over of
+// finished STL files to a place the user picks.
+//
+// Everything lives in the data folder "Vitrelle" inside the user's documents
+// folder, in the sub-folders "fotos" (photo copies) and "exportados" (the STL
+// files of the latest export). A design names its photos by bare file name;
+// the path is rebuilt from "fotos" each time, and a name that is not a bare
+// file name (a path, "..", a separator) names no photo at all, so a tampered
+// state can never reach a file outside "fotos".
+//
+// Everything here is called on the interface thread. Only decoding runs
+// elsewhere (loadPixelsLater); the file choosers are asynchronous.
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "app/job_runner.h"
+#include "core/image_tools.h"
+
+class QIODevice;
+
+namespace vt {
+
+// Longest side of a photo decoded for editing and preview, and for export.
+inline constexpr int kEditSide = 640;
+inline constexpr int kExportSide = 2048;
+
+// Pictures whose header claims more pixels than this are refused before any
+// decoding (a 1 MB PNG can claim 60000 × 60000). 128 Mi pixels takes the
+// 108-megapixel photos of current phones.
+inline constexpr qint64 kMaxPhotoPixels = qint64(128) * 1024 * 1024;
+// Most memory, in MiB, one decode may allocate for its picture: the largest
+// accepted picture at four bytes per pixel. Formats that cannot shrink while
+// decoding (PNG, BMP, GIF) decode at full size first; a 16-bit PNG needs eight
+// bytes per pixel and is refused sooner.
+inline constexpr int kDecodeMemoryMiB = 512;
+
+// The decoded-photo cache holds at most this many pictures.
+inline constexpr std::size_t kPixelCacheSize = 7;
+
+// The size a w × h upright picture is decoded to for `maxSide`: unchanged when
+// both sides fit (never enlarged); else the longer side becomes maxSide and the
+// shorter one keeps the aspect ratio, cut down (⌊maxSide·h/w⌋) for a picture
+// at least as wide as high and rounded half up (round(maxSide·w/h)) for a
+// taller one, and never below 1. 4000 × 3000 -> 640 × 480, 3000 × 2000 ->
+// 640 × 426, 2000 × 3000 -> 427 × 640. maxSide must be positive.
+QSize decodeSize(QSize upright, int maxSide);
+
+// Decodes a JPEG, PNG, WebP, BMP or GIF (the first frame) picture, whatever its
+// file name says, upright as its EXIF orientation asks, shrunk while decoding
+// to decodeSize. Pixels are straight (not premultiplied) RGBA. None for an
+// empty, unreadable, truncated-in-its-header or oversized picture
+// (kMaxPhotoPixels, kDecodeMemoryMiB); a picture cut short inside its image
+// data may come back with the missing part filled in by the codec.
+std::optional<Pixels> decodePixels(const QByteArray& bytes, int maxSide);
+std::optional<Pixels> decodePixels(QIODevice& device, int maxSide);
+
+// True for a non-empty file name without path: no "/" or "\", not "." or "..".
+bool isBareFileName(const QString& name);
+
+// The photo copy's name for a chosen file: "foto_" + tag + ".png" when the
+// chosen name ends in ".png" (any case), else "foto_" + tag + ".jpg" whatever
+// the real format (decoding looks at the content). Separators in the tag
+// become "_".
+QString photoNameFor(const QString& chosenPath, const QString& tag);
+
+// Copies `from` to `to` through a temporary file beside `to` that then
+// replaces it, so a failing copy leaves an existing `to` as it was. Copying a
+// file onto itself leaves it intact. Returns the error text, none on success.
+std::optional<QString> copyFileReplacing(const QString& from, const QString& to);
+
+// A file chooser's filter: its label and the extensions it shows, without dot.
+struct FileFilter {
+    QString label;
+    QStringList extensions;
+};
+
+// A chooser's answer: the chosen path, or none when the user cancelled.
+using ChosenPath = std::function<void(std::optional<QString>)>;
+
+// The platform's file choosers. Each asks the user without blocking and calls
+// `answer` once, later or at once, on the interface thread.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // An existing file to open.
+    virtual void openFile(const FileFilter& filter, ChosenPath answer) = 0;
+    // A path to save to, offering `suggestedName`.
+    virtual void saveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer) = 0;
+    // An existing folder.
+    virtual void chooseFolder(ChosenPath answer) = 0;
+};
+
+// How an operation the user may cancel ended: a value; none and no error when
+// the user cancelled; none and an error text when it failed.
+struct FileAnswer {
+    std::optional<QString> value;
+    QString error;
+};
+using FileAnswerCallback = std::function<void(FileAnswer)>;
+
+// One written STL file: its full path and its file name.
+struct DeliveredFile {
+    QString path;
+    QString file;
+};
+
+class Files {
+public:
+    // `documentsFolder` holds the data folder; the platform's documents folder
+    // by default (tests pass a temporary one).
+    explicit Files(QString documentsFolder = platformDocumentsFolder());
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+
+    // The user's documents folder ($HOME/Documents or its XDG equivalent).
+    static QString platformDocumentsFolder();
+
+    // Documents folder + "/Vitrelle".
+    QString dataFolder() const { return dataFolder_; }
+    // The data folder's sub-folder `name` (a bare name), created with its
+    // parents if missing. Returns the path even when it cannot be created:
+    // whatever is then written there fails and says why.
+    QString dir(const QString& name) const;
+    // The full path of photo `name` in "fotos"; empty for a name that is not a
+    // bare file name.
+    QString imagePath(const QString& name) const;
+    // The photo's file, to show it as a picture (thumbnails, crop screen).
+    QFileInfo photoFile(const QString& name) const;
+
+    // Asks for a photo (filter "Fotos": jpg, jpeg, png, webp, bmp, gif) and
+    // copies it into "fotos" as photoNameFor(chosen, tag), replacing a file of
+    // that name. Answers the new photo's name, none when cancelled, or the
+    // copy's error text. This object must outlive the answer.
+    void pickPhoto(FileDialogs& dialogs, const QString& tag, FileAnswerCallback done);
+    // The part after the chooser: copy `chosenPath` in as a photo.
+    FileAnswer addPhoto(const QString& chosenPath, const QString& tag) const;
+
+    // Photo `name` decoded for `maxSide`, from the cache when it holds the pair
+    // (name, maxSide). None for an empty name and for a missing, unreadable or
+    // refused picture, which is not cached. When the cache is full, storing a
+    // new picture empties it first.
+    std::optional<Pixels> loadPixels(const QString& name, int maxSide);
+    // The same without blocking: a cached picture is answered on the next pass
+    // of the event loop, any other is decoded on this object's own decoding
+    // threads (never the build jobs') and stored on arrival. `done` runs on
+    // `receiver`'s thread unless the receiver is gone.
+    void loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
+                         std::function<void(std::optional<Pixels>)> done);
+    // Pictures in the cache.
+    std::size_t cachedPictures() const { return cache_.size(); }
+
+    // Deletes photo `name` if it exists; every failure is ignored.
+    void deletePhoto(const QString& name) const;
+
+    // The "exportados" folder, emptied of the STL files of earlier exports:
+    // every direct entry that is a file whose name ends in ".stl" (any case)
+    // is deleted; folders and other files stay. Cleaning stops silently at
+    // the first failure.
+    QString exportDir() const;
+
+    // Hands written files over to the user: one file through the save dialog
+    // (filter "STL", pre-filled with its name; ".stl" added unless the chosen
+    // path ends in it, any case), two or more into a chosen folder under their
+    // own names, in order. Existing files are replaced. Answers the chosen path
+    // or folder, none when there is no file or the user cancelled, or the first
+    // failing copy's error (files copied before it stay).
+    void deliverFiles(FileDialogs& dialogs, QList<DeliveredFile> files, FileAnswerCallback done) const;
+    // The part after the chooser: copy the files to `chosen`.
+    static FileAnswer deliverTo(const QList<DeliveredFile>& files, const QString& chosen);
+
+private:
+    using CacheKey = std::pair<QString, int>;
+    void store(const CacheKey& key, const Pixels& pixels);
+
+    QString dataFolder_;
+    std::map<CacheKey, Pixels> cache_;
+    // Decoding threads apart from the build jobs' pool; declared before the
+    // runner, so pending answers are dropped before the pool waits for its work.
+    QThreadPool decodePool_;
+    JobRunner decoder_;
+};
+
+} // namespace vt
