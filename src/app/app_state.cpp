@@ -1,0 +1,245 @@
+#include "app/app_state.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <optional>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSettings>
+
+namespace vt {
+namespace {
+
+QString stateKey()
+{
+    return QLatin1String(kStateKey);
+}
+
+// The settings object for one read or write. QSettings keeps its default
+// atomicSyncRequired, so every sync goes through QSaveFile (temporary file,
+// fdatasync, rename) and never leaves a half-written store behind.
+std::unique_ptr<QSettings> openStore(const QString& path)
+{
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (settings->status() != QSettings::NoError)
+        return nullptr;
+    return settings;
+}
+
+// Writes one value and reports whether it reached the disk.
+bool writeStore(const QString& path, const QString& key, const QVariant& value)
+{
+    auto settings = openStore(path);
+    if (!settings)
+        return false;
+    settings->setValue(key, value);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+// Decodes a stored text; none for invalid JSON or nesting deeper than
+// kMaxStateDepth. The parser itself is iterative; the callback drops deep
+// values as they come, so neither the parse nor the later copies and dumps
+// recurse without bound.
+std::optional<Json> decodeState(const std::string& text)
+{
+    bool tooDeep = false;
+    const Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxStateDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    Json value = Json::parse(text, limitDepth, /*allow_exceptions=*/false);
+    if (tooDeep || value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+std::string base36(std::uint64_t value)
+{
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string out;
+    do {
+        out.push_back(digits[value % 36]);
+        value /= 36;
+    } while (value != 0);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+QString AppState::defaultStorePath()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vitrelle"), QStringLiteral("Vitrelle"))
+        .fileName();
+}
+
+std::string AppState::systemLanguage()
+{
+    return QLocale::languageToCode(QLocale::system().language()).toStdString();
+}
+
+AppState::AppState(QString storePath, bool storageFailed)
+    : storePath_(std::move(storePath))
+    , storageFailed_(storageFailed)
+{
+    writer_.setMaxThreadCount(1);
+}
+
+AppState::~AppState()
+{
+    writer_.waitForDone();
+}
+
+std::unique_ptr<AppState> AppState::load(const QString& storePath, const std::string& systemLanguage)
+{
+    const QString path = storePath.isEmpty() ? defaultStorePath() : storePath;
+    QVariant stored;
+    bool failed = true;
+    if (auto settings = openStore(path)) {
+        failed = false;
+        stored = settings->value(stateKey());
+    }
+    std::unique_ptr<AppState> state(new AppState(path, failed));
+
+    if (stored.isValid()) {
+        bool loaded = false;
+        if (stored.typeId() == QMetaType::QString) {
+            try {
+                if (const auto value = decodeState(stored.toString().toStdString())) {
+                    state->loadJson(*value);
+                    loaded = true;
+                }
+            } catch (const std::exception&) {
+                // Treated like undecodable text below.
+            }
+        }
+        if (loaded)
+            return state;
+        state->designs_.clear();
+        state->keepAside(stored);
+    }
+    state->language_ = languageIndex(systemLanguage) >= 0 ? systemLanguage : std::string("en");
+    return state;
+}
+
+void AppState::keepAside(const QVariant& stored)
+{
+    if (storageFailed_ || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
+        return;
+    auto settings = openStore(storePath_);
+    if (!settings)
+        return;
+    const QString prefix = QLatin1String(kUnreadableStatePrefix);
+    const QStringList keys = settings->childKeys();
+    for (const QString& key : keys) {
+        if (key.startsWith(prefix) && settings->value(key) == stored)
+            return; // kept at an earlier start and still unreplaced
+    }
+    QString key = prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    for (int n = 2; keys.contains(key); ++n)
+        key += QLatin1Char('_') + QString::number(n);
+    settings->setValue(key, stored);
+    settings->sync();
+}
+
+void AppState::loadJson(const Json& value)
+{
+    static const Json emptyObject = Json::object();
+    const Json& map = value.is_object() ? value : emptyObject;
+
+    if (const auto it = map.find("language"); it != map.end() && it->is_string()) {
+        const auto& code = it->get_ref<const std::string&>();
+        if (languageIndex(code) >= 0)
+            language_ = code;
+    }
+
+    designs_.clear();
+    if (const auto it = map.find("designs"); it != map.end() && it->is_array()) {
+        for (const Json& item : *it) {
+            Design design = Design::fromJson(item);
+            if (!design.id.empty())
+                designs_.push_back(std::move(design));
+        }
+    }
+}
+
+Json AppState::toJson() const
+{
+    Json designs = Json::array();
+    for (const Design& design : designs_)
+        designs.push_back(design.toJson());
+    Json out = Json::object();
+    out["language"] = language_;
+    out["designs"] = std::move(designs);
+    return out;
+}
+
+void AppState::save()
+{
+    if (storageFailed_)
+        return;
+    // The text is fixed now; the write happens on the writer thread. Invalid
+    // UTF-8 in a name is replaced rather than failing the whole save.
+    const QString text = QString::fromStdString(toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+    const std::uint64_t ticket = ++latestSave_;
+    writer_.start([this, text, ticket] {
+        if (ticket != latestSave_.load())
+            return; // a newer state is queued behind this one
+        writeStore(storePath_, stateKey(), text);
+    });
+}
+
+void AppState::waitForSaves()
+{
+    writer_.waitForDone();
+}
+
+void AppState::changed()
+{
+    emit stateChanged();
+    save();
+}
+
+void AppState::saveDesign(Design design)
+{
+    design.updated = designTimeNow();
+    const std::string id = design.id;
+    std::erase_if(designs_, [&id](const Design& d) { return d.id == id; });
+    designs_.insert(designs_.begin(), std::move(design));
+    changed();
+}
+
+void AppState::deleteDesign(std::string_view id)
+{
+    std::erase_if(designs_, [id](const Design& d) { return d.id == id; });
+    changed();
+}
+
+const Design* AppState::designById(std::string_view id) const
+{
+    const auto it = std::find_if(designs_.begin(), designs_.end(), [id](const Design& d) { return d.id == id; });
+    return it == designs_.end() ? nullptr : &*it;
+}
+
+std::string AppState::newId()
+{
+    ++idCounter_;
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    return base36(static_cast<std::uint64_t>(std::max<std::int64_t>(micros, 0))) + std::to_string(idCounter_);
+}
+
+void AppState::setLanguage(std::string_view code)
+{
+    if (languageIndex(code) < 0)
+        return;
+    language_ = std::string(code);
+    changed();
+}
+
+} // namespace vt

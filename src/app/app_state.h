@@ -1,0 +1,138 @@
+#pragma once
+// The one application-wide state: the library of saved designs and the interface
+// language. It is loaded once before the first screen, notifies its listeners on
+// every change (stateChanged) and writes itself back after every change.
+//
+// The store is a settings file (INI) holding the whole state as one JSON text
+// under kStateKey. Qt writes that file through QSaveFile: a temporary file in the
+// same folder, fdatasync, then rename over the old one, so a crash or power loss
+// leaves either the old or the new file, never a torn one.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QVariant>
+
+#include "core/design.h"
+#include "core/json.h"
+#include "l10n/strings.h"
+
+namespace vt {
+
+inline constexpr char kStateKey[] = "vitrelle_state_v1";
+
+// A stored text that could not be decoded is copied to a key with this prefix
+// and the time it was found ("…_unreadable_20260315T101500123") before any
+// save replaces it.
+inline constexpr char kUnreadableStatePrefix[] = "vitrelle_state_v1_unreadable_";
+
+// Stored texts nested deeper than this are refused as unreadable: the state
+// itself is five levels deep, and deeper nesting only costs stack.
+inline constexpr int kMaxStateDepth = 64;
+
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    // The settings file used in normal runs: "Vitrelle/Vitrelle.ini" under the
+    // user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+    static QString defaultStorePath();
+
+    // The system locale's language code ("de", "it", …).
+    static std::string systemLanguage();
+
+    // Opens the store (the default one when `storePath` is empty), reads the
+    // stored state and returns the ready state. Never fails: a store that cannot
+    // be opened gives an empty library and storageFailed(); a stored text that
+    // cannot be decoded gives an empty library (and is kept aside). When nothing
+    // usable is stored the language is `systemLanguage` if it is one of
+    // appLanguages, else "en".
+    static std::unique_ptr<AppState> load(const QString& storePath = {},
+                                          const std::string& systemLanguage = AppState::systemLanguage());
+
+    // Waits for the writes still under way.
+    ~AppState() override;
+
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    // Always one of appLanguages.
+    const std::string& language() const { return language_; }
+    // Most recently saved first.
+    const std::vector<Design>& designs() const { return designs_; }
+    // True when the store could not be opened at load; nothing is written then.
+    bool storageFailed() const { return storageFailed_; }
+    // The settings file this state reads and writes.
+    const QString& storePath() const { return storePath_; }
+
+    // Replaces the language (when `value` holds a valid one) and the whole design
+    // list from a decoded stored state; anything that is not an object reads as
+    // an empty object, and designs whose id reads empty are skipped.
+    void loadJson(const Json& value);
+    // {"language": …, "designs": [design JSON, …]} in list order.
+    Json toJson() const;
+
+    // Starts writing the whole current state without waiting for it. Writes are
+    // done one at a time in the order they were started; a write overtaken by a
+    // newer one before it began is skipped, so the newest state always ends up
+    // stored. Failed writes are ignored. Nothing is written after a failed load.
+    void save();
+    // Blocks until every write started so far has finished (or failed).
+    void waitForSaves();
+
+    // Notifies the listeners, then starts save().
+    void changed();
+
+    // Stamps `updated` with the current local time, removes every design with
+    // the same id, puts the design first, then changed().
+    void saveDesign(Design design);
+    // Removes every design with this id, then changed() (also when none was).
+    // Photo files are the caller's to delete.
+    void deleteDesign(std::string_view id);
+    // The stored design itself (first in list order), or nullptr. Edit a copy.
+    const Design* designById(std::string_view id) const;
+
+    // The current time in microseconds since the epoch in base 36, followed by
+    // this run's id counter in decimal (raised first): unique within the run even
+    // for calls within one microsecond.
+    std::string newId();
+
+    // Sets the language and calls changed() when `code` is one of appLanguages;
+    // any other code is ignored without notification or save.
+    void setLanguage(std::string_view code);
+
+    // A translator for the current language.
+    Tr tr() const { return Tr(language_); }
+
+signals:
+    // Emitted by changed(): every listener rebuilds from the state.
+    void stateChanged();
+
+private:
+    AppState(QString storePath, bool storageFailed);
+
+    // Copies an undecodable stored value to an aside key unless an identical
+    // copy is already there.
+    void keepAside(const QVariant& stored);
+
+    QString storePath_;
+    bool storageFailed_ = false;
+    std::string language_ = "en";
+    std::vector<Design> designs_;
+    std::int64_t idCounter_ = 0;
+
+    // One writer thread: writes never overlap and never complete out of order.
+    // The destructor drains it before any member goes.
+    QThreadPool writer_;
+    // Number of the newest save started; a queued write with an older number
+    // has been overtaken and is skipped.
+    std::atomic<std::uint64_t> latestSave_{0};
+};
+
+} // namespace vt

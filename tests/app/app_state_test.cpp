@@ -1,0 +1,476 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "app/app_state.h"
+#include "app/test_env.h"
+
+namespace vt {
+namespace {
+
+Json designJson(const std::string& id, const std::string& name = "x", const std::string& kind = "lamp")
+{
+    return Json{{"id", id}, {"kind", kind}, {"name", name}};
+}
+
+Design makeDesign(const std::string& id, const std::string& name = "x", const std::string& kind = "lamp")
+{
+    return Design::fromJson(designJson(id, name, kind));
+}
+
+std::vector<std::string> idsOf(const AppState& state)
+{
+    std::vector<std::string> ids;
+    for (const Design& d : state.designs())
+        ids.push_back(d.id);
+    return ids;
+}
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Each test gets its own settings file in a fresh folder that does not exist yet,
+// like a first start.
+class AppStateTest : public testing::Test {
+protected:
+    QString store = test::freshDir() + QStringLiteral("/Vitrelle/Vitrelle.conf");
+
+    void putStored(const QVariant& value) const
+    {
+        QSettings settings(store, QSettings::IniFormat);
+        settings.setValue(QLatin1String(kStateKey), value);
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+
+    QVariant stored(const QString& key = QLatin1String(kStateKey)) const
+    {
+        return QSettings(store, QSettings::IniFormat).value(key);
+    }
+
+    // The keys holding texts kept aside, with their values.
+    std::vector<QVariant> keptAside() const
+    {
+        QSettings settings(store, QSettings::IniFormat);
+        std::vector<QVariant> values;
+        const QStringList keys = settings.childKeys();
+        for (const QString& key : keys)
+            if (key.startsWith(QLatin1String(kUnreadableStatePrefix)))
+                values.push_back(settings.value(key));
+        return values;
+    }
+
+    std::unique_ptr<AppState> load(const std::string& systemLanguage = "en") const
+    {
+        return AppState::load(store, systemLanguage);
+    }
+
+    // The state as stored, decoded; none when nothing readable is there.
+    std::optional<Json> storedJson() const
+    {
+        const QVariant value = stored();
+        if (value.typeId() != QMetaType::QString)
+            return std::nullopt;
+        Json json = Json::parse(value.toString().toStdString(), nullptr, false);
+        if (json.is_discarded())
+            return std::nullopt;
+        return json;
+    }
+};
+
+// ------------------------------------------------------------------ loading
+
+struct LoadCase {
+    const char* name;
+    std::optional<std::string> storedText; // none: nothing stored
+    const char* systemLanguage;
+    const char* language;
+    std::vector<std::string> ids;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string nested(int depth)
+{
+    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+}
+
+const std::string kGood = R"({"language":"fr","designs":[{"id":"a","kind":"lamp"},{"id":"b","kind":"figure"}]})";
+
+std::vector<LoadCase> loadCases()
+{
+    return {
+        {"nothingStoredGermanSystem", std::nullopt, "de", "de", {}},
+        {"nothingStoredItalianSystem", std::nullopt, "it", "en", {}},
+        {"nothingStoredUnknownSystem", std::nullopt, "C", "en", {}},
+        {"fullState", kGood, "de", "fr", {"a", "b"}},
+        {"onlyEmptyDesigns", R"({"designs":[]})", "de", "en", {}},
+        {"extraKeysIgnored", R"({"language":"es","x":1,"designs":[{"id":"a"}],"y":[]})", "de", "es", {"a"}},
+        {"cutOffText", kGood.substr(0, kGood.size() / 2), "de", "de", {}},
+        {"emptyText", "", "de", "de", {}},
+        {"garbageText", "\x01not json at all", "fr", "fr", {}},
+        {"validJsonArray", R"([{"language":"fr"}])", "de", "en", {}},
+        {"validJsonString", R"("hello")", "de", "en", {}},
+        {"validJsonNull", "null", "de", "en", {}},
+        {"languageNotString", R"({"language":3,"designs":[{"id":"a"}]})", "de", "en", {"a"}},
+        {"languageUnknown", R"({"language":"it"})", "de", "en", {}},
+        {"languageWrongCase", R"({"language":"DE"})", "de", "en", {}},
+        {"designsNotArray", R"({"language":"de","designs":{"id":"a"}})", "fr", "de", {}},
+        {"designsOfWrongTypes",
+         R"({"designs":[1,"a",null,true,[],{},{"id":5},{"id":""},{"id":["a"]},{"name":"no id"},)"
+         R"({"id":"ok","kind":7,"name":[],"params":"p","image":1,"crop":"c","crop2":[1],"updated":12}]})",
+         "de", "en", {"ok"}},
+        {"duplicateIdsKeptInOrder", R"({"designs":[{"id":"a","name":"1"},{"id":"a","name":"2"}]})", "de", "en",
+         {"a", "a"}},
+        {"deeplyNestedArrays", nested(200000), "de", "de", {}},
+        {"deeplyNestedInsideDesigns", R"({"language":"fr","designs":[{"id":"a","params":{"p":)" + nested(100000) + "}}]}",
+         "de", "de", {}},
+        {"deeplyNestedObjects",
+         [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i)
+                 s += R"({"a":)";
+             return s + "1" + std::string(100000, '}');
+         }(),
+         "es", "es", {}},
+        {"nestingWithinLimit", R"({"language":"de","designs":[{"id":"a","params":{"p":)" + nested(kMaxStateDepth - 5) + "}}]}",
+         "fr", "de", {"a"}},
+    };
+}
+
+class AppStateLoad : public AppStateTest, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(AppStateLoad, ReadsWhatIsStored)
+{
+    const LoadCase& c = GetParam();
+    if (c.storedText)
+        putStored(q(*c.storedText));
+    const auto state = load(c.systemLanguage);
+    EXPECT_FALSE(state->storageFailed());
+    EXPECT_EQ(state->language(), c.language);
+    EXPECT_EQ(idsOf(*state), c.ids);
+    // Loading alone never replaces what is stored.
+    state->waitForSaves();
+    if (c.storedText)
+        EXPECT_EQ(stored().toString().toStdString(), *c.storedText);
+    else
+        EXPECT_FALSE(stored().isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppStateLoad, testing::ValuesIn(loadCases()),
+                         [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+TEST_F(AppStateTest, DefaultStoreLiesInTheUserConfigFolder)
+{
+    const QString path = AppState::defaultStorePath();
+    EXPECT_TRUE(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME"))) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("Vitrelle/Vitrelle.ini"))) << path.toStdString();
+    EXPECT_EQ(AppState::load(QString(), "de")->storePath(), path);
+}
+
+// ------------------------------------------------------------------ store that cannot be opened
+
+TEST_F(AppStateTest, StoreThatIsAFolderFailsAndNothingIsWritten)
+{
+    ASSERT_TRUE(QDir().mkpath(store)); // a folder where the file should be
+    const auto state = load("de");
+    EXPECT_TRUE(state->storageFailed());
+    EXPECT_EQ(state->language(), "de");
+    EXPECT_TRUE(state->designs().empty());
+
+    state->saveDesign(makeDesign("a"));
+    state->saveDesign(makeDesign("b"));
+    state->deleteDesign("a");
+    state->setLanguage("fr");
+    state->waitForSaves();
+    EXPECT_EQ(idsOf(*state), std::vector<std::string>{"b"});
+    EXPECT_EQ(state->language(), "fr");
+    EXPECT_TRUE(QDir(store).isEmpty());
+    EXPECT_TRUE(state->storageFailed());
+}
+
+TEST_F(AppStateTest, UnreadableStoreKeepsItsBytesForTheWholeRun)
+{
+    QDir().mkpath(QFileInfo(store).path());
+    const QByteArray bytes = "[General\nvitrelle_state_v1=\"{\\\"designs\\\":[{\\\"id\\\":\\\"a\\\"}]}\"\n\x01\x02\xff=\n";
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const auto state = load("es");
+    ASSERT_TRUE(state->storageFailed());
+    EXPECT_EQ(state->language(), "es");
+    EXPECT_TRUE(state->designs().empty());
+
+    int notified = 0;
+    QObject::connect(state.get(), &AppState::stateChanged, [&] { ++notified; });
+    state->saveDesign(makeDesign("n"));
+    state->deleteDesign("zz");
+    state->waitForSaves();
+    EXPECT_EQ(notified, 2); // screens still follow the state in memory
+    EXPECT_EQ(idsOf(*state), std::vector<std::string>{"n"});
+
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
+// ------------------------------------------------------------------ changes and saves
+
+TEST_F(AppStateTest, ChangesAreStoredAndComeBack)
+{
+    {
+        const auto state = load("de");
+        state->saveDesign(makeDesign("a", "Lámpara “ü” € 1"));
+        // Characters that mean something to an INI file or to JSON.
+        state->saveDesign(makeDesign("b", "a=b; c, [d] \"e\" \\ #f\n\tg", "litho"));
+        state->saveDesign(makeDesign("c", "", "monument"));
+        state->deleteDesign("a");
+        state->setLanguage("fr");
+        state->waitForSaves();
+        const auto json = storedJson();
+        ASSERT_TRUE(json);
+        EXPECT_EQ(json->dump(), state->toJson().dump());
+    }
+    const auto again = load("de");
+    EXPECT_EQ(again->language(), "fr");
+    EXPECT_EQ(idsOf(*again), (std::vector<std::string>{"c", "b"}));
+    EXPECT_EQ(again->designs()[1].name, "a=b; c, [d] \"e\" \\ #f\n\tg");
+    EXPECT_EQ(again->toJson().dump(), storedJson()->dump());
+}
+
+TEST_F(AppStateTest, StoredFormIsLanguageThenDesignsInListOrder)
+{
+    const auto state = load("de");
+    state->saveDesign(makeDesign("old"));
+    state->saveDesign(makeDesign("new"));
+    state->waitForSaves();
+    const Json json = *storedJson();
+    ASSERT_TRUE(json.is_object());
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json.begin().key(), "language");
+    EXPECT_EQ(json["language"], "de");
+    ASSERT_TRUE(json["designs"].is_array());
+    EXPECT_EQ(json["designs"][0]["id"], "new");
+    EXPECT_EQ(json["designs"][1], state->designs()[1].toJson());
+}
+
+TEST_F(AppStateTest, SaveDesignReplacesAndMovesToTheFront)
+{
+    putStored(QStringLiteral(R"({"designs":[{"id":"a","name":"A"},{"id":"b","name":"B"},{"id":"b","name":"B2"},)"
+                             R"({"id":"c","name":"C","updated":"2001-02-03T04:05:06.000"}]})"));
+    const auto state = load();
+    ASSERT_EQ(idsOf(*state), (std::vector<std::string>{"a", "b", "b", "c"}));
+    const std::string before = state->designById("c")->toJson()["updated"].get<std::string>();
+
+    Design edited = *state->designById("c");
+    edited.name = "C edited";
+    state->saveDesign(edited);
+    EXPECT_EQ(idsOf(*state), (std::vector<std::string>{"c", "a", "b", "b"}));
+    EXPECT_EQ(state->designs().front().name, "C edited");
+    EXPECT_NE(state->designs().front().toJson()["updated"].get<std::string>(), before);
+
+    state->saveDesign(makeDesign("b", "B3"));
+    EXPECT_EQ(idsOf(*state), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(state->designById("b")->name, "B3");
+}
+
+TEST_F(AppStateTest, DesignByIdGivesTheFirstMatchOrNothing)
+{
+    putStored(QStringLiteral(R"({"designs":[{"id":"a","name":"first"},{"id":"a","name":"second"}]})"));
+    const auto state = load();
+    ASSERT_NE(state->designById("a"), nullptr);
+    EXPECT_EQ(state->designById("a")->name, "first");
+    EXPECT_EQ(state->designById("A"), nullptr);
+    EXPECT_EQ(state->designById(""), nullptr);
+}
+
+TEST_F(AppStateTest, DeleteRemovesEveryMatchAndKeepsTheOrder)
+{
+    putStored(QStringLiteral(R"({"designs":[{"id":"a"},{"id":"b"},{"id":"c"},{"id":"b"},{"id":"d"}]})"));
+    const auto state = load();
+    state->deleteDesign("b");
+    EXPECT_EQ(idsOf(*state), (std::vector<std::string>{"a", "c", "d"}));
+}
+
+TEST_F(AppStateTest, DeletingAnUnknownIdStillNotifiesAndWrites)
+{
+    const auto state = load("de");
+    state->saveDesign(makeDesign("a"));
+    state->waitForSaves();
+    putStored(QStringLiteral("changed behind the state's back"));
+
+    int notified = 0;
+    QObject::connect(state.get(), &AppState::stateChanged, [&] { ++notified; });
+    state->deleteDesign("not-there");
+    state->waitForSaves();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(idsOf(*state), std::vector<std::string>{"a"});
+    ASSERT_TRUE(storedJson());
+    EXPECT_EQ(storedJson()->dump(), state->toJson().dump());
+}
+
+TEST_F(AppStateTest, SetLanguageAcceptsOnlyTheAppLanguages)
+{
+    const auto state = load("de");
+    int notified = 0;
+    QObject::connect(state.get(), &AppState::stateChanged, [&] { ++notified; });
+
+    for (const char* code : {"it", "", "EN", "fr_FR", "pt"}) {
+        state->setLanguage(code);
+        EXPECT_EQ(state->language(), "de") << code;
+    }
+    state->waitForSaves();
+    EXPECT_EQ(notified, 0);
+    EXPECT_FALSE(stored().isValid()) << "an ignored code must not write";
+
+    state->setLanguage("fr");
+    state->waitForSaves();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(state->language(), "fr");
+    EXPECT_EQ(state->tr()("delete"), "Supprimer");
+    EXPECT_EQ((*storedJson())["language"], "fr");
+}
+
+TEST_F(AppStateTest, NewIdIsTimeInBase36ThenTheRunCounter)
+{
+    const auto state = load();
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const auto before = now();
+    const std::string first = state->newId();
+    const std::string second = state->newId();
+    const auto after = now();
+
+    EXPECT_NE(first, second);
+    ASSERT_EQ(first.back(), '1');
+    ASSERT_EQ(second.back(), '2');
+    for (const std::string& id : {first, second}) {
+        const std::string time = id.substr(0, id.size() - 1);
+        for (const char ch : time)
+            EXPECT_TRUE((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z')) << id;
+        const long long micros = std::stoll(time, nullptr, 36);
+        EXPECT_GE(micros, before);
+        EXPECT_LE(micros, after);
+    }
+    // Later calls carry a counter of several digits.
+    for (int i = 3; i <= 12; ++i)
+        EXPECT_TRUE(state->newId().ends_with(std::to_string(i)));
+}
+
+// ------------------------------------------------------------------ write order
+
+// Every change starts a write in the background. Whatever the writes' sizes and
+// timing, the store must end up holding the newest state, never an older one
+// that finished late.
+TEST_F(AppStateTest, WritesFinishInOrderAndTheNewestStateWins)
+{
+    const auto state = load("en");
+    Json bigParams = Json::object();
+    for (int i = 0; i < 10000; ++i)
+        bigParams["k" + std::to_string(i)] = i * 0.5;
+
+    for (int round = 0; round < 12; ++round) {
+        // A large state followed at once by small ones: a write of the large one
+        // takes longest and would land last if writes ran side by side.
+        Json big = designJson("big");
+        big["params"] = bigParams;
+        state->saveDesign(Design::fromJson(big));
+        state->deleteDesign("big");
+        state->saveDesign(makeDesign("r" + std::to_string(round)));
+        state->setLanguage(round % 2 ? "de" : "fr");
+    }
+    state->waitForSaves();
+    const auto json = storedJson();
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->dump(), state->toJson().dump());
+    EXPECT_EQ((*json)["language"], "de");
+    EXPECT_EQ((*json)["designs"].size(), 12u);
+}
+
+TEST_F(AppStateTest, PendingWritesFinishBeforeTheStateGoes)
+{
+    {
+        const auto state = load("en");
+        for (int i = 0; i < 20; ++i)
+            state->saveDesign(makeDesign("d" + std::to_string(i)));
+    } // no waitForSaves: the destructor must drain the writer
+    const auto again = load("en");
+    ASSERT_EQ(again->designs().size(), 20u);
+    EXPECT_EQ(again->designs().front().id, "d19");
+}
+
+// ------------------------------------------------------------------ unreadable text kept aside
+
+TEST_F(AppStateTest, UndecodableTextIsKeptAsideBeforeTheNextSave)
+{
+    const QString garbage = q(kGood.substr(0, 40));
+    putStored(garbage);
+    {
+        const auto state = load("de");
+        EXPECT_TRUE(state->designs().empty());
+        ASSERT_EQ(keptAside().size(), 1u);
+        EXPECT_EQ(keptAside()[0].toString(), garbage);
+
+        state->saveDesign(makeDesign("new"));
+        state->waitForSaves();
+        EXPECT_EQ(storedJson()->dump(), state->toJson().dump());
+        ASSERT_EQ(keptAside().size(), 1u);
+        EXPECT_EQ(keptAside()[0].toString(), garbage) << "a save must keep the copy";
+    }
+    // The new state reads normally; nothing more is put aside.
+    EXPECT_EQ(idsOf(*load("de")), std::vector<std::string>{"new"});
+    EXPECT_EQ(keptAside().size(), 1u);
+}
+
+TEST_F(AppStateTest, SameUnreadableTextIsKeptAsideOnce)
+{
+    putStored(QStringLiteral("{broken"));
+    load("de");
+    load("de"); // started again without any change in between
+    ASSERT_EQ(keptAside().size(), 1u);
+
+    putStored(QStringLiteral("[also broken"));
+    load("de");
+    EXPECT_EQ(keptAside().size(), 2u);
+}
+
+TEST_F(AppStateTest, StoredValueThatIsNotTextIsKeptAsideAsItIs)
+{
+    const QStringList list{QStringLiteral("{\"language\":\"fr\""), QStringLiteral("\"designs\":[]}")};
+    putStored(list);
+    const auto state = load("de");
+    EXPECT_FALSE(state->storageFailed());
+    EXPECT_EQ(state->language(), "de");
+    ASSERT_EQ(keptAside().size(), 1u);
+    EXPECT_EQ(keptAside()[0].toStringList(), list);
+}
+
+TEST_F(AppStateTest, ValidStatesAreNotKeptAside)
+{
+    putStored(q(kGood));
+    load("de");
+    putStored(QStringLiteral("[]")); // valid JSON, just not an object
+    load("de");
+    EXPECT_TRUE(keptAside().empty());
+}
+
+} // namespace
+} // namespace vt
