@@ -7,8 +7,12 @@
 // from that side the photo reads the right way round.
 #include <array>
 #include <string_view>
+#include <vector>
 
+#include "core/image_tools.h"
 #include "core/json.h"
+#include "core/mesh.h"
+#include "core/sheet.h"
 
 namespace vt {
 
@@ -55,5 +59,45 @@ struct LithoParams {
 // Outer size (X, Y, Z) in mm of the finished object, for display before
 // anything is built; `aspect` is the photo's width / height (not positive counts as 1).
 std::array<double, 3> lithoSize(const LithoParams& p, double aspect);
+
+// The plate's picture size and cell grid for a photo of the given aspect
+// (width / height; not positive or not finite counts as 1) and a wanted cell
+// edge `cell` (mm, > 0): width W = p.width, height H = W / aspect,
+// max(round(W / cell), 8) columns and max(round(H / cell), 4) rows.
+struct LithoGrid {
+    double width = 0;  // mm
+    double height = 0; // mm
+    int columns = 0;
+    int rows = 0;
+};
+LithoGrid lithoGrid(const LithoParams& p, double aspect, double cell);
+
+// Which cells of the grid carry the plate (columns × rows bytes, entry
+// column + columns · row, row 0 at the top of the picture): every cell, except
+// for the heart, whose outline is (x² + y² − 1)³ − x²·y³ ≤ 0 over the grid.
+CellMask lithoCellMask(const LithoParams& p, const LithoGrid& grid);
+
+// Thickness (mm) and light value of every corner of the plate, computed once
+// so that building the sheet only looks them up. Corner (u, v), u across and
+// v down from the top, is entry u + perRow · v; perRow is columns + 1, or
+// columns for the cylinder, whose last corner column is its first. A frame
+// corner has thickness tMax and light 0; the picture is fitted whole inside
+// the frame (the heart's frame follows its outline, by edge distance in rows).
+struct LithoCorners {
+    int perRow = 0;
+    std::vector<float> thickness;
+    std::vector<float> light;
+};
+LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const LithoGrid& grid, const CellMask& mask);
+
+// The lithophane as closed shells: the plate (its relief between min(tMin,
+// tMax − 0.2) for white and tMax for black, a solid frame of tMax around the
+// picture, which is fitted whole inside the frame) with one light value per
+// vertex (0 dark … 1 bright; the frame 0), then for the cylinder with a base
+// hole a base ring (3 mm under the tube, 3 mm wider than it), or for the other
+// shapes with `foot` a bar under the plate, both without light values (-1).
+// `pixels` is the cropped photo (an empty one reads white); `cell` the wanted
+// cell edge in mm (> 0 and finite). Placed on the bed.
+Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell);
 
 } // namespace vt
