@@ -41,41 +41,50 @@ void paintBackground(RgbaImage& image, bool lit)
 }
 
 namespace raster {
+namespace {
 
-std::optional<Edges> setUp(std::span<const float, 6> corners, int width, int height)
+// Half away from zero, without a library call: the value is known to be finite
+// and well inside the 64-bit range here.
+std::int64_t toFixed(double v)
+{
+    return static_cast<std::int64_t>(v + (v < 0 ? -0.5 : 0.5));
+}
+
+// The body of setUp, inlined into the fill loop, where it runs once per triangle.
+inline bool setUpInto(const float* corners, int width, int height, Edges& e)
 {
     constexpr double unit = 1 << kSubpixelBits;
     constexpr std::int64_t half = std::int64_t{1} << (kSubpixelBits - 1);
     std::int64_t x[3], y[3];
     for (int k = 0; k < 3; ++k) {
-        const double px = corners[static_cast<std::size_t>(2 * k)], py = corners[static_cast<std::size_t>(2 * k + 1)];
+        const double px = corners[2 * k], py = corners[2 * k + 1];
         // Also false for anything that is not a number.
         if (!(std::abs(px) <= kGuardBand + width && std::abs(py) <= kGuardBand + height))
-            return std::nullopt;
-        x[k] = std::llround(px * unit);
-        y[k] = std::llround(py * unit);
+            return false;
+        x[k] = toFixed(px * unit);
+        y[k] = toFixed(py * unit);
     }
-    Edges e{};
+
+    // Pixel centres (i + 1/2) inside the corners' box, clipped to the image.
+    auto firstCentre = [](std::int64_t v) { return -((half - v) >> kSubpixelBits); };
+    auto lastCentre = [](std::int64_t v) { return (v - half) >> kSubpixelBits; };
+    const std::int64_t x0 = std::max<std::int64_t>(firstCentre(std::min({x[0], x[1], x[2]})), 0);
+    const std::int64_t x1 = std::min<std::int64_t>(lastCentre(std::max({x[0], x[1], x[2]})), width - 1);
+    const std::int64_t y0 = std::max<std::int64_t>(firstCentre(std::min({y[0], y[1], y[2]})), 0);
+    const std::int64_t y1 = std::min<std::int64_t>(lastCentre(std::max({y[0], y[1], y[2]})), height - 1);
+    if (x0 > x1 || y0 > y1)
+        return false;
+
     e.order[0] = 0, e.order[1] = 1, e.order[2] = 2;
     e.area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
     if (e.area == 0)
-        return std::nullopt;
+        return false;
     if (e.area < 0) {
         std::swap(x[1], x[2]);
         std::swap(y[1], y[2]);
         std::swap(e.order[1], e.order[2]);
         e.area = -e.area;
     }
-
-    // Pixel centres (i + 1/2) inside the corners' box, clipped to the image.
-    auto firstCentre = [&](std::int64_t v) { return -((half - v) >> kSubpixelBits); };
-    auto lastCentre = [&](std::int64_t v) { return (v - half) >> kSubpixelBits; };
-    const std::int64_t x0 = std::max<std::int64_t>(firstCentre(std::min({x[0], x[1], x[2]})), 0);
-    const std::int64_t x1 = std::min<std::int64_t>(lastCentre(std::max({x[0], x[1], x[2]})), width - 1);
-    const std::int64_t y0 = std::max<std::int64_t>(firstCentre(std::min({y[0], y[1], y[2]})), 0);
-    const std::int64_t y1 = std::min<std::int64_t>(lastCentre(std::max({y[0], y[1], y[2]})), height - 1);
-    if (x0 > x1 || y0 > y1)
-        return std::nullopt;
     e.xMin = static_cast<int>(x0), e.xMax = static_cast<int>(x1);
     e.yMin = static_cast<int>(y0), e.yMax = static_cast<int>(y1);
 
@@ -87,10 +96,20 @@ std::optional<Edges> setUp(std::span<const float, 6> corners, int width, int hei
         // row is a top edge. Centres on any other edge belong to the neighbour.
         const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
         e.bias[k] = topLeft ? 0 : 1;
-        e.a[k] = -dy << kSubpixelBits;
-        e.b[k] = dx << kSubpixelBits;
+        e.a[k] = -dy * (1 << kSubpixelBits);
+        e.b[k] = dx * (1 << kSubpixelBits);
         e.c[k] = dx * (half - y[from]) - dy * (half - x[from]) - e.bias[k];
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<Edges> setUp(std::span<const float, 6> corners, int width, int height)
+{
+    Edges e;
+    if (!setUpInto(corners.data(), width, height, e))
+        return std::nullopt;
     return e;
 }
 
@@ -145,16 +164,15 @@ void fillTriangles(RgbaImage& image, const TriangleBatch& batch)
     assert(image.pixels.size() == static_cast<std::size_t>(std::max(image.width, 0)) *
                                       static_cast<std::size_t>(std::max(image.height, 0)));
     assert(batch.positions.size() == batch.size() * 6);
+    raster::Edges edges;
     for (std::size_t t = 0; t < batch.size(); ++t) {
-        const std::optional<raster::Edges> edges =
-            raster::setUp(batch.positions.subspan(t * 6).first<6>(), image.width, image.height);
-        if (!edges)
+        if (!raster::setUpInto(&batch.positions[t * 6], image.width, image.height, edges))
             continue;
         const Argb* colors = &batch.colors[t * 3];
         if (colors[0] == colors[1] && colors[1] == colors[2])
-            fillFlat(image, *edges, colors[0]);
+            fillFlat(image, edges, colors[0]);
         else
-            fillShaded(image, *edges, colors);
+            fillShaded(image, edges, colors);
     }
 }
 

@@ -18,9 +18,11 @@ void growTo(std::vector<T>& array, std::size_t size)
         array = std::vector<T>(size);
 }
 
+// Rounded half away from zero (the value is never negative once clamped) and
+// kept within a byte.
 int channel(double value)
 {
-    return static_cast<int>(std::clamp(std::round(value), 0.0, 255.0));
+    return static_cast<int>(std::clamp(value, 0.0, 255.0) + 0.5);
 }
 
 Argb scaled(Argb color, double k)
@@ -28,17 +30,24 @@ Argb scaled(Argb color, double k)
     return argb(channel(redOf(color) * k), channel(greenOf(color) * k), channel(blueOf(color) * k));
 }
 
-// The lit view's colour of one corner: a warm glow by the light let through,
-// or, for an opaque part, a dim brown barely shaded by the diffuse term j.
-Argb glow(float light, double j)
+// The lit view's colour of a vertex with a light value: a warm glow by the
+// light let through, whatever way the surface faces.
+Argb glow(float light)
 {
-    if (light >= 0) {
-        const double q = 0.94 * std::pow(static_cast<double>(light), 1.6) + 0.06;
-        return argb(channel(255 * q), channel(205 * q), channel(140 * q));
-    }
+    const double q = 0.94 * std::pow(static_cast<double>(light), 1.6) + 0.06;
+    return argb(channel(255 * q), channel(205 * q), channel(140 * q));
+}
+
+// The lit view's colour of an opaque part (no light value): a dim brown barely
+// shaded by the diffuse term j.
+Argb brown(double j)
+{
     const int g = channel(30 * j + 18);
     return argb(g, channel(0.85 * g), channel(0.7 * g));
 }
+
+// Marks a vertex without a light value among the glow colours, which are all opaque.
+constexpr Argb kNoGlow = 0;
 
 } // namespace
 
@@ -73,6 +82,7 @@ void Renderer::reserve(std::size_t vertices, std::size_t triangles)
     if (viewX_.size() < vertices) {
         for (auto* array : {&viewX_, &viewDepth_, &viewUp_, &screenX_, &screenY_})
             growTo(*array, vertices);
+        growTo(vertexGlow_, vertices);
     }
     if (faceIndex_.size() < triangles) {
         growTo(faceDepth_, triangles);
@@ -109,6 +119,12 @@ void Renderer::project(const PreviewMesh& data, const RenderSettings& settings, 
         viewUp_[v] = static_cast<float>(Z);
         screenX_[v] = static_cast<float>(X * k + halfW);
         screenY_[v] = static_cast<float>(halfH - Z * k);
+    }
+    // A vertex's glow does not depend on the view: worked out once per vertex
+    // rather than once per corner of every visible triangle.
+    if (settings.lit) {
+        for (std::size_t v = 0; v < vertices; ++v)
+            vertexGlow_[v] = data.light[v] >= 0 ? glow(data.light[v]) : kNoGlow;
     }
 }
 
@@ -149,9 +165,11 @@ std::size_t Renderer::shade(const PreviewMesh& data, const RenderSettings& setti
         faceIndex_[visible] = static_cast<std::int32_t>(i);
         Argb* colors = &faceColors_[visible * 3];
         if (settings.lit) {
-            colors[0] = glow(data.light[a], j);
-            colors[1] = glow(data.light[b], j);
-            colors[2] = glow(data.light[c], j);
+            const Argb opaque = brown(j);
+            const Argb ga = vertexGlow_[a], gb = vertexGlow_[b], gc = vertexGlow_[c];
+            colors[0] = ga != kNoGlow ? ga : opaque;
+            colors[1] = gb != kNoGlow ? gb : opaque;
+            colors[2] = gc != kNoGlow ? gc : opaque;
         } else {
             colors[0] = colors[1] = colors[2] = scaled(settings.color, diffuse * j + ambient);
         }

@@ -120,8 +120,10 @@ private:
     void sortBackToFront(std::size_t visible);
     TriangleBatch emit(const PreviewMesh& data, std::size_t visible);
 
-    // Per vertex: the rotated position and its projection.
+    // Per vertex: the rotated position, its projection, and in the lit view
+    // its glow colour.
     std::vector<float> viewX_, viewDepth_, viewUp_, screenX_, screenY_;
+    std::vector<Argb> vertexGlow_;
     // Per triangle: the visible triangles' mean depth, corner colours and mesh
     // index, their drawing order, and the batch handed out.
     std::vector<float> faceDepth_;

@@ -1,0 +1,152 @@
+// One viewer frame at 1280 × 720 — render (projection, shading, depth sort)
+// plus rasterising over the background — for preview-sized meshes of the
+// kinds, in the normal and the lit view. Each iteration turns the model a
+// little, as a drag does, so no two frames are alike.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "core/lamp.h"
+#include "core/mesh.h"
+#include "core/monument.h"
+#include "core/raster.h"
+#include "core/render.h"
+#include "core/sheet.h"
+
+namespace vt {
+namespace {
+
+constexpr double kPreviewCells = 20000;
+constexpr int kWidth = 1280, kHeight = 720;
+
+// A flat lithophane as the preview builds it: a 120 × 80 mm plate at the
+// cell the preview budget gives (√(120 · 80 / 20,000) ≈ 0.69 mm, 174 × 116
+// cells), standing in the x–z plane, its thickness (0.8 to 3.2 mm) and light
+// values following a synthetic photo of rings over a gradient, on a foot.
+Mesh lithoPlate()
+{
+    const double w = 120, h = 80, cell = std::sqrt(w * h / kPreviewCells);
+    const int nu = static_cast<int>(std::round(w / cell)), nv = static_cast<int>(std::round(h / cell));
+    const double t0 = 0.8, t1 = 3.2;
+    auto shade = [&](int u, int v) {
+        const double x = static_cast<double>(u) / nu - 0.5, y = static_cast<double>(v) / nv - 0.5;
+        const double rings = 0.5 + 0.5 * std::cos(40 * std::hypot(x, y * 0.66));
+        return std::clamp(0.6 * rings + 0.4 * (0.5 + x), 0.0, 1.0);
+    };
+    auto at = [&](int u, int v, double depth) { return Vec3{w * u / nu, depth, h - v * h / nv}; };
+    Mesh mesh;
+    sheet(
+        mesh, nu, nv, false, [](int, int) { return true; }, [&](int u, int v) { return at(u, v, (1 - shade(u, v)) * (t1 - t0) + t0); },
+        [&](int u, int v) { return at(u, v, 0); }, [&](int u, int v) { return shade(u, v); });
+    const Bounds b = mesh.bounds();
+    mesh.box(b[0], b[1] - 8, -3, b[3], b[4] + 8, 0.6);
+    mesh.placeOnBed();
+    return mesh;
+}
+
+// The lamp's preview: the default shade (120 × 160 mm) with ribs, a twist and
+// a hole pattern, at the preview cell max(√(120 · π · 160 / 20,000), 1) ≈ 1.74 mm.
+Mesh lampShade()
+{
+    LampParams p;
+    p.ribs = 12;
+    p.twist = 90;
+    p.pattern = HolePattern::diamonds;
+    const double cell = std::max(std::sqrt(p.diameter * std::numbers::pi * p.height / kPreviewCells), 1.0);
+    return buildLamp(p, cell);
+}
+
+// A monument's preview: a tower from one front view (carved against itself
+// turned a quarter), 100 mm wide and 150 mm high at the preview's 400,000
+// voxels (cell ∛(100 · 100 · 150 / 400,000) ≈ 1.55 mm).
+Mesh monumentTower()
+{
+    MonumentParams p;
+    const double cell = std::cbrt(100.0 * 100.0 * p.height / 400000);
+    const int columns = static_cast<int>(std::round(100 / cell)), rows = static_cast<int>(std::round(p.height / cell));
+    Silhouette front{columns, rows, std::vector<std::uint8_t>(static_cast<std::size_t>(columns * rows))};
+    for (int r = 0; r < rows; ++r) {
+        const double up = 1 - (r + 0.5) / rows;
+        // A wide base, a tapering shaft with a gallery, and a spire.
+        double half = up < 0.15 ? 0.48 : up < 0.7 ? 0.3 - 0.12 * (up - 0.15) : up < 0.75 ? 0.3 : 0.2 * (1 - up) / 0.25;
+        for (int c = 0; c < columns; ++c)
+            front.cells[static_cast<std::size_t>(r * columns + c)] = std::abs((c + 0.5) / columns - 0.5) < half;
+    }
+    return carveMonument(p, front, front, cell);
+}
+
+const Mesh& meshOf(int kind)
+{
+    static const Mesh meshes[] = {lithoPlate(), lampShade(), monumentTower()};
+    return meshes[kind];
+}
+const char* const kKindNames[] = {"litho", "lamp", "monument"};
+
+void label(benchmark::State& state, const Mesh& mesh, std::size_t drawn)
+{
+    state.SetLabel(std::string(kKindNames[state.range(0)]) + (state.range(1) ? " lit" : " normal") + ", " +
+                   std::to_string(mesh.triangleCount()) + " triangles, " + std::to_string(drawn) + " drawn");
+}
+
+RenderSettings settingsFor(const benchmark::State& state)
+{
+    RenderSettings s;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.lit = state.range(1) != 0;
+    s.yaw = state.range(0) == 0 ? -0.3 : -0.5;
+    s.pitch = 0.3;
+    return s;
+}
+
+// The whole frame: what a drag costs on the interface thread.
+void BM_Frame(benchmark::State& state)
+{
+    const Mesh& mesh = meshOf(static_cast<int>(state.range(0)));
+    RenderSettings settings = settingsFor(state);
+    Renderer renderer;
+    FramePainter painter;
+    std::size_t drawn = 0;
+    for (auto _ : state) {
+        settings.yaw += 0.011 * 4;
+        const auto batch = renderer.render(previewOf(mesh), settings);
+        drawn = batch ? batch->size() : 0;
+        benchmark::DoNotOptimize(painter.paint(kWidth, kHeight, settings.lit, batch).pixels.data());
+    }
+    label(state, mesh, drawn);
+}
+
+// Its parts: projection, shading and sort alone ...
+void BM_RenderOnly(benchmark::State& state)
+{
+    const Mesh& mesh = meshOf(static_cast<int>(state.range(0)));
+    RenderSettings settings = settingsFor(state);
+    Renderer renderer;
+    std::size_t drawn = 0;
+    for (auto _ : state) {
+        settings.yaw += 0.011 * 4;
+        const auto batch = renderer.render(previewOf(mesh), settings);
+        drawn = batch ? batch->size() : 0;
+        benchmark::DoNotOptimize(batch);
+    }
+    label(state, mesh, drawn);
+}
+
+// ... and the background copy without a model.
+void BM_BackgroundOnly(benchmark::State& state)
+{
+    FramePainter painter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(painter.paint(kWidth, kHeight, state.range(0) != 0, std::nullopt).pixels.data());
+}
+
+BENCHMARK(BM_Frame)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOnly)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vt
+
+BENCHMARK_MAIN();
