@@ -101,8 +101,9 @@ RenderSettings settingsFor(const benchmark::State& state)
     return s;
 }
 
-// The whole frame: what a drag costs on the interface thread.
-void BM_Frame(benchmark::State& state)
+// Frames of a drag: rendering only, or the whole frame with painting.
+template <bool paint>
+void drag(benchmark::State& state)
 {
     const Mesh& mesh = meshOf(static_cast<int>(state.range(0)));
     RenderSettings settings = settingsFor(state);
@@ -113,26 +114,18 @@ void BM_Frame(benchmark::State& state)
         settings.yaw += 0.011 * 4;
         const auto batch = renderer.render(previewOf(mesh), settings);
         drawn = batch ? batch->size() : 0;
-        benchmark::DoNotOptimize(painter.paint(kWidth, kHeight, settings.lit, batch).pixels.data());
+        if constexpr (paint)
+            benchmark::DoNotOptimize(painter.paint(kWidth, kHeight, settings.lit, batch).pixels.data());
+        else
+            benchmark::DoNotOptimize(batch);
     }
     label(state, mesh, drawn);
 }
 
-// Its parts: projection, shading and sort alone ...
-void BM_RenderOnly(benchmark::State& state)
-{
-    const Mesh& mesh = meshOf(static_cast<int>(state.range(0)));
-    RenderSettings settings = settingsFor(state);
-    Renderer renderer;
-    std::size_t drawn = 0;
-    for (auto _ : state) {
-        settings.yaw += 0.011 * 4;
-        const auto batch = renderer.render(previewOf(mesh), settings);
-        drawn = batch ? batch->size() : 0;
-        benchmark::DoNotOptimize(batch);
-    }
-    label(state, mesh, drawn);
-}
+// The whole frame: what a drag costs on the interface thread ...
+void BM_Frame(benchmark::State& state) { drag<true>(state); }
+// ... its projection, shading and sort alone ...
+void BM_RenderOnly(benchmark::State& state) { drag<false>(state); }
 
 // ... and the background copy without a model.
 void BM_BackgroundOnly(benchmark::State& state)
