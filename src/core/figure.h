@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/image_tools.h"
 #include "core/json.h"
 #include "core/litho.h"
 #include "core/mesh.h"
@@ -39,5 +40,22 @@ struct FigureParams {
 
     Tone tone() const { return {brightness, contrast, invert}; }
 };
+
+// Height in mm of a surface point of brightness `lum` (0 black … 1 white):
+// base + relief · tone level, so full brightness (or full darkness when
+// inverted) adds the whole relief.
+double figureHeight(const FigureParams& params, double lum);
+
+// The figure's mesh, standing on the bed. `pixels` is the (cropped) photo,
+// `cell` the grid step in mm (positive). The relief is a sheet of about
+// size / cell cells on a side: its back is flat, its front follows the photo.
+// - stand: upright in the x–z plane, the relief growing towards −y, on a foot
+//   5 mm wider than the subject on each side and 28 mm deep;
+// - keychain: lying flat, a ring (2.6 mm hole) just above the subject's top;
+// - medal: a lying disc of the photo's centred square, framed by a ~2 mm rim
+//   of full height.
+// When nothing of the subject survives the mask the mesh is empty: no foot,
+// ring or placing.
+Mesh buildFigure(const FigureParams& params, const Pixels& pixels, double cell);
 
 } // namespace vt
