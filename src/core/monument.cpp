@@ -7,6 +7,7 @@
 
 #include "core/param_read.h"
 #include "core/sheet.h"
+#include "core/subject_mask.h"
 #include "core/voxels.h"
 
 namespace vt {
@@ -78,6 +79,54 @@ SurfaceCount countSurface(const Silhouette& front, const Silhouette& side)
     return c;
 }
 
+// The subject mask of a photo on a grid of at most 480 cells on its long side,
+// with the subject's box (the whole grid when nothing was found).
+struct Subject {
+    Mask mask;
+    int gw = 0, gh = 0;
+    MaskBounds box;
+
+    int boxWidth() const { return box.x1 - box.x0; }
+    int boxHeight() const { return box.y1 - box.y0; }
+    // Columns of the silhouette at `rows` rows.
+    int columns(int rows) const
+    {
+        return std::max(1, static_cast<int>(std::round(static_cast<double>(rows) * boxWidth() / boxHeight())));
+    }
+};
+
+Subject findSubject(const Pixels& pixels, double tolerance)
+{
+    const int longSide = std::max(pixels.w(), pixels.h());
+    const double k = longSide > 480 ? 480.0 / longSide : 1.0;
+    Subject s;
+    s.gw = std::max(8, static_cast<int>(std::round(pixels.w() * k)));
+    s.gh = std::max(8, static_cast<int>(std::round(pixels.h() * k)));
+    s.mask = figureMask(pixels, s.gh, s.gw, tolerance);
+    s.box = maskBounds(s.mask, s.gw, s.gh).value_or(MaskBounds{0, 0, s.gw, s.gh});
+    return s;
+}
+
+Silhouette resample(const Subject& s, int rows)
+{
+    const int R = std::max(rows, 4);
+    const int n = s.columns(R);
+    const int bw = s.boxWidth(), bh = s.boxHeight();
+    Silhouette out{n, R, std::vector<std::uint8_t>(static_cast<std::size_t>(n) * static_cast<std::size_t>(R))};
+    std::vector<int> column(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j)
+        column[static_cast<std::size_t>(j)] =
+            s.box.x0 + std::clamp(static_cast<int>(std::floor((j + 0.5) * bw / n)), 0, bw - 1);
+    for (int i = 0; i < R; ++i) {
+        const int y = s.box.y0 + std::clamp(static_cast<int>(std::floor((i + 0.5) * bh / R)), 0, bh - 1);
+        for (int j = 0; j < n; ++j)
+            out.cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)] =
+                s.mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.gw) +
+                       static_cast<std::size_t>(column[static_cast<std::size_t>(j)])] != 0;
+    }
+    return out;
+}
+
 } // namespace
 
 MonumentParams MonumentParams::fromJson(const Json& map)
@@ -102,6 +151,11 @@ MonumentSize monumentSize(const MonumentParams& p, std::optional<double> sideAsp
                                                                   : f * p.height * p.depth;
     size.height = p.height + (p.base ? p.baseT : 0.0);
     return size;
+}
+
+Silhouette silhouette(const Pixels& pixels, int rows, double tolerance)
+{
+    return resample(findSubject(pixels, tolerance), rows);
 }
 
 Silhouette stretch(const Silhouette& s, int width)
@@ -172,6 +226,50 @@ Json MonumentParams::toJson() const
     j["tolerance"] = tolerance;
     j["tolerance2"] = tolerance2;
     return j;
+}
+
+Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::optional<Pixels>& side, double cell)
+{
+    assert(cell > 0 && std::isfinite(cell));
+    const Subject frontSubject = findSubject(front, p.tolerance);
+    std::optional<Subject> sideSubject;
+    if (p.mode == MonumentMode::twoPhotos && side)
+        sideSubject = findSubject(*side, p.tolerance2);
+
+    // Columns follow the rows, so a layer's cells grow with the square of the
+    // layer count and the grid with its cube: past a limit, take fewer, taller layers.
+    auto widths = [&](int rows) {
+        const int nx = frontSubject.columns(rows);
+        const int ny = sideSubject ? sideSubject->columns(rows)
+                                   : std::max(1, static_cast<int>(std::round(nx * p.depth)));
+        return std::pair{nx, ny};
+    };
+    // The factor by which both widths must shrink for `rows` layers to fit (1 when they do).
+    auto excess = [&](int rows) {
+        const auto [nx, ny] = widths(rows);
+        const double layer = static_cast<double>(nx) * ny;
+        return std::max({1.0, std::sqrt(layer / kMaxMonumentLayerCells),
+                         std::sqrt(layer * rows / kMaxMonumentVoxels)});
+    };
+    const int wanted = static_cast<int>(std::round(p.height / cell));
+    int nz = std::max(8, wanted);
+    if (excess(nz) > 1) {
+        nz = std::max(8, static_cast<int>(nz / std::pow(excess(nz), 2.0 / 3.0)));
+        while (nz > 8 && excess(nz) > 1)
+            --nz;
+    }
+
+    Silhouette f = clean(resample(frontSubject, nz));
+    Silhouette s = sideSubject ? resample(*sideSubject, nz) : stretch(f, widths(nz).second);
+    if (const double shrink = excess(nz); shrink > 1) {
+        // Even the fewest layers hold too many cells: narrow both views alike.
+        f = clean(stretch(f, static_cast<int>(f.width / shrink)));
+        s = stretch(s, static_cast<int>(s.width / shrink));
+    }
+    s = clean(s);
+    // Layers that are not simply height / cell (at least 8, or fewer for the
+    // limit) share the height evenly, so the model keeps the height asked for.
+    return carveMonument(p, f, s, nz == wanted ? cell : p.height / nz);
 }
 
 } // namespace vt

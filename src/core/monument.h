@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/image_tools.h"
 #include "core/json.h"
 #include "core/mesh.h"
 
@@ -64,6 +65,12 @@ struct MonumentSize {
 // not a positive finite number counts as 1.
 MonumentSize monumentSize(const MonumentParams& params, std::optional<double> sideAspect, double frontAspect);
 
+// The subject of a photo, cropped to its bounding box and resampled by nearest
+// cell to max(rows, 4) rows and as many columns as keep the box's proportions.
+// The subject mask works on a grid of at most 480 cells on the long side; a
+// photo without a recognisable subject gives its whole frame.
+Silhouette silhouette(const Pixels& pixels, int rows, double tolerance);
+
 // Each row resampled by nearest cell to max(width, 1) columns; the same rows.
 Silhouette stretch(const Silhouette& silhouette, int width);
 
@@ -80,5 +87,22 @@ Silhouette clean(const Silhouette& silhouette);
 // result stands on the bed, or is empty (no plate) when the views share no
 // filled row. The surface may touch itself along voxel edges.
 Mesh carveMonument(const MonumentParams& params, const Silhouette& front, const Silhouette& side, double cell);
+
+// Grid limits above which the model is built coarser. The build job picks the
+// voxel edge from the photos' proportions; a subject much wider than its photo
+// (a long, low object) would otherwise ask for an unbounded grid, and a flat
+// one for a surface of millions of faces. Both lie several times above what a
+// subject that fills its photo needs at the export budget.
+inline constexpr double kMaxMonumentVoxels = 48e6;     // nx · ny · nz
+inline constexpr double kMaxMonumentLayerCells = 1e6;  // nx · ny
+
+// The monument from a front photo and, in two-photo mode, an optional side
+// photo (without one the front view, stretched by `depth`, serves as the side
+// view). `cell` is the voxel edge in mm, giving round(height / cell) layers;
+// at least 8 layers, and fewer when the grid would pass the limits above (at 8
+// layers, fewer columns); whenever the layer count is not round(height / cell)
+// the layers split `height` evenly. Both views are cropped to their subject,
+// so the subject's top is the model's top in both. See carveMonument for the solid.
+Mesh buildMonument(const MonumentParams& params, const Pixels& front, const std::optional<Pixels>& side, double cell);
 
 } // namespace vt
