@@ -205,6 +205,42 @@ TEST(FixtureSolids, OutOfRangeRecordBuildsAsClamped)
         EXPECT_TRUE(test::isClosedSolid(part.mesh)) << part.name;
 }
 
+// A lathe solid whose inner profile crossed its outer one would still be a
+// closed mesh, so the walls are measured: at least 1 mm everywhere, over the
+// corners of the tube, channel, clearance and flutes.
+TEST(FixtureSolids, WallsNeverThinBelowAMillimetre)
+{
+    for (double poleD : {26.0, 60.0})
+        for (double channel : {8.0, 16.0})
+            for (double clearance : {0.2, 0.8})
+                for (int flutes : {0, 16}) {
+                    const FixtureParams p = with(
+                        {{"poleD", poleD}, {"channel", channel}, {"clearance", clearance}, {"flutes", flutes}});
+                    const FixturePlan plan = planFixture(p);
+                    const struct {
+                        const char* name;
+                        Revolved solid;
+                    } pieces[] = {{"pole", poleSolid(p, plan, false)},
+                                  {"head", headSolid(p, plan, false)},
+                                  {"base collar", baseCollar(p, plan, false)},
+                                  {"plate ring", plateRing(plan, false)}};
+                    for (const auto& piece : pieces) {
+                        const Profile& outer = piece.solid.outer;
+                        const Profile& inner = piece.solid.inner;
+                        const double z0 = std::max(outer.front().z, inner.front().z);
+                        const double z1 = std::min(outer.back().z, inner.back().z);
+                        double thinnest = 1e9;
+                        for (double z = z0; z <= z1; z += 0.1)
+                            for (int a = 0; a < 96; ++a) {
+                                const double theta = a * 2 * kPi / 96 + 0.01;
+                                thinnest = std::min(thinnest, surfaceRadius(outer, theta, z) -
+                                                                  surfaceRadius(inner, theta, z));
+                            }
+                        EXPECT_GE(thinnest, 1.0) << piece.name << " " << p.toJson().dump();
+                    }
+                }
+}
+
 // ---------------------------------------------------------------- shapes
 
 TEST(FixtureShapes, DefaultAssemblyStacksPiecesHalfScrewed)
