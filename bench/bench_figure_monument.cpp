@@ -2,7 +2,6 @@
 // monument the memory it needs beyond its own mesh.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,24 +143,51 @@ void BM_MonumentExport(benchmark::State& state)
 }
 BENCHMARK(BM_MonumentExport)->Unit(benchmark::kMillisecond);
 
-long maxRssKb()
+// The worst case the grid limits allow: a long, low bar across a square photo,
+// whose subject is some sixty times wider than high.
+void BM_MonumentWideSubject(benchmark::State& state)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    const Pixels bar = draw(960, 960, [](int x, int y) {
+        return x >= 8 && x < 952 && y >= 472 && y < 488 ? Rgb{60, 50, 40} : Rgb{240, 240, 240};
+    });
+    MonumentParams p;
+    p.depth = 3;
+    const double cell = monumentCell(p, bar);
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        Mesh m = buildMonument(p, bar, std::nullopt, cell);
+        triangles = m.triangleCount();
+        benchmark::DoNotOptimize(m);
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_MonumentWideSubject)->Unit(benchmark::kMillisecond);
+
+// A "VmRSS" or "VmHWM" line of /proc/self/status, in bytes.
+double statusBytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) * 1024;
+    return 0;
 }
 
-// Run in a fresh process (a forked child inherits its parent's peak): builds
-// the monument once and writes the mesh's used bytes and the rise of the peak
-// resident size across the build to `fd`.
+// Run in a fresh process: builds the monument once and writes to `fd` the
+// mesh's used bytes and how far the peak resident size rose above the
+// resident size just before the build (the peak is reset first, so the
+// drawing of the photo does not count).
 int measureMonumentMemory(int fd)
 {
     const Pixels photo = towerPhoto();
     const MonumentParams p;
     const double cell = monumentCell(p, photo);
-    const long before = maxRssKb();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = statusBytes("VmRSS");
     const Mesh m = buildMonument(p, photo, std::nullopt, cell);
-    const double out[2] = {static_cast<double>(meshBytes(m)), static_cast<double>(maxRssKb() - before) * 1024};
+    const double out[2] = {static_cast<double>(meshBytes(m)), statusBytes("VmHWM") - before};
     return write(fd, out, sizeof out) == sizeof out ? 0 : 1;
 }
 
