@@ -4,16 +4,20 @@
 // little, as a drag does, so no two frames are alike.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
+#include "core/fixture_parts.h"
+#include "core/image_tools.h"
 #include "core/lamp.h"
+#include "core/litho.h"
 #include "core/mesh.h"
 #include "core/monument.h"
 #include "core/raster.h"
 #include "core/render.h"
-#include "core/sheet.h"
 
 namespace vt {
 namespace {
@@ -21,29 +25,33 @@ namespace {
 constexpr double kPreviewCells = 20000;
 constexpr int kWidth = 1280, kHeight = 720;
 
-// A flat lithophane as the preview builds it: a 120 × 80 mm plate at the
-// cell the preview budget gives (√(120 · 80 / 20,000) ≈ 0.69 mm, 174 × 116
-// cells), standing in the x–z plane, its thickness (0.8 to 3.2 mm) and light
-// values following a synthetic photo of rings over a gradient, on a foot.
-Mesh lithoPlate()
+// A 3 : 2 photo of rings over a gradient, 600 × 400 pixels, as the editor
+// would send it for a preview.
+Pixels ringPhoto()
 {
-    const double w = 120, h = 80, cell = std::sqrt(w * h / kPreviewCells);
-    const int nu = static_cast<int>(std::round(w / cell)), nv = static_cast<int>(std::round(h / cell));
-    const double t0 = 0.8, t1 = 3.2;
-    auto shade = [&](int u, int v) {
-        const double x = static_cast<double>(u) / nu - 0.5, y = static_cast<double>(v) / nv - 0.5;
-        const double rings = 0.5 + 0.5 * std::cos(40 * std::hypot(x, y * 0.66));
-        return std::clamp(0.6 * rings + 0.4 * (0.5 + x), 0.0, 1.0);
-    };
-    auto at = [&](int u, int v, double depth) { return Vec3{w * u / nu, depth, h - v * h / nv}; };
-    Mesh mesh;
-    sheet(
-        mesh, nu, nv, false, [](int, int) { return true; }, [&](int u, int v) { return at(u, v, (1 - shade(u, v)) * (t1 - t0) + t0); },
-        [&](int u, int v) { return at(u, v, 0); }, [&](int u, int v) { return shade(u, v); });
-    const Bounds b = mesh.bounds();
-    mesh.box(b[0], b[1] - 8, -3, b[3], b[4] + 8, 0.6);
-    mesh.placeOnBed();
-    return mesh;
+    const int w = 600, h = 400;
+    Pixels::Bytes rgba(static_cast<std::size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double u = (x + 0.5) / w - 0.5, v = (y + 0.5) / h - 0.5;
+            const double rings = 0.5 + 0.5 * std::cos(40 * std::hypot(u, v * 0.66));
+            const auto grey = static_cast<std::uint8_t>(255 * std::clamp(0.6 * rings + 0.4 * (0.5 + u), 0.0, 1.0));
+            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * w + x) * 4)];
+            p[0] = p[1] = p[2] = grey;
+            p[3] = 255;
+        }
+    return Pixels(w, h, std::move(rgba));
+}
+
+// A lithophane's preview: 120 mm wide, cell max(√(W · (W / a) / 20,000), 0.3)
+// ≈ 0.69 mm for the 3 : 2 photo, so about 174 × 116 cells.
+Mesh lithophane(LithoShape shape)
+{
+    LithoParams p;
+    p.shape = shape;
+    const Pixels photo = ringPhoto();
+    const double cell = std::max(std::sqrt(p.width * (p.width / photo.aspect()) / kPreviewCells), 0.3);
+    return buildLitho(p, photo, cell);
 }
 
 // The lamp's preview: the default shade (120 × 160 mm) with ribs, a twist and
@@ -79,10 +87,11 @@ Mesh monumentTower()
 
 const Mesh& meshOf(int kind)
 {
-    static const Mesh meshes[] = {lithoPlate(), lampShade(), monumentTower()};
+    static const Mesh meshes[] = {lithophane(LithoShape::flat), lithophane(LithoShape::cylinder), lampShade(),
+                                  monumentTower(), buildFixtureAssembly(FixtureParams{}, true)};
     return meshes[kind];
 }
-const char* const kKindNames[] = {"litho", "lamp", "monument"};
+const char* const kKindNames[] = {"litho flat", "litho cylinder", "lamp", "monument", "fixture"};
 
 void label(benchmark::State& state, const Mesh& mesh, std::size_t drawn)
 {
@@ -96,8 +105,9 @@ RenderSettings settingsFor(const benchmark::State& state)
     s.width = kWidth;
     s.height = kHeight;
     s.lit = state.range(1) != 0;
-    s.yaw = state.range(0) == 0 ? -0.3 : -0.5;
-    s.pitch = 0.3;
+    // The editor's starting orientation for the kind.
+    s.yaw = state.range(0) <= 1 ? -0.3 : -0.5;
+    s.pitch = state.range(0) == 4 ? 0.15 : 0.3;
     return s;
 }
 
@@ -135,8 +145,8 @@ void BM_BackgroundOnly(benchmark::State& state)
         benchmark::DoNotOptimize(painter.paint(kWidth, kHeight, state.range(0) != 0, std::nullopt).pixels.data());
 }
 
-BENCHMARK(BM_Frame)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderOnly)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOnly)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
