@@ -375,6 +375,26 @@ TEST_F(AppStateTest, NewIdIsTimeInBase36ThenTheRunCounter)
         EXPECT_TRUE(state->newId().ends_with(std::to_string(i)));
 }
 
+TEST_F(AppStateTest, FailedWriteIsIgnoredAndTheNextChangeWritesAgain)
+{
+    const auto state = load("de");
+    state->saveDesign(makeDesign("a"));
+    state->waitForSaves();
+
+    ASSERT_TRUE(QFile::remove(store));
+    ASSERT_TRUE(QDir().mkpath(store)); // a folder in the file's place: writes fail
+    state->saveDesign(makeDesign("b"));
+    state->waitForSaves();
+    EXPECT_EQ(idsOf(*state), (std::vector<std::string>{"b", "a"}));
+    EXPECT_FALSE(state->storageFailed());
+
+    ASSERT_TRUE(QDir(store).removeRecursively());
+    state->deleteDesign("a");
+    state->waitForSaves();
+    ASSERT_TRUE(storedJson());
+    EXPECT_EQ(storedJson()->dump(), state->toJson().dump());
+}
+
 // ------------------------------------------------------------------ write order
 
 // Every change starts a write in the background. Whatever the writes' sizes and
