@@ -103,6 +103,7 @@ std::vector<NothingCase> nothingCases()
     cases.push_back({"NegativeSize", frontTriangle(), canvas(-5, -5)});
     cases.push_back({"FacingAway", Soup{}.tri({-3, 0, -4}, {0, 0, 4}, {3, 0, -4}), canvas()});
     cases.push_back({"PointSized", Soup{}.tri({2, 2, 2}, {2, 2, 2}, {2, 2, 2}), canvas()});
+    cases.push_back({"CornerNotANumber", Soup{}.tri({-3, 0, -4}, {3, 0, -4}, {0, std::nan(""), 4}), canvas()});
     return cases;
 }
 
