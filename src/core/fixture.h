@@ -19,7 +19,12 @@ enum class FixtureType {
 
 // The values' names in parameter maps, in the enumeration's order.
 inline constexpr std::array<std::string_view, 2> kFixtureTypeNames{"floor", "ceiling"};
-inline std::string_view fixtureTypeName(FixtureType t) { return kFixtureTypeNames[static_cast<std::size_t>(t)]; }
+// A value outside the enumeration (made by a cast) is named as the default, floor.
+inline std::string_view fixtureTypeName(FixtureType t)
+{
+    const auto i = static_cast<std::size_t>(t);
+    return kFixtureTypeNames[i < kFixtureTypeNames.size() ? i : 0];
+}
 
 struct FixtureParams {
     FixtureType type = FixtureType::floor;
