@@ -1,0 +1,171 @@
+#include "core/build_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <stdexcept>
+
+#include "core/design.h"
+#include "core/figure.h"
+#include "core/file_names.h"
+#include "core/fixture.h"
+#include "core/fixture_parts.h"
+#include "core/lamp.h"
+#include "core/litho.h"
+#include "core/monument.h"
+#include "core/stl.h"
+
+namespace vt {
+namespace {
+
+double aspectOf(const std::optional<Pixels>& pixels)
+{
+    if (!pixels || pixels->h() == 0)
+        return 1;
+    const double a = static_cast<double>(pixels->w()) / pixels->h();
+    return a > 0 && std::isfinite(a) ? a : 1;
+}
+
+DesignKind kindNamed(const std::string& name)
+{
+    const std::optional<DesignKind> kind = designKindFromName(name);
+    if (!kind)
+        throw std::invalid_argument("unknown kind: " + name);
+    return *kind;
+}
+
+const Json& paramsOf(const BuildRequest& request)
+{
+    if (!request.params.is_object())
+        throw std::invalid_argument("the parameters are not a map");
+    return request.params;
+}
+
+// Writes export pieces one after another into the request's folder.
+class PieceWriter {
+public:
+    explicit PieceWriter(const BuildRequest& request) : request_(request)
+    {
+        if (request.dir.empty())
+            throw std::invalid_argument("no export folder");
+        base_ = safeFileName(request.base, "Vitrelle");
+    }
+
+    void write(const Mesh& mesh, const std::string& key, int copies)
+    {
+        if (mesh.empty())
+            return;
+        std::string suffix;
+        if (!key.empty()) {
+            std::string name = key;
+            if (request_.names.is_object()) {
+                const auto entry = request_.names.find(key);
+                if (entry != request_.names.end() && entry->is_string())
+                    name = entry->get<std::string>();
+            }
+            suffix = "_" + safeFileName(name, key);
+            if (copies >= 2)
+                suffix += "_x" + std::to_string(copies);
+        }
+        const std::string file = base_ + suffix + ".stl";
+        const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
+        if (const auto error = writeStl(mesh, path))
+            throw std::runtime_error(*error);
+        result.bytes += stlBytes(mesh);
+        result.parts.push_back({path.string(), file, key, copies, mesh.bounds()});
+    }
+
+    ExportResult result;
+
+private:
+    const BuildRequest& request_;
+    std::string base_;
+};
+
+} // namespace
+
+const Pixels& blank()
+{
+    static const Pixels grey(2, 2, std::vector<std::uint8_t>(16, 200));
+    return grey;
+}
+
+double monumentCell(const MonumentParams& p, const Pixels& pixels, const std::optional<Pixels>& pixels2,
+                    bool preview)
+{
+    const double a1 = aspectOf(pixels);
+    const std::optional<double> a2 = pixels2 ? std::optional<double>(aspectOf(pixels2)) : std::nullopt;
+    const MonumentSize size = monumentSize(p, a2, a1);
+    const double volume = size.width * size.depth * p.height / (preview ? kPreviewVoxels : kExportVoxels);
+    return std::max(std::cbrt(volume), 0.35);
+}
+
+Mesh buildMesh(const std::string& kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
+               const std::optional<Pixels>& pixels2)
+{
+    const double budget = preview ? kPreviewCells : kExportCells;
+    const double a = aspectOf(pixels);
+    const Pixels& photo = pixels ? *pixels : blank();
+    switch (kindNamed(kind)) {
+    case DesignKind::litho: {
+        const LithoParams p = LithoParams::fromJson(params);
+        const double w = p.width;
+        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3));
+    }
+    case DesignKind::lamp: {
+        const LampParams p = LampParams::fromJson(params);
+        return buildLamp(p, std::max(std::sqrt(p.diameter * std::numbers::pi * p.height / budget), 1.0));
+    }
+    case DesignKind::figure: {
+        const FigureParams p = FigureParams::fromJson(params);
+        const double s = p.size;
+        const double area = p.mode == FigureMode::stand ? s * s * a : s * s / std::max(a, 1 / a);
+        return buildFigure(p, photo, std::max(std::sqrt(area / budget), 0.3));
+    }
+    case DesignKind::fixture:
+        return buildFixtureAssembly(FixtureParams::fromJson(params), preview);
+    case DesignKind::monument: {
+        const MonumentParams p = MonumentParams::fromJson(params);
+        const std::optional<Pixels> side = p.mode == MonumentMode::twoPhotos ? pixels2 : std::nullopt;
+        return buildMonument(p, photo, side, monumentCell(p, photo, side, preview));
+    }
+    }
+    throw std::invalid_argument("unknown kind: " + kind);
+}
+
+PreviewData previewJob(const BuildRequest& request)
+{
+    const Mesh mesh = buildMesh(request.kind, paramsOf(request), request.pixels, true, request.pixels2);
+    const auto positions = mesh.positions();
+    const auto triangles = mesh.triangles();
+    const auto light = mesh.light();
+    return PreviewData{{positions.begin(), positions.end()},
+                       {triangles.begin(), triangles.end()},
+                       {light.begin(), light.end()},
+                       mesh.bounds()};
+}
+
+ExportResult exportJob(const BuildRequest& request)
+{
+    try {
+        const DesignKind kind = kindNamed(request.kind);
+        const Json& params = paramsOf(request);
+        PieceWriter writer(request);
+        if (kind == DesignKind::fixture) {
+            const FixtureParams p = FixtureParams::fromJson(params);
+            buildFixtureParts(p, [&](FixturePart&& piece) { writer.write(piece.mesh, piece.name, piece.copies); });
+        } else {
+            writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2), "", 1);
+        }
+        if (writer.result.parts.empty())
+            return ExportResult{{}, 0, "empty"};
+        return std::move(writer.result);
+    } catch (const std::exception& failure) {
+        return ExportResult{{}, 0, failure.what()};
+    } catch (...) {
+        return ExportResult{{}, 0, "unknown failure"};
+    }
+}
+
+} // namespace vt

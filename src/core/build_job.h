@@ -1,0 +1,77 @@
+#pragma once
+// The two background jobs: a preview returns compact copies of the mesh's
+// buffers; an export writes one binary STL file per printed piece. Both pick
+// the generator by the design's kind and derive the model's resolution from a
+// cell budget. Requests and results are plain data: the photos share their
+// immutable bytes, everything else is copied, so a job shares nothing mutable
+// with the thread that sent it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/image_tools.h"
+#include "core/json.h"
+#include "core/mesh.h"
+
+namespace vt {
+
+inline constexpr double kPreviewCells = 20000;
+inline constexpr double kExportCells = 320000;
+inline constexpr double kPreviewVoxels = 400000;
+inline constexpr double kExportVoxels = 12000000;
+
+struct BuildRequest {
+    std::string kind;                // the kind's name; a name that matches no kind fails the job
+    Json params;                     // the design's parameter map; anything but an object fails
+    std::optional<Pixels> pixels;    // the first photo, already cropped
+    std::optional<Pixels> pixels2;   // the second photo, already cropped
+    std::string dir;                 // export only: the folder the files go into
+    std::string base;                // export only: the base file name
+    Json names;                      // export only: part key -> display name; anything but an object is empty
+    bool previewBudget = false;      // export only: build at the preview budget (quick drafts)
+};
+
+struct PreviewData {
+    std::vector<float> positions;        // x, y, z per vertex
+    std::vector<std::int32_t> triangles; // three indices per triangle
+    std::vector<float> light;            // one light value per vertex, -1 for none
+    Bounds bounds{};
+};
+
+struct ExportedPart {
+    std::string path;  // full path of the written file
+    std::string file;  // its name: base + suffix + ".stl"
+    std::string part;  // the fixture part key, empty for a single-piece design
+    int copies = 1;    // how many to print
+    Bounds bounds{};   // as written, standing on the bed
+};
+
+struct ExportResult {
+    std::vector<ExportedPart> parts;
+    std::uint64_t bytes = 0;
+    std::optional<std::string> error; // "empty" when nothing had a triangle
+
+    Bounds bounds() const { return parts.empty() ? Bounds{} : parts.front().bounds; }
+};
+
+// The 2 × 2 light grey image that stands in for a missing photo.
+const Pixels& blank();
+
+// Voxel edge (mm) of a monument for the preview or the export voxel budget.
+double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const std::optional<Pixels>& pixels2,
+                    bool preview);
+
+// Builds the kind's model at the preview or the export budget. Throws
+// std::invalid_argument for a kind name that matches no kind.
+Mesh buildMesh(const std::string& kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
+               const std::optional<Pixels>& pixels2);
+
+// Throws (std::exception) on a bad request or a generator's failure.
+PreviewData previewJob(const BuildRequest& request);
+
+// Never throws: every failure becomes `error`. Part names and the base name are
+// made file-safe again here, so no request can write outside its folder.
+ExportResult exportJob(const BuildRequest& request);
+
+} // namespace vt

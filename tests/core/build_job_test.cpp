@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/build_job.h"
+#include "core/design.h"
+#include "support/solid_check.h"
+#include "support/temp_dir.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+Pixels photo(int w, int h)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+            const auto grey = static_cast<std::uint8_t>(255 * x / std::max(1, w - 1));
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = grey;
+            rgba[i + 3] = 255;
+        }
+    return Pixels(w, h, std::move(rgba));
+}
+
+BuildRequest requestFor(DesignKind kind)
+{
+    BuildRequest r;
+    r.kind = designKindName(kind);
+    r.params = Design::defaultParams(kind);
+    return r;
+}
+
+TEST(BuildJob, BlankIsATwoByTwoLightGrey)
+{
+    const Pixels& b = blank();
+    ASSERT_EQ(b.w(), 2);
+    ASSERT_EQ(b.h(), 2);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(b.rgba()[i], 200);
+    EXPECT_EQ(&blank(), &b);
+}
+
+class EveryKind : public ::testing::TestWithParam<DesignKind> {};
+
+TEST_P(EveryKind, PreviewIsAClosedSolidOnTheBedWithCompactArrays)
+{
+    BuildRequest r = requestFor(GetParam());
+    r.pixels = photo(60, 40);
+    const PreviewData data = previewJob(r);
+    ASSERT_FALSE(data.triangles.empty());
+    EXPECT_EQ(data.positions.size(), data.light.size() * 3);
+    EXPECT_EQ(data.triangles.size() % 3, 0u);
+
+    const Mesh mesh = buildMesh(r.kind, r.params, r.pixels, true, r.pixels2);
+    EXPECT_EQ(data.positions.size(), mesh.positions().size());
+    EXPECT_EQ(data.bounds, mesh.bounds());
+    const test::EdgeRule rule = GetParam() == DesignKind::monument ? test::EdgeRule::balanced : test::EdgeRule::exactlyOnce;
+    EXPECT_TRUE(test::isClosedSolid(mesh, rule));
+    EXPECT_TRUE(test::standsOnBed(mesh));
+}
+
+TEST_P(EveryKind, ExportWritesFilesWhoseSizesAddUp)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor(GetParam());
+    r.pixels = photo(60, 40);
+    r.dir = dir.path().string();
+    r.base = "Lamp";
+    r.previewBudget = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    ASSERT_FALSE(result.parts.empty());
+    std::uint64_t total = 0;
+    for (const ExportedPart& part : result.parts) {
+        EXPECT_EQ(fs::path(part.path).parent_path(), dir.path());
+        EXPECT_EQ(fs::path(part.path).filename().string(), part.file);
+        total += fs::file_size(part.path);
+    }
+    EXPECT_EQ(result.bytes, total);
+    EXPECT_EQ(result.bounds(), result.parts.front().bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
+                         ::testing::Values(DesignKind::litho, DesignKind::lamp, DesignKind::figure,
+                                           DesignKind::fixture, DesignKind::monument),
+                         [](const auto& info) { return std::string(designKindName(info.param)); });
+
+TEST(BuildJob, SinglePieceExportIsNamedAfterTheBase)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor(DesignKind::lamp);
+    r.dir = dir.path().string();
+    r.base = "Lamp";
+    r.previewBudget = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_EQ(result.parts.size(), 1u);
+    EXPECT_EQ(result.parts[0].file, "Lamp.stl");
+    EXPECT_EQ(result.parts[0].part, "");
+    EXPECT_EQ(result.parts[0].copies, 1);
+}
+
+TEST(BuildJob, FixturePiecesAreNamedFromNamesWithCopies)
+{
+    struct Case {
+        const char* name;
+        Json names;
+        std::vector<std::string> files;
+    };
+    // The default floor lamp is 1200 mm tall on a 250 mm printer: its pole is printed several times.
+    const Case cases[] = {
+        {"display names", Json{{"base", "Base"}, {"pole", "Tube piece"}, {"head", "Head"}}, {"Lamp_Base.stl", "Lamp_Tube_piece_x", "Lamp_Head.stl"}},
+        {"no names", Json(), {"Lamp_base.stl", "Lamp_pole_x", "Lamp_head.stl"}},
+        {"names not a map", Json::array({1, 2}), {"Lamp_base.stl", "Lamp_pole_x", "Lamp_head.stl"}},
+        {"hostile names", Json{{"pole", "../../etc/passwd"}}, {"Lamp_base.stl", "Lamp_etcpasswd_x", "Lamp_head.stl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        BuildRequest r = requestFor(DesignKind::fixture);
+        r.dir = dir.path().string();
+        r.base = "Lamp";
+        r.names = c.names;
+        const ExportResult result = exportJob(r);
+        ASSERT_FALSE(result.error) << *result.error;
+        ASSERT_EQ(result.parts.size(), 3u);
+        EXPECT_EQ(result.parts[0].file, c.files[0]);
+        EXPECT_EQ(result.parts[1].file.rfind(c.files[1], 0), 0u) << result.parts[1].file;
+        EXPECT_EQ(result.parts[1].file, c.files[1] + std::to_string(result.parts[1].copies) + ".stl");
+        EXPECT_GE(result.parts[1].copies, 2);
+        EXPECT_EQ(result.parts[2].file, c.files[2]);
+        EXPECT_EQ(result.parts[0].part, "base");
+        EXPECT_EQ(result.parts[1].part, "pole");
+        EXPECT_EQ(result.parts[2].part, "head");
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().parent_path(), dir.path());
+    }
+}
+
+TEST(BuildJob, CeilingFixtureWritesPlateThenCanopy)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor(DesignKind::fixture);
+    r.params["type"] = "ceiling";
+    r.dir = dir.path().string();
+    r.base = "Lamp";
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    ASSERT_EQ(result.parts.size(), 2u);
+    EXPECT_EQ(result.parts[0].file, "Lamp_plate.stl");
+    EXPECT_EQ(result.parts[1].file, "Lamp_canopy.stl");
+}
+
+TEST(BuildJob, HostileBaseNameStaysInsideTheFolder)
+{
+    test::TempDir dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    BuildRequest r = requestFor(DesignKind::lamp);
+    r.dir = out.string();
+    r.base = "../escape";
+    r.previewBudget = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    ASSERT_EQ(result.parts.size(), 1u);
+    EXPECT_EQ(fs::path(result.parts[0].path).parent_path(), out);
+    EXPECT_EQ(result.parts[0].file, "escape.stl");
+}
+
+TEST(BuildJob, BadRequestsFailThePreviewAndBecomeExportErrors)
+{
+    struct Case {
+        const char* name;
+        std::string kind;
+        Json params;
+    };
+    const Case cases[] = {
+        {"unknown kind", "vase", Json::object()},
+        {"kind in capitals", "LITHO", Json::object()},
+        {"empty kind", "", Json::object()},
+        {"params not a map", "lamp", Json::array()},
+        {"params missing", "lamp", Json()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        BuildRequest r;
+        r.kind = c.kind;
+        r.params = c.params;
+        EXPECT_ANY_THROW(previewJob(r));
+        r.dir = dir.path().string();
+        r.base = "x";
+        const ExportResult result = exportJob(r);
+        ASSERT_TRUE(result.error);
+        EXPECT_FALSE(result.error->empty());
+        EXPECT_TRUE(result.parts.empty());
+        EXPECT_EQ(result.bytes, 0u);
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
+TEST(BuildJob, ExportIntoAFileOrAFullDeviceReportsTheSystemError)
+{
+    test::TempDir dir;
+    const fs::path file = dir.path() / "not_a_folder";
+    std::ofstream(file) << "x";
+    for (const std::string& folder : {file.string(), std::string("/nonexistent/folder")}) {
+        SCOPED_TRACE(folder);
+        BuildRequest r = requestFor(DesignKind::lamp);
+        r.dir = folder;
+        r.base = "Lamp";
+        r.previewBudget = true;
+        const ExportResult result = exportJob(r);
+        ASSERT_TRUE(result.error);
+        EXPECT_NE(result.error->find(folder), std::string::npos) << *result.error;
+        EXPECT_TRUE(result.parts.empty());
+    }
+}
+
+TEST(BuildJob, MissingPhotoBuildsFromTheBlankImage)
+{
+    for (const DesignKind kind : {DesignKind::litho, DesignKind::figure, DesignKind::monument}) {
+        SCOPED_TRACE(designKindName(kind));
+        const BuildRequest r = requestFor(kind);
+        const Mesh fromNothing = buildMesh(r.kind, r.params, std::nullopt, true, std::nullopt);
+        const Mesh fromBlank = buildMesh(r.kind, r.params, blank(), true, std::nullopt);
+        EXPECT_EQ(fromNothing.triangleCount(), fromBlank.triangleCount());
+        EXPECT_EQ(fromNothing.bounds(), fromBlank.bounds());
+    }
+}
+
+TEST(BuildJob, MonumentIgnoresTheSecondPhotoUnlessInTwoPhotoMode)
+{
+    const BuildRequest r = requestFor(DesignKind::monument);
+    const Pixels front = photo(30, 60);
+    const Pixels side = photo(90, 30);
+    const Mesh without = buildMesh(r.kind, r.params, front, true, std::nullopt);
+    const Mesh with = buildMesh(r.kind, r.params, front, true, side);
+    EXPECT_EQ(without.triangleCount(), with.triangleCount());
+    EXPECT_EQ(without.bounds(), with.bounds());
+}
+
+} // namespace
+} // namespace vt
