@@ -2,8 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace vt {
+
+void* flatAllocate(std::size_t bytes)
+{
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    void* block = nullptr;
+    if (bytes >= kHugePage) {
+        // aligned_alloc wants a multiple of the alignment; the tail past
+        // `bytes` is never touched, so it costs address space only.
+        block = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+#ifdef __linux__
+        if (block)
+            ::madvise(block, bytes, MADV_HUGEPAGE); // a hint: ignored where huge pages are off
+#endif
+    } else {
+        block = std::malloc(bytes > 0 ? bytes : 1);
+    }
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void flatRelease(void* block) noexcept
+{
+    std::free(block);
+}
 
 void Mesh::box(double x0, double y0, double z0, double x1, double y1, double z1)
 {

@@ -9,9 +9,30 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 namespace vt {
+
+// Memory for large flat arrays of plain numbers, released with FlatFree. Blocks
+// of 2 MB and more are aligned to 2 MB and offered to the system for huge
+// pages: first touch of fresh memory costs a page fault per 4 KB page, which
+// on virtual machines costs far more than filling the page, and a huge page
+// takes 512 of them at once. Throws std::bad_alloc when out of memory.
+void* flatAllocate(std::size_t bytes);
+void flatRelease(void* block) noexcept;
+struct FlatFree {
+    void operator()(void* block) const noexcept { flatRelease(block); }
+};
+template <typename T>
+using FlatArray = std::unique_ptr<T[], FlatFree>;
+
+template <typename T>
+FlatArray<T> makeFlatArray(std::size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
+    return FlatArray<T>(static_cast<T*>(flatAllocate(count * sizeof(T))));
+}
 
 // Growable flat buffer: capacity starts at 1024 elements and doubles when full.
 // The elements past `count` are never read, so growth leaves them uninitialised.
@@ -21,7 +42,7 @@ class GrowBuffer {
 public:
     static constexpr std::size_t kInitialCapacity = 1024;
 
-    GrowBuffer() : data_(std::make_unique_for_overwrite<T[]>(kInitialCapacity)), capacity_(kInitialCapacity) {}
+    GrowBuffer() : data_(makeFlatArray<T>(kInitialCapacity)), capacity_(kInitialCapacity) {}
     GrowBuffer(GrowBuffer&& other) noexcept
         : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0)),
           count_(std::exchange(other.count_, 0))
@@ -65,14 +86,14 @@ public:
 private:
     void growTo(std::size_t capacity)
     {
-        auto next = std::make_unique_for_overwrite<T[]>(capacity);
+        auto next = makeFlatArray<T>(capacity);
         if (count_ > 0)
             std::memcpy(next.get(), data_.get(), count_ * sizeof(T));
         data_ = std::move(next);
         capacity_ = capacity;
     }
 
-    std::unique_ptr<T[]> data_;
+    FlatArray<T> data_;
     std::size_t capacity_ = 0;
     std::size_t count_ = 0;
 };

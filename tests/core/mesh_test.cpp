@@ -71,6 +71,15 @@ TEST(GrowBuffer, DoublesWhenFullAndKeepsValues)
     f.reserveMore(10000);
     EXPECT_EQ(f.capacity(), 16384u) << "reserving grows by doubling too";
     EXPECT_EQ(f[1024], 1024.25f);
+
+    // Past 2 MB the array comes in huge-page-aligned blocks; values stay.
+    f.reserveMore(3u << 20);
+    EXPECT_EQ(f.capacity(), 4194304u);
+    for (int i = 0; i <= 1024; ++i)
+        ASSERT_EQ(f[i], static_cast<float>(i) + 0.25f) << "element " << i;
+    for (int i = 0; i < (3 << 20); ++i)
+        f.add(static_cast<float>(i));
+    EXPECT_EQ(f[2049 + (3 << 20) - 1], static_cast<float>((3 << 20) - 1));
 }
 
 TEST(GrowBuffer, MovedFromBufferGrowsAgain)
