@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "core/lathe.h"
 #include "core/stl.h"
@@ -239,6 +242,33 @@ INSTANTIATE_TEST_SUITE_P(
         {"deviceFull", [](const fs::path&) { return fs::path("/dev/full"); }, ENOSPC},
     }),
     [](const auto& info) { return info.param.name; });
+
+// A file-size limit makes a write fail part way, after the header and the first
+// full staging buffer went through, even for root.
+TEST_F(StlFile, WriteFailingPartWayReturnsTheErrorAndKeepsThePartialFile)
+{
+    const Mesh m = numberedTriangles(70000);
+    const fs::path path = dir.path() / "partial.stl";
+    const rlim_t limit = 84 + 1500000;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const std::size_t before = openFiles();
+    rlimit lowered = saved;
+    lowered.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const auto error = writeStl(m, path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(std::strerror(EFBIG)), std::string::npos) << *error;
+    EXPECT_EQ(openFiles(), before);
+    const auto bytes = readBytes(path);
+    ASSERT_EQ(bytes.size(), limit) << "the part written stays on disk";
+    for (std::size_t i = 0; i < 30000; ++i)
+        ASSERT_EQ(readAt<float>(bytes, 84 + 50 * i + 12), float(i)) << "facet " << i;
+}
 
 TEST_F(StlFile, MissingFolderIsNotCreated)
 {
