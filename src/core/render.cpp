@@ -74,7 +74,7 @@ std::optional<TriangleBatch> Renderer::render(const PreviewMesh& data, const Ren
     if (visible == 0)
         return std::nullopt;
     sortBackToFront(visible);
-    return emit(data, visible);
+    return batchInOrder(data, visible);
 }
 
 void Renderer::reserve(std::size_t vertices, std::size_t triangles)
@@ -203,7 +203,7 @@ void Renderer::sortBackToFront(std::size_t visible)
     }
 }
 
-TriangleBatch Renderer::emit(const PreviewMesh& data, std::size_t visible)
+TriangleBatch Renderer::batchInOrder(const PreviewMesh& data, std::size_t visible)
 {
     float* position = outPositions_.data();
     Argb* color = outColors_.data();

@@ -118,7 +118,7 @@ private:
     // Culls and shades every triangle; returns how many are visible.
     std::size_t shade(const PreviewMesh& data, const RenderSettings& settings, double eyeDistance);
     void sortBackToFront(std::size_t visible);
-    TriangleBatch emit(const PreviewMesh& data, std::size_t visible);
+    TriangleBatch batchInOrder(const PreviewMesh& data, std::size_t visible);
 
     // Per vertex: the rotated position, its projection, and in the lit view
     // its glow colour.
