@@ -7,22 +7,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
+#include <iterator>
+#include <optional>
 #include <string>
 
-#include "core/fixture_parts.h"
+#include "bench_photos.h"
+#include "core/build_job.h"
+#include "core/design.h"
 #include "core/image_tools.h"
 #include "core/lamp.h"
 #include "core/litho.h"
 #include "core/mesh.h"
-#include "core/monument.h"
 #include "core/raster.h"
 #include "core/render.h"
 
 namespace vt {
 namespace {
 
-constexpr double kPreviewCells = 20000;
 constexpr int kWidth = 1280, kHeight = 720;
 
 // A 3 : 2 photo of rings over a gradient, 600 × 400 pixels, as the editor
@@ -43,15 +44,20 @@ Pixels ringPhoto()
     return Pixels(w, h, std::move(rgba));
 }
 
+// A kind's preview as the editor's preview job builds it, at the preview
+// cell budget.
+Mesh preview(DesignKind kind, const Json& params, const std::optional<Pixels>& photo = std::nullopt)
+{
+    return buildMesh(std::string(designKindName(kind)), params, photo, true, std::nullopt);
+}
+
 // A lithophane's preview: 120 mm wide, cell max(√(W · (W / a) / 20,000), 0.3)
 // ≈ 0.69 mm for the 3 : 2 photo, so about 174 × 116 cells.
 Mesh lithophane(LithoShape shape)
 {
     LithoParams p;
     p.shape = shape;
-    const Pixels photo = ringPhoto();
-    const double cell = std::max(std::sqrt(p.width * (p.width / photo.aspect()) / kPreviewCells), 0.3);
-    return buildLitho(p, photo, cell);
+    return preview(DesignKind::litho, p.toJson(), ringPhoto());
 }
 
 // The lamp's preview: the default shade (120 × 160 mm) with ribs, a twist and
@@ -62,40 +68,53 @@ Mesh lampShade()
     p.ribs = 12;
     p.twist = 90;
     p.pattern = HolePattern::diamonds;
-    const double cell = std::max(std::sqrt(p.diameter * std::numbers::pi * p.height / kPreviewCells), 1.0);
-    return buildLamp(p, cell);
+    return preview(DesignKind::lamp, p.toJson());
 }
 
-// A monument's preview: a tower from one front view (carved against itself
-// turned a quarter), 100 mm wide and 150 mm high at the preview's 400,000
-// voxels (cell ∛(100 · 100 · 150 / 400,000) ≈ 1.55 mm).
-Mesh monumentTower()
+// The figure and the monument with their default parameters from a 640-pixel
+// photo: a 3 : 2 subject for the figure, a 2 : 3 tower for the monument.
+Mesh figure()
 {
-    MonumentParams p;
-    const double cell = std::cbrt(100.0 * 100.0 * p.height / 400000);
-    const int columns = static_cast<int>(std::round(100 / cell)), rows = static_cast<int>(std::round(p.height / cell));
-    Silhouette front{columns, rows, std::vector<std::uint8_t>(static_cast<std::size_t>(columns * rows))};
-    for (int r = 0; r < rows; ++r) {
-        const double up = 1 - (r + 0.5) / rows;
-        // A wide base, a tapering shaft with a gallery, and a spire.
-        double half = up < 0.15 ? 0.48 : up < 0.7 ? 0.3 - 0.12 * (up - 0.15) : up < 0.75 ? 0.3 : 0.2 * (1 - up) / 0.25;
-        for (int c = 0; c < columns; ++c)
-            front.cells[static_cast<std::size_t>(r * columns + c)] = std::abs((c + 0.5) / columns - 0.5) < half;
-    }
-    return carveMonument(p, front, front, cell);
+    return preview(DesignKind::figure, Design::defaultParams(DesignKind::figure),
+                   bench::landscape(640, bench::ellipseSubject));
+}
+Mesh monument()
+{
+    return preview(DesignKind::monument, Design::defaultParams(DesignKind::monument),
+                   bench::portrait(640, bench::towerSubject));
 }
 
-const Mesh& meshOf(int kind)
+// Each kind with the editor's starting orientation for it.
+struct Kind {
+    const char* name;
+    double yaw, pitch;
+    Mesh (*build)();
+};
+const Kind kKinds[] = {
+    {"litho flat", -0.3, 0.3, [] { return lithophane(LithoShape::flat); }},
+    {"litho cylinder", -0.3, 0.3, [] { return lithophane(LithoShape::cylinder); }},
+    {"lamp", -0.5, 0.3, lampShade},
+    {"figure", -0.5, 0.3, figure},
+    {"monument", -0.5, 0.3, monument},
+    {"fixture", -0.5, 0.15, [] { return preview(DesignKind::fixture, Design::defaultParams(DesignKind::fixture)); }},
+};
+constexpr int kKindCount = static_cast<int>(std::size(kKinds));
+
+const Kind& kindOf(const benchmark::State& state) { return kKinds[state.range(0)]; }
+
+// Built once per kind, on first use.
+const Mesh& meshOf(const benchmark::State& state)
 {
-    static const Mesh meshes[] = {lithophane(LithoShape::flat), lithophane(LithoShape::cylinder), lampShade(),
-                                  monumentTower(), buildFixtureAssembly(FixtureParams{}, true)};
-    return meshes[kind];
+    static std::optional<Mesh> meshes[kKindCount];
+    std::optional<Mesh>& mesh = meshes[state.range(0)];
+    if (!mesh)
+        mesh = kindOf(state).build();
+    return *mesh;
 }
-const char* const kKindNames[] = {"litho flat", "litho cylinder", "lamp", "monument", "fixture"};
 
 void label(benchmark::State& state, const Mesh& mesh, std::size_t drawn)
 {
-    state.SetLabel(std::string(kKindNames[state.range(0)]) + (state.range(1) ? " lit" : " normal") + ", " +
+    state.SetLabel(std::string(kindOf(state).name) + (state.range(1) ? " lit" : " normal") + ", " +
                    std::to_string(mesh.triangleCount()) + " triangles, " + std::to_string(drawn) + " drawn");
 }
 
@@ -105,9 +124,8 @@ RenderSettings settingsFor(const benchmark::State& state)
     s.width = kWidth;
     s.height = kHeight;
     s.lit = state.range(1) != 0;
-    // The editor's starting orientation for the kind.
-    s.yaw = state.range(0) <= 1 ? -0.3 : -0.5;
-    s.pitch = state.range(0) == 4 ? 0.15 : 0.3;
+    s.yaw = kindOf(state).yaw;
+    s.pitch = kindOf(state).pitch;
     return s;
 }
 
@@ -115,7 +133,7 @@ RenderSettings settingsFor(const benchmark::State& state)
 template <bool paint>
 void drag(benchmark::State& state)
 {
-    const Mesh& mesh = meshOf(static_cast<int>(state.range(0)));
+    const Mesh& mesh = meshOf(state);
     RenderSettings settings = settingsFor(state);
     Renderer renderer;
     FramePainter painter;
@@ -145,8 +163,8 @@ void BM_BackgroundOnly(benchmark::State& state)
         benchmark::DoNotOptimize(painter.paint(kWidth, kHeight, state.range(0) != 0, std::nullopt).pixels.data());
 }
 
-BENCHMARK(BM_Frame)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderOnly)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->ArgsProduct({benchmark::CreateDenseRange(0, kKindCount - 1, 1), {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOnly)->ArgsProduct({benchmark::CreateDenseRange(0, kKindCount - 1, 1), {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
