@@ -146,9 +146,8 @@ std::optional<QString> copyFileReplacing(const QString& from, const QString& to)
 }
 
 Files::Files(QString documentsFolder)
-    : dataFolder_(joined(documentsFolder, kDataFolderName)), decoder_(&decodePool_)
+    : dataFolder_(joined(documentsFolder, kDataFolderName)), decoder_(2)
 {
-    decodePool_.setMaxThreadCount(2);
 }
 
 QString Files::platformDocumentsFolder()

@@ -19,7 +19,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <cstddef>
 #include <functional>
@@ -155,8 +154,8 @@ public:
     // new picture empties it first.
     std::optional<Pixels> loadPixels(const QString& name, int maxSide);
     // The same without blocking: a cached picture is answered on the next pass
-    // of the event loop, any other is decoded on this object's own decoding
-    // threads (never the build jobs') and stored on arrival. `done` runs on
+    // of the event loop, any other is decoded on this object's own two
+    // decoding threads (never the build jobs') and stored on arrival. `done` runs on
     // `receiver`'s thread unless the receiver is gone.
     void loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
                          std::function<void(std::optional<Pixels>)> done);
@@ -188,9 +187,7 @@ private:
 
     QString dataFolder_;
     std::map<CacheKey, Pixels> cache_;
-    // Decoding threads apart from the build jobs' pool; declared before the
-    // runner, so pending answers are dropped before the pool waits for its work.
-    QThreadPool decodePool_;
+    // Decoding threads of their own, apart from the build jobs'.
     JobRunner decoder_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <latch>
 #include <map>
@@ -11,6 +11,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/job_runner.h"
@@ -39,17 +40,11 @@ Result sumJob(const Request& request)
     return {request.number, sum, QThread::currentThread() != QCoreApplication::instance()->thread()};
 }
 
-class JobRunnerTest : public ::testing::Test {
-protected:
-    JobRunnerTest() { pool_.setMaxThreadCount(4); }
-    ~JobRunnerTest() override { pool_.waitForDone(); }
+constexpr int kThreads = 4;
 
-    QThreadPool pool_;
-};
-
-TEST_F(JobRunnerTest, EveryOverlappingRequestAnswersOnTheInterfaceThread)
+TEST(JobRunner, EveryOverlappingRequestAnswersOnTheInterfaceThread)
 {
-    JobRunner runner(&pool_);
+    JobRunner runner(kThreads);
     QObject receiver;
     constexpr int kRequests = 300;
     std::map<quint64, int> ticketOfNumber;
@@ -84,9 +79,9 @@ TEST_F(JobRunnerTest, EveryOverlappingRequestAnswersOnTheInterfaceThread)
     }
 }
 
-TEST_F(JobRunnerTest, TicketsCountUpInCallOrder)
+TEST(JobRunner, TicketsCountUpInCallOrder)
 {
-    JobRunner runner(&pool_);
+    JobRunner runner(kThreads);
     const auto ignore = [](JobOutcome<int>) {};
     const auto job = [](int x) { return x; };
     EXPECT_EQ(runner.run(0, job, nullptr, ignore), 1u);
@@ -95,9 +90,9 @@ TEST_F(JobRunnerTest, TicketsCountUpInCallOrder)
     ASSERT_TRUE(test::waitUntil([&] { return runner.pending() == 0; }));
 }
 
-TEST_F(JobRunnerTest, FailuresCarryTheExceptionText)
+TEST(JobRunner, FailuresCarryTheExceptionText)
 {
-    JobRunner runner(&pool_);
+    JobRunner runner(kThreads);
     const struct {
         const char* name;
         std::function<int(int)> job;
@@ -119,9 +114,9 @@ TEST_F(JobRunnerTest, FailuresCarryTheExceptionText)
 
 // The editor's use: number the requests and keep only the newest answer, even
 // when an older, slower job answers last.
-TEST_F(JobRunnerTest, NewestTicketWinsWhenAnOlderJobAnswersLast)
+TEST(JobRunner, NewestTicketWinsWhenAnOlderJobAnswersLast)
 {
-    JobRunner runner(&pool_);
+    JobRunner runner(kThreads);
     auto newestDone = std::make_shared<std::latch>(1);
     quint64 newest = 0;
     std::vector<quint64> arrivals;
@@ -139,9 +134,9 @@ TEST_F(JobRunnerTest, NewestTicketWinsWhenAnOlderJobAnswersLast)
     EXPECT_EQ(arrivals.size(), 2u);
 }
 
-TEST_F(JobRunnerTest, NoCallbackAfterTheReceiverIsGone)
+TEST(JobRunner, NoCallbackAfterTheReceiverIsGone)
 {
-    JobRunner runner(&pool_);
+    JobRunner runner(kThreads);
     auto release = std::make_shared<std::latch>(1);
     auto receiver = std::make_unique<QObject>();
     bool called = false;
@@ -153,19 +148,26 @@ TEST_F(JobRunnerTest, NoCallbackAfterTheReceiverIsGone)
     EXPECT_FALSE(called);
 }
 
-TEST_F(JobRunnerTest, RunnerMayGoWhileItsJobsRun)
+// Destroying the runner drops the answers and waits for its running jobs.
+TEST(JobRunner, RunnerMayGoWhileItsJobsRun)
 {
     auto release = std::make_shared<std::latch>(1);
-    auto finished = std::make_shared<std::latch>(1);
+    auto started = std::make_shared<std::latch>(1);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
     bool called = false;
     {
-        JobRunner runner(&pool_);
-        runner.run(7, [release, finished](int x) { release->wait(); finished->count_down(); return x; }, nullptr,
-            [&called](JobOutcome<int>) { called = true; });
+        JobRunner runner(kThreads);
+        runner.run(7, [release, started, ended](int x) {
+            started->count_down();
+            release->wait();
+            ended->store(true);
+            return x;
+        }, nullptr, [&called](JobOutcome<int>) { called = true; });
+        started->wait();
+        // Released from elsewhere, most likely while the runner is being destroyed.
+        std::thread([release] { release->count_down(); }).detach();
     }
-    release->count_down();
-    finished->wait();
-    pool_.waitForDone();
+    EXPECT_TRUE(ended->load());
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }
