@@ -125,7 +125,8 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
     Mask distance;
     int frameRows = 0;
     if (p.shape == LithoShape::heart) {
-        // Capped: a frame wider than the grid is deep is all frame anyway, and the cap keeps the int in range.
+        // Capped so that m + 1 stays within the steps edgeDistance counts (and the
+        // int in range for a very low picture); no grid the cell budgets make is that deep.
         frameRows = static_cast<int>(std::min(std::round(p.frame / (g.height / nv)), 253.0));
         if (frameRows > 0)
             distance = edgeDistance(mask, nu, nv, frameRows + 1);
