@@ -4,13 +4,9 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -59,93 +55,6 @@ private:
     int fd_;
 };
 
-// Writes filled staging buffers from a second thread while the caller fills
-// the next one, so the facet formatting and the system's copy into the file
-// overlap. One write is in flight at a time, so the writes reach the file one
-// after another, in order. Without a thread (none could be started) every
-// write happens inline.
-class ChunkWriter {
-public:
-    ChunkWriter(int fd, bool overlap) : fd_(fd)
-    {
-        if (!overlap)
-            return;
-        try {
-            thread_ = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            // Writing inline is slower, not wrong.
-        }
-    }
-    ~ChunkWriter() { finish(); }
-    ChunkWriter(const ChunkWriter&) = delete;
-    ChunkWriter& operator=(const ChunkWriter&) = delete;
-
-    // Waits for the previous write, then starts writing `size` bytes, which
-    // must stay untouched until the next submit() or finish(). Returns the
-    // first error of any write so far, 0 when none failed; after an error
-    // nothing more is written.
-    int submit(const unsigned char* bytes, std::size_t size)
-    {
-        if (!thread_.joinable()) {
-            if (error_ == 0)
-                error_ = writeAll(fd_, bytes, size);
-            return error_;
-        }
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return pending_ == nullptr; });
-        if (error_ == 0) {
-            pending_ = bytes;
-            pendingSize_ = size;
-            wake_.notify_one();
-        }
-        return error_;
-    }
-
-    // Waits for the last write and stops the thread; returns the first error.
-    int finish()
-    {
-        if (thread_.joinable()) {
-            {
-                std::unique_lock lock(mutex_);
-                idle_.wait(lock, [this] { return pending_ == nullptr; });
-                stop_ = true;
-            }
-            wake_.notify_one();
-            thread_.join();
-        }
-        return error_;
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return pending_ != nullptr || stop_; });
-            if (pending_ == nullptr)
-                return;
-            const unsigned char* bytes = pending_;
-            const std::size_t size = pendingSize_;
-            lock.unlock();
-            const int error = writeAll(fd_, bytes, size);
-            lock.lock();
-            if (error_ == 0)
-                error_ = error;
-            pending_ = nullptr;
-            idle_.notify_one();
-        }
-    }
-
-    int fd_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    const unsigned char* pending_ = nullptr;
-    std::size_t pendingSize_ = 0;
-    bool stop_ = false;
-    int error_ = 0;
-};
-
 // One facet: unit normal (zero for a degenerate triangle) computed in double,
 // then the three corners copied bit for bit, then the zero attribute.
 void putFacet(unsigned char* out, const float* pa, const float* pb, const float* pc)
@@ -184,13 +93,11 @@ std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::pat
         return path.string() + ": too many triangles for an STL file";
     const auto count = static_cast<std::uint32_t>(mesh.triangleCount());
 
-    // Two staging buffers when there is more than one to fill, so one is written
-    // while the other is filled; a small mesh needs only its own size. Allocated
-    // before the file is opened, so a failed allocation leaves no descriptor behind.
-    const bool overlap = count > kStlStagingFacets;
-    const std::size_t bufferBytes = std::max<std::size_t>(std::min<std::size_t>(count, kStlStagingFacets), 1) *
-                                    kStlFacetBytes;
-    const FlatArray<unsigned char> staging = makeFlatArray<unsigned char>(overlap ? 2 * bufferBytes : bufferBytes);
+    // One staging buffer, reused for every write; a small mesh needs only its
+    // own size. Allocated before the file is opened, so a failed allocation
+    // leaves no descriptor behind.
+    const std::size_t bufferFacets = std::max<std::size_t>(std::min<std::size_t>(count, kStlStagingFacets), 1);
+    const FlatArray<unsigned char> staging = makeFlatArray<unsigned char>(bufferFacets * kStlFacetBytes);
 
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -203,27 +110,19 @@ std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::pat
     std::memcpy(header + 80, &count, 4);
     int error = writeAll(fd, header, sizeof header);
 
-    if (error == 0) {
-        const auto pos = mesh.positions();
-        const auto tris = mesh.triangles();
-        ChunkWriter writer(fd, overlap);
-        unsigned char* buffer = staging.get();
-        std::size_t k = 0;
-        for (std::size_t t = 0; t < tris.size(); t += 3) {
-            putFacet(buffer + k * kStlFacetBytes, &pos[static_cast<std::size_t>(tris[t]) * 3],
-                     &pos[static_cast<std::size_t>(tris[t + 1]) * 3], &pos[static_cast<std::size_t>(tris[t + 2]) * 3]);
-            if (++k == kStlStagingFacets) {
-                if ((error = writer.submit(buffer, k * kStlFacetBytes)) != 0)
-                    break;
-                if (overlap)
-                    buffer = buffer == staging.get() ? staging.get() + bufferBytes : staging.get();
-                k = 0;
-            }
+    const auto pos = mesh.positions();
+    const auto tris = mesh.triangles();
+    std::size_t k = 0;
+    for (std::size_t t = 0; t < tris.size() && error == 0; t += 3) {
+        putFacet(staging.get() + k * kStlFacetBytes, &pos[static_cast<std::size_t>(tris[t]) * 3],
+                 &pos[static_cast<std::size_t>(tris[t + 1]) * 3], &pos[static_cast<std::size_t>(tris[t + 2]) * 3]);
+        if (++k == kStlStagingFacets) {
+            error = writeAll(fd, staging.get(), k * kStlFacetBytes);
+            k = 0;
         }
-        if (error == 0 && k > 0)
-            writer.submit(buffer, k * kStlFacetBytes);
-        error = writer.finish();
     }
+    if (error == 0 && k > 0)
+        error = writeAll(fd, staging.get(), k * kStlFacetBytes);
 
     if (::close(closer.release()) != 0 && error == 0)
         error = errno;

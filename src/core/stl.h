@@ -17,12 +17,12 @@ inline constexpr std::size_t kStlStagingFacets = 20000;
 // Size of the file writeStl produces: 84 + 50 × triangles.
 std::uint64_t stlBytes(const Mesh& mesh);
 
-// Writes the mesh in writes of 20,000 facets (1,000,000 bytes) each, one after
-// another, the last one shorter. Memory beyond the mesh is two staging buffers
-// of that size whatever the mesh: one is written on a helper thread while the
-// next is filled. Returns the operating system's error text (prefixed with the
-// path) when opening or writing fails; the file is closed on every path and a
-// partly written file stays on disk.
+// Writes the mesh through one reused staging buffer of 20,000 facets
+// (1,000,000 bytes), in writes of that size one after another, the last one
+// shorter; memory beyond the mesh stays at that one buffer whatever the mesh.
+// Returns the operating system's error text (prefixed with the path) when
+// opening or writing fails; the file is closed on every path and a partly
+// written file stays on disk.
 [[nodiscard]] std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::path& path);
 
 } // namespace vt
