@@ -39,24 +39,6 @@ bool writeStore(const QString& path, const QString& key, const QVariant& value)
     return settings->status() == QSettings::NoError;
 }
 
-// Decodes a stored text; none for invalid JSON or nesting deeper than
-// kMaxStateDepth. The parser itself is iterative; the callback drops deep
-// values as they come, so neither the parse nor the later copies and dumps
-// recurse without bound.
-std::optional<Json> decodeState(const std::string& text)
-{
-    bool tooDeep = false;
-    const Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxStateDepth)
-            tooDeep = true;
-        return !tooDeep;
-    };
-    Json value = Json::parse(text, limitDepth, /*allow_exceptions=*/false);
-    if (tooDeep || value.is_discarded())
-        return std::nullopt;
-    return value;
-}
-
 std::string base36(std::uint64_t value)
 {
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -94,7 +76,18 @@ AppState::~AppState()
     writer_.waitForDone();
 }
 
+std::unique_ptr<AppState> AppState::loadReadOnly(const QString& storePath)
+{
+    return loadState(storePath, systemLanguage(), true);
+}
+
 std::unique_ptr<AppState> AppState::load(const QString& storePath, const std::string& systemLanguage)
+{
+    return loadState(storePath, systemLanguage, false);
+}
+
+std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const std::string& systemLanguage,
+                                              bool readOnly)
 {
     const QString path = storePath.isEmpty() ? defaultStorePath() : storePath;
     QVariant stored;
@@ -104,12 +97,13 @@ std::unique_ptr<AppState> AppState::load(const QString& storePath, const std::st
         stored = settings->value(stateKey());
     }
     std::unique_ptr<AppState> state(new AppState(path, failed));
+    state->readOnly_ = readOnly;
 
     if (stored.isValid()) {
         bool loaded = false;
         if (stored.typeId() == QMetaType::QString) {
             try {
-                if (const auto value = decodeState(stored.toString().toStdString())) {
+                if (const auto value = parseJson(stored.toString().toStdString())) {
                     state->loadJson(*value);
                     loaded = true;
                 }
@@ -128,7 +122,7 @@ std::unique_ptr<AppState> AppState::load(const QString& storePath, const std::st
 
 void AppState::keepAside(const QVariant& stored)
 {
-    if (storageFailed_ || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
+    if (storageFailed_ || readOnly_ || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
         return;
     auto settings = openStore(storePath_);
     if (!settings)
@@ -180,7 +174,7 @@ Json AppState::toJson() const
 
 void AppState::save()
 {
-    if (storageFailed_)
+    if (storageFailed_ || readOnly_)
         return;
     // The text is fixed now; the write happens on the writer thread. Invalid
     // UTF-8 in a name is replaced rather than failing the whole save.

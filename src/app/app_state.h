@@ -32,10 +32,6 @@ inline constexpr char kStateKey[] = "vitrelle_state_v1";
 // save replaces it.
 inline constexpr char kUnreadableStatePrefix[] = "vitrelle_state_v1_unreadable_";
 
-// Stored texts nested deeper than this are refused as unreadable: the state
-// itself is five levels deep, and deeper nesting only costs stack.
-inline constexpr int kMaxStateDepth = 64;
-
 class AppState : public QObject {
     Q_OBJECT
 
@@ -55,6 +51,9 @@ public:
     // appLanguages, else "en".
     static std::unique_ptr<AppState> load(const QString& storePath = {},
                                           const std::string& systemLanguage = AppState::systemLanguage());
+    // The same state for a reader that must never touch the store (the
+    // command-line program): nothing is kept aside and no change is saved.
+    static std::unique_ptr<AppState> loadReadOnly(const QString& storePath = {});
 
     // Waits for the writes still under way.
     ~AppState() override;
@@ -115,6 +114,8 @@ signals:
     void stateChanged();
 
 private:
+    static std::unique_ptr<AppState> loadState(const QString& storePath, const std::string& systemLanguage,
+                                               bool readOnly);
     AppState(QString storePath, bool storageFailed);
 
     // Copies an undecodable stored value to an aside key unless an identical
@@ -123,6 +124,7 @@ private:
 
     QString storePath_;
     bool storageFailed_ = false;
+    bool readOnly_ = false;
     std::string language_ = "en";
     std::vector<Design> designs_;
     std::int64_t idCounter_ = 0;

@@ -146,7 +146,7 @@ std::vector<LoadCase> loadCases()
              return s + "1" + std::string(100000, '}');
          }(),
          "es", "es", {}},
-        {"nestingWithinLimit", R"({"language":"de","designs":[{"id":"a","params":{"p":)" + nested(kMaxStateDepth - 5) + "}}]}",
+        {"nestingWithinLimit", R"({"language":"de","designs":[{"id":"a","params":{"p":)" + nested(kMaxJsonDepth - 5) + "}}]}",
          "fr", "de", {"a"}},
     };
 }
@@ -458,6 +458,26 @@ TEST_F(AppStateTest, UndecodableTextIsKeptAsideBeforeTheNextSave)
     // The new state reads normally; nothing more is put aside.
     EXPECT_EQ(idsOf(*load("de")), std::vector<std::string>{"new"});
     EXPECT_EQ(keptAside().size(), 1u);
+}
+
+TEST_F(AppStateTest, ReadOnlyStateNeverTouchesTheStore)
+{
+    for (const QString& text : {q(kGood), q(kGood.substr(0, 40))}) {
+        putStored(text);
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        {
+            const auto state = AppState::loadReadOnly(store);
+            state->saveDesign(makeDesign("new"));
+            state->deleteDesign("new");
+            state->waitForSaves();
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
 }
 
 TEST_F(AppStateTest, SameUnreadableTextIsKeptAsideOnce)
