@@ -64,9 +64,9 @@ public:
                 if (entry != request_.names.end() && entry->is_string())
                     name = entry->get<std::string>();
             }
-            suffix = "_" + safeFileName(name, key);
+            suffix.append("_").append(safeFileName(name, key));
             if (copies >= 2)
-                suffix += "_x" + std::to_string(copies);
+                suffix.append("_x").append(std::to_string(copies));
         }
         const std::string file = base_ + suffix + ".stl";
         const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
@@ -120,7 +120,11 @@ Mesh buildMesh(const std::string& kind, const Json& params, const std::optional<
     case DesignKind::figure: {
         const FigureParams p = FigureParams::fromJson(params);
         const double s = p.size;
-        const double area = p.mode == FigureMode::stand ? s * s * a : s * s / std::max(a, 1 / a);
+        // A medal is the disc inscribed in size × size whatever the photo's shape, so
+        // dividing by the aspect as for a keychain would overrun the budget.
+        const double area = p.mode == FigureMode::stand  ? s * s * a
+                            : p.mode == FigureMode::medal ? s * s
+                                                          : s * s / std::max(a, 1 / a);
         return buildFigure(p, photo, std::max(std::sqrt(area / budget), 0.3));
     }
     case DesignKind::fixture:

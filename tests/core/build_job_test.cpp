@@ -245,5 +245,18 @@ TEST(BuildJob, MonumentIgnoresTheSecondPhotoUnlessInTwoPhotoMode)
     EXPECT_EQ(without.bounds(), with.bounds());
 }
 
+TEST(BuildJob, MedalDetailDoesNotDependOnThePhotosShape)
+{
+    // The medal is always size × size, so a tall or wide photo must not buy it more cells.
+    Json params = Design::defaultParams(DesignKind::figure);
+    params["mode"] = "medal";
+    const Mesh square = buildMesh("figure", params, photo(120, 120), true, std::nullopt);
+    for (const auto& [w, h] : {std::pair{90, 120}, std::pair{120, 60}, std::pair{300, 20}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const Mesh other = buildMesh("figure", params, photo(w, h), true, std::nullopt);
+        EXPECT_NEAR(double(other.triangleCount()) / double(square.triangleCount()), 1.0, 0.1);
+    }
+}
+
 } // namespace
 } // namespace vt
