@@ -1,0 +1,48 @@
+#include "app/export_report.h"
+
+namespace vt {
+namespace {
+
+std::string millimetres(float min, float max, const Tr& tr)
+{
+    return formatNumber(static_cast<double>(max) - min, 0, tr.language());
+}
+
+} // namespace
+
+ExportReport exportReport(const ExportResult& result, DesignKind kind, const Tr& tr)
+{
+    ExportReport report;
+    report.title = tr("export_done");
+    if (result.parts.size() == 1) {
+        const Bounds& b = result.parts.front().bounds;
+        const std::string x = millimetres(b[0], b[3], tr), y = millimetres(b[1], b[4], tr),
+                          z = millimetres(b[2], b[5], tr);
+        const std::string mb = formatNumber(static_cast<double>(result.bytes) / 1048576.0, 1, tr.language());
+        report.lines.push_back(tr("export_size", {{"x", x}, {"y", y}, {"z", z}, {"mb", mb}}));
+    } else {
+        const std::string n = std::to_string(result.parts.size());
+        report.lines.push_back(tr("export_parts", {{"n", n}}));
+        for (const ExportedPart& part : result.parts) {
+            const Bounds& b = part.bounds;
+            std::string line = "• " + tr("part_" + part.part) + ": " + millimetres(b[0], b[3], tr) + " × " +
+                               millimetres(b[1], b[4], tr) + " × " + millimetres(b[2], b[5], tr) + " mm";
+            if (part.copies >= 2) {
+                const std::string copies = std::to_string(part.copies);
+                line += " — " + tr("print_copies", {{"n", copies}});
+            }
+            report.lines.push_back(std::move(line));
+        }
+    }
+    report.slicer = tr("open_in_slicer");
+    report.tipsTitle = tr("tips_title");
+    report.tips = tr("tips_" + std::string(designKindName(kind)));
+    return report;
+}
+
+std::string failureMessage(const Tr& tr, const char* key, const std::string& error)
+{
+    return tr(key) + " (" + error + ")";
+}
+
+} // namespace vt

@@ -1,0 +1,302 @@
+#include "cli/commands.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/app_state.h"
+#include "app/export_report.h"
+#include "app/files.h"
+#include "core/build_job.h"
+#include "core/design.h"
+#include "core/design_photos.h"
+#include "core/figure.h"
+#include "core/file_names.h"
+#include "core/raster.h"
+#include "core/render.h"
+#include "l10n/strings.h"
+
+namespace vt::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExportSide = 2048;
+constexpr int kPreviewSide = 640;
+constexpr const char* kPartKeys[] = {"base", "pole", "head", "plate", "canopy"};
+
+// Ends a command early with its exit status; the message is already printed.
+struct Stop {
+    int status;
+};
+
+[[noreturn]] void stop(int status, const std::string& message)
+{
+    std::cerr << "vitrelle-cli: " << message << '\n';
+    throw Stop{status};
+}
+
+void warn(const std::string& message)
+{
+    std::cerr << "vitrelle-cli: " << message << '\n';
+}
+
+// Everything a build needs, whether it came from the command line or the library.
+struct Inputs {
+    DesignKind kind = DesignKind::litho;
+    Json params;
+    std::optional<Pixels> pixels, pixels2;
+    std::string name;
+};
+
+std::string language(const Options& o)
+{
+    return o.language ? *o.language : AppState::systemLanguage();
+}
+
+Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        stop(kFailed, failureMessage(tr, "photo_failed", path + ": " + file.errorString().toStdString()));
+    std::optional<Pixels> pixels = decodePixels(file, maxSide);
+    if (!pixels)
+        stop(kFailed, failureMessage(tr, "photo_failed", path + ": not a picture that can be decoded"));
+    return *pixels;
+}
+
+Pixels cropped(const Pixels& photo, const CropChoice& choice, DesignKind kind, const Json& params, bool second)
+{
+    switch (choice.mode) {
+    case CropChoice::Mode::automatic:
+        return photo.crop(proposeCrop(kind, params, photo, second));
+    case CropChoice::Mode::full:
+        return photo;
+    case CropChoice::Mode::rect:
+        return photo.crop(choice.rect);
+    }
+    return photo;
+}
+
+Json readParamsFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        stop(kUsageError, "cannot read --params " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::optional<Json> value = parseJson(text.str());
+    if (!value)
+        stop(kUsageError, "--params " + path + " is not valid JSON");
+    if (!value->is_object())
+        stop(kUsageError, "--params " + path + " must hold a JSON object");
+    return *value;
+}
+
+Inputs inputsFromCommandLine(const Options& o, const Tr& tr)
+{
+    Inputs in;
+    in.kind = *designKindFromName(o.kind);
+    in.params = Design::defaultParams(in.kind);
+    if (!o.paramsFile.empty()) {
+        const Json file = readParamsFile(o.paramsFile);
+        for (const auto& [key, value] : file.items())
+            in.params[key] = value;
+    }
+    for (const auto& [key, value] : o.sets)
+        in.params[key] = value;
+    in.name = o.name.value_or("");
+
+    const int side = o.preview ? kPreviewSide : kExportSide;
+    if (usesPhoto(in.kind)) {
+        if (o.photo.empty())
+            warn("no --photo given: the " + o.kind + " is built from a plain light grey image");
+        else
+            in.pixels = cropped(decodePhoto(o.photo, side, tr), o.crop, in.kind, in.params, false);
+        if (!o.photo2.empty())
+            in.pixels2 = cropped(decodePhoto(o.photo2, side, tr), o.crop2, in.kind, in.params, true);
+    } else if (!o.photo.empty() || !o.photo2.empty()) {
+        warn("a " + o.kind + " is made without photos: --photo is ignored");
+    }
+    return in;
+}
+
+const Design& findDesign(const AppState& state, const std::string& idOrName)
+{
+    if (const Design* byId = state.designById(idOrName))
+        return *byId;
+    for (const Design& design : state.designs())
+        if (design.name == idOrName)
+            return design;
+    stop(kUsageError, "no saved design has the id or name " + idOrName + " (see vitrelle-cli list)");
+}
+
+Inputs inputsFromLibrary(const Options& o, const Tr& tr)
+{
+    const std::unique_ptr<AppState> state = AppState::loadReadOnly();
+    const Design& design = findDesign(*state, o.design);
+    Inputs in{design.kind, design.params, std::nullopt, std::nullopt, design.name};
+    if (!usesPhoto(in.kind))
+        return in;
+    Files files;
+    const int side = o.preview ? kPreviewSide : kExportSide;
+    auto load = [&](const std::string& image, const CropRect& crop) -> std::optional<Pixels> {
+        if (image.empty())
+            return std::nullopt;
+        const QString name = QString::fromStdString(image);
+        const std::optional<Pixels> photo = files.loadPixels(name, side);
+        if (!photo)
+            stop(kFailed, failureMessage(tr, "photo_failed", files.imagePath(name).toStdString()));
+        return photo->crop(crop);
+    };
+    in.pixels = load(design.image, design.crop);
+    in.pixels2 = load(design.image2, design.crop2);
+    if (!in.pixels)
+        warn("the design has no photo: it is built from a plain light grey image");
+    return in;
+}
+
+Inputs gatherInputs(const Options& o, const Tr& tr)
+{
+    return o.design.empty() ? inputsFromCommandLine(o, tr) : inputsFromLibrary(o, tr);
+}
+
+Json resultJson(const ExportResult& result)
+{
+    Json parts = Json::array();
+    for (const ExportedPart& part : result.parts)
+        parts.push_back({{"path", part.path},
+                         {"file", part.file},
+                         {"part", part.part},
+                         {"copies", part.copies},
+                         {"bounds", part.bounds}});
+    return {{"parts", std::move(parts)},
+            {"bytes", result.bytes},
+            {"error", result.error ? Json(*result.error) : Json(nullptr)}};
+}
+
+int exportFiles(const Options& o)
+{
+    const Tr tr(language(o));
+    const Inputs in = gatherInputs(o, tr);
+
+    std::error_code error;
+    fs::create_directories(o.out, error);
+    if (error || !fs::is_directory(o.out))
+        stop(kFailed, failureMessage(tr, "export_failed",
+                                     o.out + ": " + (error ? error.message() : std::string("not a folder"))));
+
+    BuildRequest request;
+    request.kind = std::string(designKindName(in.kind));
+    request.params = in.params;
+    request.pixels = in.pixels;
+    request.pixels2 = in.pixels2;
+    request.dir = o.out;
+    request.base = safeFileName(in.name, "Vitrelle");
+    request.previewBudget = o.preview;
+    request.names = Json::object();
+    for (const char* key : kPartKeys)
+        request.names[key] = safeFileName(asciiName(tr(std::string("part_") + key)), key);
+
+    const ExportResult result = exportJob(request);
+    if (o.json)
+        std::cout << resultJson(result).dump(2) << '\n';
+    if (result.error)
+        stop(kFailed, failureMessage(tr, "export_failed", *result.error));
+    if (o.json)
+        return kSuccess;
+
+    const ExportReport report = exportReport(result, in.kind, tr);
+    std::cout << report.title << '\n' << fs::absolute(o.out).string() << "\n\n";
+    for (const ExportedPart& part : result.parts)
+        std::cout << part.path << '\n';
+    std::cout << '\n';
+    for (const std::string& line : report.lines)
+        std::cout << line << '\n';
+    std::cout << '\n' << report.slicer << "\n\n" << report.tipsTitle << '\n' << report.tips << '\n';
+    return kSuccess;
+}
+
+int renderPicture(const Options& o)
+{
+    const Tr tr(language(o));
+    const Inputs in = gatherInputs(o, tr);
+
+    BuildRequest request;
+    request.kind = std::string(designKindName(in.kind));
+    request.params = in.params;
+    request.pixels = in.pixels;
+    request.pixels2 = in.pixels2;
+    PreviewData data;
+    try {
+        data = previewJob(request);
+    } catch (const std::exception& failure) {
+        stop(kFailed, std::string("the preview could not be built (") + failure.what() + ")");
+    }
+
+    // The editor's starting view of each kind.
+    const bool flatFigure = in.kind == DesignKind::figure && FigureParams::fromJson(in.params).mode != FigureMode::stand;
+    RenderSettings settings;
+    settings.width = o.width;
+    settings.height = o.height;
+    settings.lit = o.lit.value_or(in.kind == DesignKind::litho);
+    settings.yaw = o.yaw.value_or(in.kind == DesignKind::litho ? -0.3 : -0.5);
+    settings.pitch = o.pitch.value_or(flatFigure ? 0.9 : in.kind == DesignKind::fixture ? 0.15 : 0.3);
+
+    RgbaImage image{o.width, o.height, std::vector<std::uint32_t>(static_cast<std::size_t>(o.width) * o.height)};
+    paintBackground(image, settings.lit);
+    Renderer renderer;
+    if (const auto batch = renderer.render(previewOf(data), settings))
+        fillTriangles(image, *batch);
+
+    const QImage picture(image.bytes().data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
+    if (!picture.save(QString::fromStdString(o.png), "PNG"))
+        stop(kFailed, "cannot write " + o.png);
+    std::cout << fs::absolute(o.png).string() << '\n';
+    return kSuccess;
+}
+
+int listDesigns(const Options& o)
+{
+    const std::unique_ptr<AppState> state = AppState::loadReadOnly();
+    if (state->storageFailed())
+        stop(kFailed, "the saved library cannot be read");
+    if (o.json) {
+        Json designs = Json::array();
+        for (const Design& design : state->designs())
+            designs.push_back(design.toJson());
+        std::cout << designs.dump(2) << '\n';
+        return kSuccess;
+    }
+    for (const Design& design : state->designs())
+        std::cout << design.id << '\t' << designKindName(design.kind) << '\t' << design.name << '\n';
+    return kSuccess;
+}
+
+} // namespace
+
+int run(const Options& options)
+{
+    try {
+        switch (options.command) {
+        case Command::help:
+            std::cout << usage();
+            return kSuccess;
+        case Command::list:
+            return listDesigns(options);
+        case Command::exportFiles:
+            return exportFiles(options);
+        case Command::render:
+            return renderPicture(options);
+        }
+    } catch (const Stop& stopped) {
+        return stopped.status;
+    }
+    return kSuccess;
+}
+
+} // namespace vt::cli

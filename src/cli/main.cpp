@@ -1,0 +1,27 @@
+// vitrelle-cli: the application's whole job without a window — photos in,
+// printable STL files (or a preview picture) out — for batches, scripts and
+// machines without a screen.
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+
+int main(int argc, char** argv)
+{
+    // Image format plugins and the standard folders need a Qt application object; no window is opened.
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+
+    const vt::cli::ParseResult parsed = vt::cli::parseArguments(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "vitrelle-cli: " << parsed.error << "\nTry 'vitrelle-cli --help'.\n";
+        return vt::cli::kUsageError;
+    }
+    return vt::cli::run(parsed.options);
+}

@@ -1,0 +1,221 @@
+#include "cli/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "core/design.h"
+#include "l10n/strings.h"
+
+namespace vt::cli {
+namespace {
+
+std::optional<double> parseNumber(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    const auto w = parseNumber(text.substr(0, x));
+    const auto h = parseNumber(text.substr(x + 1));
+    if (!w || !h || *w != std::floor(*w) || *h != std::floor(*h) || *w < 1 || *h < 1 || *w > 8192 || *h > 8192)
+        return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
+
+} // namespace
+
+std::optional<std::pair<std::string, Json>> parseSet(const std::string& text)
+{
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return std::nullopt;
+    const std::string key = text.substr(0, eq);
+    const std::string raw = text.substr(eq + 1);
+    Json value = Json::parse(raw, nullptr, false);
+    if (value.is_discarded())
+        value = raw;
+    return std::pair{key, std::move(value)};
+}
+
+std::optional<CropChoice> parseCrop(const std::string& text)
+{
+    if (text == "auto")
+        return CropChoice{};
+    if (text == "full")
+        return CropChoice{CropChoice::Mode::full, {0, 0, 1, 1}};
+    CropRect rect{};
+    std::stringstream stream(text);
+    std::string part;
+    int count = 0;
+    while (std::getline(stream, part, ',')) {
+        const auto value = parseNumber(part);
+        if (!value || count == 4 || *value < 0 || *value > 1)
+            return std::nullopt;
+        rect[static_cast<std::size_t>(count++)] = *value;
+    }
+    // Refuse what the editor would silently widen to the whole photo: a typo should not export.
+    if (count != 4 || normCrop(rect) != rect)
+        return std::nullopt;
+    return CropChoice{CropChoice::Mode::rect, rect};
+}
+
+ParseResult parseArguments(const std::vector<std::string>& args)
+{
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+        return result;
+
+    const std::string& command = args[0];
+    if (command == "list")
+        o.command = Command::list;
+    else if (command == "export")
+        o.command = Command::exportFiles;
+    else if (command == "render")
+        o.command = Command::render;
+    else
+        return fail("unknown command: " + command);
+
+    std::size_t i = 1;
+    if (o.command != Command::list && i < args.size() && args[i].rfind("--", 0) != 0) {
+        o.kind = args[i++];
+        if (!designKindFromName(o.kind))
+            return fail("unknown kind: " + o.kind + " (one of litho, lamp, figure, fixture, monument)");
+    }
+
+    for (; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        if (flag == "--help" || flag == "-h") {
+            o.command = Command::help;
+            return result;
+        }
+        if (flag == "--preview") {
+            o.preview = true;
+        } else if (flag == "--json") {
+            o.json = true;
+        } else if (flag == "--lit" || flag == "--unlit") {
+            o.lit = flag == "--lit";
+        } else {
+            static const std::set<std::string> withValue{"--out", "--png", "--design", "--photo", "--photo2",
+                                                        "--crop", "--crop2", "--set", "--params", "--name",
+                                                        "--lang", "--size", "--yaw", "--pitch"};
+            if (!withValue.contains(flag))
+                return fail("unknown option: " + flag);
+            const std::string* v = value();
+            if (!v)
+                return fail(flag + " needs a value");
+            if (flag == "--out")
+                o.out = *v;
+            else if (flag == "--png")
+                o.png = *v;
+            else if (flag == "--design")
+                o.design = *v;
+            else if (flag == "--photo")
+                o.photo = *v;
+            else if (flag == "--photo2")
+                o.photo2 = *v;
+            else if (flag == "--crop" || flag == "--crop2") {
+                const auto crop = parseCrop(*v);
+                if (!crop)
+                    return fail("bad " + flag + ": " + *v + " (auto, full, or four fractions L,T,R,B at least 0.04 apart)");
+                (flag == "--crop" ? o.crop : o.crop2) = *crop;
+            } else if (flag == "--set") {
+                auto set = parseSet(*v);
+                if (!set)
+                    return fail("bad --set: " + *v + " (KEY=VALUE)");
+                o.sets.push_back(std::move(*set));
+            } else if (flag == "--params")
+                o.paramsFile = *v;
+            else if (flag == "--name")
+                o.name = *v;
+            else if (flag == "--lang") {
+                if (languageIndex(*v) < 0)
+                    return fail("unknown language: " + *v + " (one of es, en, fr, de)");
+                o.language = *v;
+            } else if (flag == "--size") {
+                if (!parseSize(*v, o.width, o.height))
+                    return fail("bad --size: " + *v + " (WxH, 1 to 8192 each)");
+            } else if (flag == "--yaw" || flag == "--pitch") {
+                const auto angle = parseNumber(*v);
+                if (!angle)
+                    return fail("bad " + flag + ": " + *v + " (radians)");
+                (flag == "--yaw" ? o.yaw : o.pitch) = *angle;
+            }
+        }
+    }
+
+    if (o.command == Command::list)
+        return o.kind.empty() ? result : fail("list takes no kind");
+    if (o.kind.empty() == o.design.empty())
+        return fail(o.design.empty() ? "name a kind or a saved design (--design)" : "name a kind or --design, not both");
+    if (!o.design.empty() && (!o.photo.empty() || !o.photo2.empty() || !o.paramsFile.empty() || !o.sets.empty()))
+        return fail("--design exports the saved photos and parameters; it takes no --photo, --params or --set");
+    if (o.command == Command::exportFiles && o.out.empty())
+        return fail("export needs --out DIR");
+    if (o.command == Command::render && o.png.empty())
+        return fail("render needs --png FILE");
+    return result;
+}
+
+std::string usage()
+{
+    return R"(Usage:
+  vitrelle-cli export KIND --out DIR [inputs] [--name NAME] [--lang CODE] [--preview] [--json]
+  vitrelle-cli export --design ID|NAME --out DIR [--lang CODE] [--preview] [--json]
+  vitrelle-cli render KIND --png FILE [inputs] [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
+  vitrelle-cli render --design ID|NAME --png FILE [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
+  vitrelle-cli list [--json]
+
+KIND is one of litho, lamp, figure, fixture, monument.
+
+Inputs:
+  --photo FILE         the photo (lithophanes, figures and monuments; without one the
+                       model is built from a plain light grey image)
+  --photo2 FILE        the side photo of a monument in twoPhotos mode
+  --crop auto|full|L,T,R,B
+                       how the photo is cropped: the automatic crop (default), the
+                       whole photo, or left, top, right, bottom as fractions 0..1
+  --crop2 ...          the same for the side photo
+  --params FILE.json   a parameter map, read as the application reads a design's
+  --set KEY=VALUE      one parameter; VALUE is read as JSON when it is JSON
+                       (numbers, true, false, lists), else as text; repeatable
+
+Export:
+  --out DIR            the folder for the STL files (made if missing); other files in
+                       it are left alone
+  --name NAME          the design name, which names the files (default Vitrelle)
+  --lang CODE          es, en, fr or de for part names and the report (default: the
+                       system's language when it is one of these, else en)
+  --preview            decode photos at 640 pixels and build at the preview detail
+  --json               print the result as one JSON object
+
+Render (what the editor's viewer shows, as a PNG):
+  --png FILE           the picture to write
+  --lit, --unlit       against a light, or plain (default: lit for lithophanes)
+  --size WxH           picture size (default 1280x720)
+  --yaw R, --pitch R   the view's turn and tilt in radians (default: the editor's)
+
+Saved designs are read from the application's library and never changed.
+Exit status: 0 on success, 1 when the export or rendering fails, 2 for a usage error.
+)";
+}
+
+} // namespace vt::cli

@@ -1,0 +1,248 @@
+// vitrelle-cli run as a process, as a maker's script would run it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+
+#include <filesystem>
+
+#include "app/app_state.h"
+#include "app/files.h"
+#include "core/design.h"
+#include "core/json.h"
+#include "support/solid_check.h"
+#include "support/stl_read.h"
+#include "test_env.h"
+
+namespace vt {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(VITRELLE_BINARY_DIR "/src/cli/vitrelle-cli"), args);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A 120 × 90 photo: a dark disc on white, so every kind finds a subject.
+QString drawPhoto(const QString& dir, const QString& name = QStringLiteral("disc.png"))
+{
+    QImage image(120, 90, QImage::Format_RGBA8888);
+    image.fill(Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((x - 60) * (x - 60) + (y - 45) * (y - 45) < 30 * 30)
+                image.setPixelColor(x, y, QColor(40, 40, 40));
+    const QString path = dir + QLatin1Char('/') + name;
+    image.save(path);
+    return path;
+}
+
+Json parseJson(const QString& text)
+{
+    return Json::parse(text.toStdString(), nullptr, false);
+}
+
+class CliExportsEveryKind : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliExportsEveryKind, FilesAreClosedSolidsAndTheJsonMatchesThem)
+{
+    const QString out = test::freshDir();
+    const QString photo = drawPhoto(test::freshDir());
+    const CliRun run = cli({QStringLiteral("export"), QString::fromLatin1(GetParam()), QStringLiteral("--out"), out,
+                         QStringLiteral("--photo"), photo, QStringLiteral("--preview"), QStringLiteral("--json"),
+                         QStringLiteral("--name"), QStringLiteral("My Lamp"), QStringLiteral("--lang"),
+                         QStringLiteral("en")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const Json result = parseJson(run.out);
+    ASSERT_TRUE(result.is_object()) << run.out.toStdString();
+    EXPECT_TRUE(result["error"].is_null());
+    ASSERT_FALSE(result["parts"].empty());
+
+    QStringList written = QDir(out).entryList(QDir::Files);
+    std::uint64_t bytes = 0;
+    for (const Json& part : result["parts"]) {
+        const QString file = QString::fromStdString(part["file"].get<std::string>());
+        EXPECT_TRUE(file.startsWith(QStringLiteral("My_Lamp"))) << file.toStdString();
+        EXPECT_EQ(QString::fromStdString(part["path"].get<std::string>()), out + QLatin1Char('/') + file);
+        EXPECT_TRUE(written.removeOne(file)) << file.toStdString();
+        const auto path = std::filesystem::path(part["path"].get<std::string>());
+        bytes += std::filesystem::file_size(path);
+        const Mesh mesh = test::readStl(path);
+        EXPECT_TRUE(test::isClosedSolid(mesh, test::EdgeRule::balanced)) << file.toStdString();
+        EXPECT_TRUE(test::standsOnBed(mesh)) << file.toStdString();
+    }
+    EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(result["bytes"].get<std::uint64_t>(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CliExportsEveryKind,
+                         ::testing::Values("litho", "lamp", "figure", "fixture", "monument"));
+
+TEST(Cli, ReportNamesTheFilesInTheChosenLanguage)
+{
+    const QString out = test::freshDir();
+    const CliRun run = cli({QStringLiteral("export"), QStringLiteral("fixture"), QStringLiteral("--out"), out,
+                         QStringLiteral("--name"), QStringLiteral("Lamp"), QStringLiteral("--lang"),
+                         QStringLiteral("en")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Part ready!")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("3 files were created, one per part:")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("• Tube: ")));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/Lamp_Base.stl")));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/Lamp_Head.stl")));
+    EXPECT_EQ(QDir(out).entryList({QStringLiteral("Lamp_Tube_x*.stl")}, QDir::Files).size(), 1);
+
+    const QString german = test::freshDir();
+    const CliRun de = cli({QStringLiteral("export"), QStringLiteral("lamp"), QStringLiteral("--out"), german,
+                        QStringLiteral("--preview"), QStringLiteral("--lang"), QStringLiteral("de")});
+    ASSERT_EQ(de.status, 0) << de.err.toStdString();
+    EXPECT_TRUE(QFile::exists(german + QStringLiteral("/Vitrelle.stl")));
+    EXPECT_FALSE(de.out.contains(QStringLiteral("Part ready!")));
+}
+
+TEST(Cli, BadInputGetsItsMessageAndStatus)
+{
+    const QString dir = test::freshDir();
+    const QString photo = drawPhoto(dir);
+    const QString text = dir + QStringLiteral("/notes.jpg");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    const QString aFile = dir + QStringLiteral("/a_file");
+    QFile(text).copy(aFile);
+    const QString out = dir + QStringLiteral("/out");
+
+    struct Case {
+        const char* name;
+        QStringList args;
+        int status;
+        const char* message;
+    };
+    const QString e = QStringLiteral("export");
+    const QString o = QStringLiteral("--out");
+    const Case cases[] = {
+        {"no command", {}, 0, "Usage"},
+        {"unknown command", {QStringLiteral("print")}, 2, "unknown command"},
+        {"unknown kind", {e, QStringLiteral("vase"), o, out}, 2, "unknown kind"},
+        {"no out", {e, QStringLiteral("lamp")}, 2, "--out"},
+        {"unknown option", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--colour")}, 2, "unknown option"},
+        {"bad crop", {e, QStringLiteral("litho"), o, out, QStringLiteral("--photo"), photo, QStringLiteral("--crop"), QStringLiteral("0.5,0,0.51,1")}, 2, "bad --crop"},
+        {"crop of three", {e, QStringLiteral("litho"), o, out, QStringLiteral("--crop"), QStringLiteral("0,0,1")}, 2, "bad --crop"},
+        {"bad set", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--set"), QStringLiteral("height")}, 2, "bad --set"},
+        {"bad language", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--lang"), QStringLiteral("it")}, 2, "unknown language"},
+        {"missing params file", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--params"), dir + QStringLiteral("/none.json")}, 2, "--params"},
+        {"params not JSON", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--params"), text}, 2, "not valid JSON"},
+        {"unreadable photo", {e, QStringLiteral("litho"), o, out, QStringLiteral("--photo"), text, QStringLiteral("--lang"), QStringLiteral("en")}, 1, "The photo could not be opened. ("},
+        {"missing photo file", {e, QStringLiteral("figure"), o, out, QStringLiteral("--photo"), dir + QStringLiteral("/gone.png"), QStringLiteral("--lang"), QStringLiteral("en")}, 1, "The photo could not be opened. ("},
+        {"out is a file", {e, QStringLiteral("lamp"), o, aFile, QStringLiteral("--lang"), QStringLiteral("en")}, 1, "The file could not be created. ("},
+        {"unknown design", {e, QStringLiteral("--design"), QStringLiteral("nothing"), o, out}, 2, "no saved design"},
+        {"render without png", {QStringLiteral("render"), QStringLiteral("lamp")}, 2, "--png"},
+        {"bad size", {QStringLiteral("render"), QStringLiteral("lamp"), QStringLiteral("--png"), out + QStringLiteral(".png"), QStringLiteral("--size"), QStringLiteral("0x10")}, 2, "bad --size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        const QString said = c.status == 0 ? run.out : run.err;
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.message))) << said.toStdString();
+        if (c.status != 0) {
+            EXPECT_FALSE(QDir(out).exists() && !QDir(out).isEmpty());
+        }
+    }
+}
+
+TEST(Cli, MissingPhotoBuildsFromTheBlankImageAndSaysSo)
+{
+    const QString out = test::freshDir();
+    const CliRun run = cli({QStringLiteral("export"), QStringLiteral("litho"), QStringLiteral("--out"), out,
+                         QStringLiteral("--preview")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("grey"))) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/Vitrelle.stl")));
+}
+
+TEST(Cli, SetAndParamsAreReadAsTheApplicationReadsThem)
+{
+    const QString dir = test::freshDir();
+    const QString params = dir + QStringLiteral("/lamp.json");
+    {
+        QFile file(params);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"height": 80, "diameter": "wide", "pattern": "grid"})");
+    }
+    const CliRun run = cli({QStringLiteral("export"), QStringLiteral("lamp"), QStringLiteral("--out"), dir,
+                         QStringLiteral("--preview"), QStringLiteral("--json"), QStringLiteral("--params"), params,
+                         QStringLiteral("--set"), QStringLiteral("base=none"), QStringLiteral("--set"),
+                         QStringLiteral("wall=2")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const Json bounds = parseJson(run.out)["parts"][0]["bounds"];
+    // 80 mm high, and the ill-typed diameter falls back to its default of 120 mm.
+    EXPECT_NEAR(bounds[5].get<double>() - bounds[2].get<double>(), 80, 1);
+    EXPECT_NEAR(bounds[3].get<double>() - bounds[0].get<double>(), 120, 6);
+}
+
+TEST(Cli, RenderWritesThePictureTheViewerWouldShow)
+{
+    const QString dir = test::freshDir();
+    const QString png = dir + QStringLiteral("/lamp.png");
+    const CliRun run = cli({QStringLiteral("render"), QStringLiteral("lamp"), QStringLiteral("--png"), png,
+                         QStringLiteral("--size"), QStringLiteral("320x200")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(320, 200));
+    // The ivory model covers the centre; the corners keep the background.
+    const QColor centre = image.pixelColor(160, 100);
+    EXPECT_GT(centre.red(), 100);
+    EXPECT_LT(image.pixelColor(0, 0).red(), 40);
+}
+
+TEST(Cli, ExportsASavedDesignWithItsPhotoAndNeverWritesTheLibrary)
+{
+    Files files;
+    const QString photo = drawPhoto(files.dir(QStringLiteral("fotos")), QStringLiteral("foto_cli.png"));
+    ASSERT_TRUE(QFile::exists(photo));
+    const QString store = AppState::defaultStorePath();
+    {
+        std::unique_ptr<AppState> state = AppState::load(store, "en");
+        Design design = Design::fromJson(Json{{"id", "cli1"}, {"kind", "figure"}, {"name", "Disc"},
+                                              {"image", "foto_cli.png"}, {"crop", {0.1, 0.1, 0.9, 0.9}}});
+        state->saveDesign(design);
+        state->waitForSaves();
+    }
+    QFile stored(store);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    const CliRun list = cli({QStringLiteral("list")});
+    ASSERT_EQ(list.status, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("cli1\tfigure\tDisc"))) << list.out.toStdString();
+
+    const QString out = test::freshDir();
+    const CliRun run = cli({QStringLiteral("export"), QStringLiteral("--design"), QStringLiteral("Disc"),
+                         QStringLiteral("--out"), out, QStringLiteral("--preview"), QStringLiteral("--json")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(parseJson(run.out)["parts"][0]["file"], "Disc.stl");
+
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
+}
+
+} // namespace
+} // namespace vt
