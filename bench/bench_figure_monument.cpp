@@ -14,14 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/build_job.h"
 #include "core/figure.h"
 #include "core/monument.h"
 
 namespace vt {
 namespace {
-
-constexpr double kExportCells = 320000;
-constexpr double kExportVoxels = 12e6;
 
 Pixels draw(int w, int h, auto&& colourAt)
 {
@@ -83,19 +81,6 @@ Pixels portraitPhoto()
     });
 }
 
-double figureCell(const FigureParams& p, const Pixels& photo)
-{
-    const double a = photo.aspect();
-    const double area = p.mode == FigureMode::stand ? p.size * p.size * a : p.size * p.size / std::max(a, 1 / a);
-    return std::max(0.3, std::sqrt(area / kExportCells));
-}
-
-double monumentCell(const MonumentParams& p, const Pixels& photo)
-{
-    const MonumentSize s = monumentSize(p, std::nullopt, photo.aspect());
-    return std::max(0.35, std::cbrt(s.width * s.depth * p.height / kExportVoxels));
-}
-
 std::size_t meshBytes(const Mesh& m)
 {
     return static_cast<std::size_t>(m.vertexCount()) * 4 * sizeof(float) +
@@ -108,7 +93,7 @@ void BM_FigureExport(benchmark::State& state)
     FigureParams p;
     p.mode = static_cast<FigureMode>(state.range(0));
     p.size = static_cast<double>(state.range(1));
-    const double cell = figureCell(p, photo);
+    const double cell = figureCell(p, photo.aspect(), false);
     std::int64_t triangles = 0;
     for (auto _ : state) {
         Mesh m = buildFigure(p, photo, cell);
@@ -128,7 +113,7 @@ void BM_MonumentExport(benchmark::State& state)
 {
     const Pixels photo = towerPhoto();
     const MonumentParams p;
-    const double cell = monumentCell(p, photo);
+    const double cell = monumentCell(p, photo, std::nullopt, false);
     std::int64_t triangles = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -152,7 +137,7 @@ void BM_MonumentWideSubject(benchmark::State& state)
     });
     MonumentParams p;
     p.depth = 3;
-    const double cell = monumentCell(p, bar);
+    const double cell = monumentCell(p, bar, std::nullopt, false);
     std::int64_t triangles = 0;
     for (auto _ : state) {
         Mesh m = buildMonument(p, bar, std::nullopt, cell);
@@ -183,7 +168,7 @@ int measureMonumentMemory(int fd)
 {
     const Pixels photo = towerPhoto();
     const MonumentParams p;
-    const double cell = monumentCell(p, photo);
+    const double cell = monumentCell(p, photo, std::nullopt, false);
     std::ofstream("/proc/self/clear_refs") << "5";
     const double before = statusBytes("VmRSS");
     const Mesh m = buildMonument(p, photo, std::nullopt, cell);

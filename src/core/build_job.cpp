@@ -91,6 +91,17 @@ const Pixels& blank()
     return grey;
 }
 
+double figureCell(const FigureParams& p, double aspect, bool preview)
+{
+    const double s = p.size;
+    // A medal is the disc inscribed in size × size whatever the photo's shape, so
+    // dividing by the aspect as for a keychain would overrun the budget.
+    const double area = p.mode == FigureMode::stand  ? s * s * aspect
+                        : p.mode == FigureMode::medal ? s * s
+                                                      : s * s / std::max(aspect, 1 / aspect);
+    return std::max(std::sqrt(area / (preview ? kPreviewCells : kExportCells)), 0.3);
+}
+
 double monumentCell(const MonumentParams& p, const Pixels& pixels, const std::optional<Pixels>& pixels2,
                     bool preview)
 {
@@ -119,13 +130,7 @@ Mesh buildMesh(const std::string& kind, const Json& params, const std::optional<
     }
     case DesignKind::figure: {
         const FigureParams p = FigureParams::fromJson(params);
-        const double s = p.size;
-        // A medal is the disc inscribed in size × size whatever the photo's shape, so
-        // dividing by the aspect as for a keychain would overrun the budget.
-        const double area = p.mode == FigureMode::stand  ? s * s * a
-                            : p.mode == FigureMode::medal ? s * s
-                                                          : s * s / std::max(a, 1 / a);
-        return buildFigure(p, photo, std::max(std::sqrt(area / budget), 0.3));
+        return buildFigure(p, photo, figureCell(p, a, preview));
     }
     case DesignKind::fixture:
         return buildFixtureAssembly(FixtureParams::fromJson(params), preview);

@@ -58,6 +58,9 @@ struct ExportResult {
 // The 2 × 2 light grey image that stands in for a missing photo.
 const Pixels& blank();
 
+// Cell edge (mm) of a figure for the preview or the export cell budget; aspect is the photo's w / h.
+double figureCell(const struct FigureParams& p, double aspect, bool preview);
+
 // Voxel edge (mm) of a monument for the preview or the export voxel budget.
 double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const std::optional<Pixels>& pixels2,
                     bool preview);
