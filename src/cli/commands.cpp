@@ -184,9 +184,11 @@ int exportFiles(const Options& o)
     const Tr tr(language(o));
     const Inputs in = gatherInputs(o, tr);
 
+    // Absolute, so the report and the JSON name files a script can open from anywhere.
+    const fs::path out = fs::absolute(o.out);
     std::error_code error;
-    fs::create_directories(o.out, error);
-    if (error || !fs::is_directory(o.out))
+    fs::create_directories(out, error);
+    if (error || !fs::is_directory(out))
         stop(kFailed, failureMessage(tr, "export_failed",
                                      o.out + ": " + (error ? error.message() : std::string("not a folder"))));
 
@@ -195,7 +197,7 @@ int exportFiles(const Options& o)
     request.params = in.params;
     request.pixels = in.pixels;
     request.pixels2 = in.pixels2;
-    request.dir = o.out;
+    request.dir = out.string();
     request.base = safeFileName(in.name, "Vitrelle");
     request.previewBudget = o.preview;
     request.names = Json::object();
@@ -211,7 +213,7 @@ int exportFiles(const Options& o)
         return kSuccess;
 
     const ExportReport report = exportReport(result, in.kind, tr);
-    std::cout << report.title << '\n' << fs::absolute(o.out).string() << "\n\n";
+    std::cout << report.title << '\n' << out.string() << "\n\n";
     for (const ExportedPart& part : result.parts)
         std::cout << part.path << '\n';
     std::cout << '\n';

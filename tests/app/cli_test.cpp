@@ -26,9 +26,11 @@ struct CliRun {
     QString err;
 };
 
-CliRun cli(const QStringList& args)
+CliRun cli(const QStringList& args, const QString& workingDir = {})
 {
     QProcess process;
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
     process.start(QStringLiteral(VITRELLE_BINARY_DIR "/src/cli/vitrelle-cli"), args);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000))
@@ -165,6 +167,18 @@ TEST(Cli, BadInputGetsItsMessageAndStatus)
             EXPECT_FALSE(QDir(out).exists() && !QDir(out).isEmpty());
         }
     }
+}
+
+TEST(Cli, ARelativeOutputFolderIsReportedAsAnAbsolutePath)
+{
+    const QString dir = test::freshDir();
+    const CliRun run = cli({QStringLiteral("export"), QStringLiteral("lamp"), QStringLiteral("--out"),
+                            QStringLiteral("prints"), QStringLiteral("--preview"), QStringLiteral("--json")},
+                           dir);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const std::string path = parseJson(run.out)["parts"][0]["path"].get<std::string>();
+    EXPECT_EQ(QString::fromStdString(path), QDir(dir).canonicalPath() + QStringLiteral("/prints/Vitrelle.stl"));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 }
 
 TEST(Cli, MissingPhotoBuildsFromTheBlankImageAndSaysSo)
