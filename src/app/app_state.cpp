@@ -116,7 +116,7 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
         state->designs_.clear();
         state->keepAside(stored);
     }
-    state->language_ = languageIndex(systemLanguage) >= 0 ? systemLanguage : std::string("en");
+    state->language_ = interfaceLanguageFor(systemLanguage);
     return state;
 }
 

@@ -55,7 +55,7 @@ struct Inputs {
 
 std::string language(const Options& o)
 {
-    return o.language ? *o.language : AppState::systemLanguage();
+    return o.language ? *o.language : interfaceLanguageFor(AppState::systemLanguage());
 }
 
 Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
@@ -160,6 +160,17 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr)
     return in;
 }
 
+// The model part of a job request; exports add the folder and names.
+BuildRequest requestFor(const Inputs& in)
+{
+    BuildRequest request;
+    request.kind = std::string(designKindName(in.kind));
+    request.params = in.params;
+    request.pixels = in.pixels;
+    request.pixels2 = in.pixels2;
+    return request;
+}
+
 Inputs gatherInputs(const Options& o, const Tr& tr)
 {
     return o.design.empty() ? inputsFromCommandLine(o, tr) : inputsFromLibrary(o, tr);
@@ -192,11 +203,7 @@ int exportFiles(const Options& o)
         stop(kFailed, failureMessage(tr, "export_failed",
                                      o.out + ": " + (error ? error.message() : std::string("not a folder"))));
 
-    BuildRequest request;
-    request.kind = std::string(designKindName(in.kind));
-    request.params = in.params;
-    request.pixels = in.pixels;
-    request.pixels2 = in.pixels2;
+    BuildRequest request = requestFor(in);
     request.dir = out.string();
     request.base = safeFileName(in.name, "Vitrelle");
     request.previewBudget = o.preview;
@@ -228,14 +235,9 @@ int renderPicture(const Options& o)
     const Tr tr(language(o));
     const Inputs in = gatherInputs(o, tr);
 
-    BuildRequest request;
-    request.kind = std::string(designKindName(in.kind));
-    request.params = in.params;
-    request.pixels = in.pixels;
-    request.pixels2 = in.pixels2;
     PreviewData data;
     try {
-        data = previewJob(request);
+        data = previewJob(requestFor(in));
     } catch (const std::exception& failure) {
         stop(kFailed, std::string("the preview could not be built (") + failure.what() + ")");
     }

@@ -573,6 +573,11 @@ int languageIndex(std::string_view code)
     return it == appLanguages.end() ? -1 : static_cast<int>(it - appLanguages.begin());
 }
 
+std::string interfaceLanguageFor(std::string_view systemCode)
+{
+    return languageIndex(systemCode) >= 0 ? std::string(systemCode) : std::string("en");
+}
+
 std::span<const TranslationRow> translationTable()
 {
     return kTable;

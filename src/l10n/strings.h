@@ -17,6 +17,10 @@ inline constexpr std::array<std::string_view, 4> appLanguages{"es", "en", "fr", 
 // Position of `code` in appLanguages, or none (-1).
 int languageIndex(std::string_view code);
 
+// The interface language for a system language code: the code itself when it
+// is one of appLanguages, else "en".
+std::string interfaceLanguageFor(std::string_view systemCode);
+
 // One row of the table: a key (ASCII letters and "_") and one UTF-8 text per
 // language, in appLanguages order. Placeholders are names in braces ("{n}").
 struct TranslationRow {

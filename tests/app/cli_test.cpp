@@ -26,11 +26,18 @@ struct CliRun {
     QString err;
 };
 
-CliRun cli(const QStringList& args, const QString& workingDir = {})
+CliRun cli(const QStringList& args, const QString& workingDir = {}, const QString& locale = {})
 {
     QProcess process;
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
+    if (!locale.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("LANG"), locale);
+        process.setProcessEnvironment(env);
+    }
     process.start(QStringLiteral(VITRELLE_BINARY_DIR "/src/cli/vitrelle-cli"), args);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000))
@@ -179,6 +186,26 @@ TEST(Cli, ARelativeOutputFolderIsReportedAsAnAbsolutePath)
     const std::string path = parseJson(run.out)["parts"][0]["path"].get<std::string>();
     EXPECT_EQ(QString::fromStdString(path), QDir(dir).canonicalPath() + QStringLiteral("/prints/Vitrelle.stl"));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+}
+
+TEST(Cli, WithoutLangTheSystemLanguageIsUsedWhenItIsOneOfTheFour)
+{
+    struct Case {
+        const char* locale;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "Teil fertig!"},
+        {"it_IT.UTF-8", "Part ready!"}, // not an interface language: English, not the table's first column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const CliRun run = cli({QStringLiteral("export"), QStringLiteral("lamp"), QStringLiteral("--out"),
+                                test::freshDir(), QStringLiteral("--preview")},
+                               {}, QString::fromLatin1(c.locale));
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QString::fromUtf8(c.title))) << run.out.toStdString();
+    }
 }
 
 TEST(Cli, MissingPhotoBuildsFromTheBlankImageAndSaysSo)
