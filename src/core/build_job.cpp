@@ -19,12 +19,11 @@
 namespace vt {
 namespace {
 
+// A photo of zero width counts as square, like a missing one.
 double aspectOf(const std::optional<Pixels>& pixels)
 {
-    if (!pixels || pixels->h() == 0)
-        return 1;
-    const double a = static_cast<double>(pixels->w()) / pixels->h();
-    return a > 0 && std::isfinite(a) ? a : 1;
+    const double a = pixels ? pixels->aspect() : 1;
+    return a > 0 ? a : 1;
 }
 
 DesignKind kindNamed(const std::string& name)

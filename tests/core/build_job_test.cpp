@@ -7,6 +7,7 @@
 
 #include "core/build_job.h"
 #include "core/design.h"
+#include "support/image_fixtures.h"
 #include "support/solid_check.h"
 #include "support/temp_dir.h"
 
@@ -15,17 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A left-to-right grey ramp: every kind finds something to build from it.
 Pixels photo(int w, int h)
 {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
-            const auto grey = static_cast<std::uint8_t>(255 * x / std::max(1, w - 1));
-            rgba[i] = rgba[i + 1] = rgba[i + 2] = grey;
-            rgba[i + 3] = 255;
-        }
-    return Pixels(w, h, std::move(rgba));
+    return test::drawPixels(w, h, [w](int x, int) {
+        const auto grey = static_cast<std::uint8_t>(255 * x / std::max(1, w - 1));
+        return test::Rgba{grey, grey, grey, 255};
+    });
 }
 
 BuildRequest requestFor(DesignKind kind)
