@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   admesh
   fonts-material-design-icons-iconfont
+  fonts-comfortaa
 )
 
 missing=()
