@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
 #include "core/design.h"
 #include "core/figure.h"
@@ -41,7 +42,10 @@ const Json& paramsOf(const BuildRequest& request)
     return request.params;
 }
 
-// Writes export pieces one after another into the request's folder.
+// Writes export pieces one after another into the request's folder, each
+// under a temporary name; commit() gives them their names together, so a
+// failure part way leaves none of this export's files behind and every older
+// file as it was.
 class PieceWriter {
 public:
     explicit PieceWriter(const BuildRequest& request) : request_(request)
@@ -69,16 +73,34 @@ public:
         }
         const std::string file = base_ + suffix + ".stl";
         const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
-        if (const auto error = writeStl(mesh, path))
+        StagedFile& staged = staged_.emplace_back(path);
+        if (const auto error = writeStl(mesh, staged))
             throw std::runtime_error(*error);
         result.bytes += stlBytes(mesh);
         result.parts.push_back({path.string(), file, key, copies, mesh.bounds()});
+    }
+
+    // Renames every written piece over its name. Should one rename fail, the
+    // pieces already renamed are removed again: an export is whole or absent.
+    void commit()
+    {
+        for (StagedFile& file : staged_) {
+            if (auto error = file.commit()) {
+                for (StagedFile& done : staged_)
+                    if (done.committed())
+                        std::filesystem::remove(done.target(), ignored_);
+                throw std::runtime_error(*error);
+            }
+        }
     }
 
     ExportResult result;
 
 private:
     const BuildRequest& request_;
+    // Uncommitted pieces remove their temporary files when the writer goes.
+    std::vector<StagedFile> staged_;
+    std::error_code ignored_;
     std::string base_;
 };
 
@@ -168,6 +190,7 @@ ExportResult exportJob(const BuildRequest& request)
         }
         if (writer.result.parts.empty())
             return ExportResult{{}, 0, "empty"};
+        writer.commit();
         return std::move(writer.result);
     } catch (const std::exception& failure) {
         return ExportResult{{}, 0, failure.what()};

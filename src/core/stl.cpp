@@ -2,58 +2,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace vt {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "STL files are little-endian");
-
-std::string systemError(const std::filesystem::path& path, int error)
-{
-    return path.string() + ": " + std::strerror(error);
-}
-
-// Writes every byte or returns the errno that stopped it.
-int writeAll(int fd, const unsigned char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
-// Closes the descriptor on every path out of writeStl, unless released first.
-class FileCloser {
-public:
-    explicit FileCloser(int fd) : fd_(fd) {}
-    ~FileCloser()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // One facet: unit normal (zero for a degenerate triangle) computed in double,
 // then the three corners copied bit for bit, then the zero attribute.
@@ -86,49 +44,55 @@ std::uint64_t stlBytes(const Mesh& mesh)
     return 84 + kStlFacetBytes * static_cast<std::uint64_t>(mesh.triangleCount());
 }
 
-std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::path& path)
+std::optional<std::string> writeStl(const Mesh& mesh, StagedFile& file)
 {
     // The count field has 32 bits; a larger mesh cannot be written truthfully.
     if (mesh.triangleCount() > std::numeric_limits<std::uint32_t>::max())
-        return path.string() + ": too many triangles for an STL file";
+        return file.target().string() + ": too many triangles for an STL file";
     const auto count = static_cast<std::uint32_t>(mesh.triangleCount());
 
     // One staging buffer, reused for every write; a small mesh needs only its
-    // own size. Allocated before the file is opened, so a failed allocation
-    // leaves no descriptor behind.
+    // own size. Allocated before the file is created, so a failed allocation
+    // leaves nothing behind.
     const std::size_t bufferFacets = std::max<std::size_t>(std::min<std::size_t>(count, kStlStagingFacets), 1);
     const FlatArray<unsigned char> staging = makeFlatArray<unsigned char>(bufferFacets * kStlFacetBytes);
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return systemError(path, errno);
-    FileCloser closer(fd);
+    std::optional<std::string> error = file.open();
+    if (error)
+        return error;
 
     unsigned char header[84] = {};
     for (std::size_t i = 0; i < sizeof kStlHeaderText - 1 && i < 80; ++i)
         header[i] = static_cast<unsigned char>(kStlHeaderText[i]) & 0x7F;
     std::memcpy(header + 80, &count, 4);
-    int error = writeAll(fd, header, sizeof header);
+    error = file.write(header, sizeof header);
 
     const auto pos = mesh.positions();
     const auto tris = mesh.triangles();
     std::size_t k = 0;
-    for (std::size_t t = 0; t < tris.size() && error == 0; t += 3) {
+    for (std::size_t t = 0; t < tris.size() && !error; t += 3) {
         putFacet(staging.get() + k * kStlFacetBytes, &pos[static_cast<std::size_t>(tris[t]) * 3],
                  &pos[static_cast<std::size_t>(tris[t + 1]) * 3], &pos[static_cast<std::size_t>(tris[t + 2]) * 3]);
         if (++k == kStlStagingFacets) {
-            error = writeAll(fd, staging.get(), k * kStlFacetBytes);
+            error = file.write(staging.get(), k * kStlFacetBytes);
             k = 0;
         }
     }
-    if (error == 0 && k > 0)
-        error = writeAll(fd, staging.get(), k * kStlFacetBytes);
+    if (!error && k > 0)
+        error = file.write(staging.get(), k * kStlFacetBytes);
+    if (!error)
+        error = file.finish();
+    if (error)
+        file.discard();
+    return error;
+}
 
-    if (::close(closer.release()) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        return systemError(path, error);
-    return std::nullopt;
+std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::path& path)
+{
+    StagedFile file(path);
+    if (auto error = writeStl(mesh, file))
+        return error;
+    return file.commit();
 }
 
 } // namespace vt

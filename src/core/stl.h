@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/mesh.h"
+#include "core/staged_file.h"
 
 namespace vt {
 
@@ -20,9 +21,16 @@ std::uint64_t stlBytes(const Mesh& mesh);
 // Writes the mesh through one reused staging buffer of 20,000 facets
 // (1,000,000 bytes), in writes of that size one after another, the last one
 // shorter; memory beyond the mesh stays at that one buffer whatever the mesh.
-// Returns the operating system's error text (prefixed with the path) when
-// opening or writing fails; the file is closed on every path and a partly
-// written file stays on disk.
+// The bytes go to a temporary file beside `path` that replaces it only once
+// complete (see StagedFile): on any failure the temporary file is removed and
+// whatever `path` held before stays as it was. Returns the operating system's
+// error text (prefixed with the path) when creating, writing or renaming
+// fails; no descriptor stays open on any path.
 [[nodiscard]] std::optional<std::string> writeStl(const Mesh& mesh, const std::filesystem::path& path);
+
+// The same into `file`, which is opened, written and finished but not
+// committed: several files can then replace their names together. On failure
+// the temporary file is already removed.
+[[nodiscard]] std::optional<std::string> writeStl(const Mesh& mesh, StagedFile& file);
 
 } // namespace vt

@@ -219,6 +219,32 @@ TEST(BuildJob, ExportIntoAFileOrAFullDeviceReportsTheSystemError)
     }
 }
 
+// The head cannot be written (a folder has its name) after the base and the
+// pole were: the export leaves none of its own files, and every older file,
+// of its names or others, as it was.
+TEST(BuildJob, FailingPieceLeavesNoneOfTheExportsFilesAndKeepsOlderOnes)
+{
+    test::TempDir dir;
+    std::ofstream(dir.path() / "Lamp_base.stl") << "old base";
+    std::ofstream(dir.path() / "Other.stl") << "other";
+    fs::create_directory(dir.path() / "Lamp_head.stl");
+    BuildRequest r = requestFor(DesignKind::fixture);
+    r.dir = dir.path().string();
+    r.base = "Lamp";
+    r.previewBudget = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_TRUE(result.error);
+    EXPECT_NE(result.error->find("Lamp_head.stl"), std::string::npos) << *result.error;
+    EXPECT_TRUE(result.parts.empty());
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Lamp_base.stl", "Lamp_head.stl", "Other.stl"}));
+    std::ifstream base(dir.path() / "Lamp_base.stl");
+    const std::string kept(std::istreambuf_iterator<char>(base), {});
+    EXPECT_TRUE(kept == "old base") << "the older base file was replaced (" << kept.size() << " bytes)";
+}
+
 TEST(BuildJob, MissingPhotoBuildsFromTheBlankImage)
 {
     for (const DesignKind kind : {DesignKind::litho, DesignKind::figure, DesignKind::monument}) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cmath>
@@ -7,13 +9,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/lathe.h"
 #include "core/stl.h"
@@ -201,52 +208,95 @@ std::size_t openFiles()
     return n;
 }
 
+// Names in a folder, sorted, temporary ones included.
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct Fault {
     std::string name;
     std::function<fs::path(const fs::path& dir)> target;
-    int error;
+    std::string reason;
+    fs::file_type left; // what stays at the target's name
 };
 
 void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
 
 class StlFault : public StlFile, public ::testing::WithParamInterface<Fault> {};
 
-TEST_P(StlFault, ReturnsTheSystemErrorAndClosesTheFile)
+// writeStl on a worker with a bounded wait: a write that blocks (opening a pipe
+// waits for a reader) is released by opening the pipe's other end, and fails.
+std::optional<std::string> writeWithoutHanging(const Mesh& mesh, const fs::path& target)
+{
+    auto pending = std::async(std::launch::async, [&] { return writeStl(mesh, target); });
+    if (pending.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the write blocked on " << target;
+        const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+        char sink[65536];
+        while (pending.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout)
+            if (reader >= 0)
+                (void)!::read(reader, sink, sizeof sink);
+        if (reader >= 0)
+            ::close(reader);
+    }
+    return pending.get();
+}
+
+TEST_P(StlFault, ReturnsTheReasonLeavesTheTargetAndClosesTheFile)
 {
     const fs::path target = GetParam().target(dir.path());
     Mesh box;
     box.box(0, 0, 0, 1, 1, 1);
     const Mesh large = numberedTriangles(50000);
     const std::size_t before = openFiles();
+    const auto namesBefore = namesIn(dir.path());
     for (int round = 0; round < 20; ++round) {
         for (const Mesh* mesh : {static_cast<const Mesh*>(&box), &large}) {
-            const auto error = writeStl(*mesh, target);
+            const auto error = writeWithoutHanging(*mesh, target);
             ASSERT_TRUE(error) << "the write must fail";
-            EXPECT_NE(error->find(std::strerror(GetParam().error)), std::string::npos) << *error;
+            EXPECT_NE(error->find(GetParam().reason), std::string::npos) << *error;
             EXPECT_NE(error->find(target.string()), std::string::npos) << *error;
         }
     }
     EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(fs::symlink_status(target).type(), GetParam().left);
+    EXPECT_EQ(namesIn(dir.path()), namesBefore) << "no temporary file stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stl, StlFault,
     ::testing::ValuesIn(std::vector<Fault>{
-        {"missingFolder", [](const fs::path& dir) { return dir / "missing" / "piece.stl"; }, ENOENT},
+        {"missingFolder", [](const fs::path& dir) { return dir / "missing" / "piece.stl"; }, std::strerror(ENOENT),
+         fs::file_type::not_found},
         {"pathIsAFolder",
          [](const fs::path& dir) {
              fs::create_directory(dir / "folder.stl");
              return dir / "folder.stl";
          },
-         EISDIR},
-        {"deviceFull", [](const fs::path&) { return fs::path("/dev/full"); }, ENOSPC},
+         std::strerror(EISDIR), fs::file_type::directory},
+        // Renaming over a device or a pipe would destroy it; writing into a pipe could block.
+        {"device", [](const fs::path&) { return fs::path("/dev/full"); }, "not a regular file",
+         fs::file_type::character},
+        {"pipe",
+         [](const fs::path& dir) {
+             ::mkfifo((dir / "pipe.stl").c_str(), 0644);
+             return dir / "pipe.stl";
+         },
+         "not a regular file", fs::file_type::fifo},
     }),
     [](const auto& info) { return info.param.name; });
 
 // A file-size limit makes a write fail part way, after the header and the first
-// full staging buffer went through, even for root.
-TEST_F(StlFile, WriteFailingPartWayReturnsTheErrorAndKeepsThePartialFile)
+// full staging buffer went through, even for root: a full disk in small.
+TEST_F(StlFile, WriteFailingPartWayKeepsThePreviousFileWhole)
 {
+    const Mesh old = numberedTriangles(300);
+    const std::vector<unsigned char> previous = roundTrip(old, "partial.stl");
     const Mesh m = numberedTriangles(70000);
     const fs::path path = dir.path() / "partial.stl";
     const rlim_t limit = 84 + 1500000;
@@ -264,10 +314,73 @@ TEST_F(StlFile, WriteFailingPartWayReturnsTheErrorAndKeepsThePartialFile)
     ASSERT_TRUE(error);
     EXPECT_NE(error->find(std::strerror(EFBIG)), std::string::npos) << *error;
     EXPECT_EQ(openFiles(), before);
-    const auto bytes = readBytes(path);
-    ASSERT_EQ(bytes.size(), limit) << "the part written stays on disk";
-    for (std::size_t i = 0; i < 30000; ++i)
-        ASSERT_EQ(readAt<float>(bytes, 84 + 50 * i + 12), float(i)) << "facet " << i;
+    EXPECT_TRUE(readBytes(path) == previous) << "the previous file is untouched";
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"partial.stl"}) << "no temporary file stays";
+}
+
+TEST_F(StlFile, SymbolicLinkAtTheNameIsReplacedNotFollowed)
+{
+    const fs::path elsewhere = dir.path() / "elsewhere.txt";
+    std::ofstream(elsewhere) << "keep me";
+    fs::create_symlink(elsewhere, dir.path() / "piece.stl");
+    const Mesh m = numberedTriangles(3);
+    const auto bytes = roundTrip(m);
+    EXPECT_TRUE(matchesMesh(bytes, m));
+    EXPECT_EQ(fs::symlink_status(dir.path() / "piece.stl").type(), fs::file_type::regular);
+    std::ifstream in(elsewhere);
+    const std::string kept(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(kept == "keep me") << "the link's target was overwritten (" << kept.size() << " bytes)";
+}
+
+TEST_F(StlFile, NewFileGetsTheModeOfAnyNewFile)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(002), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const fs::path path = dir.path() / ("mode" + std::to_string(mask) + ".stl");
+        const mode_t previous = ::umask(mask);
+        const auto error = writeStl(numberedTriangles(2), path);
+        ::umask(previous);
+        ASSERT_FALSE(error) << *error;
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    }
+}
+
+// Writers of one name race each other while a reader watches: the name always
+// holds one whole file, never a mix or a short one, and no temporary stays.
+TEST_F(StlFile, ConcurrentWritersOfOneNameEachLeaveAWholeFile)
+{
+    const fs::path path = dir.path() / "shared.stl";
+    const Mesh a = numberedTriangles(25000);
+    const Mesh b = numberedTriangles(21000);
+    ASSERT_FALSE(writeStl(a, path));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    auto writer = [&](const Mesh& mesh) {
+        for (int round = 0; round < 15; ++round)
+            if (writeStl(mesh, path))
+                ++failures;
+    };
+    std::thread first(writer, std::cref(a));
+    std::thread second(writer, std::cref(b));
+    int torn = 0;
+    std::thread reader([&] {
+        while (!done) {
+            const auto bytes = readBytes(path);
+            if (!matchesMesh(bytes, a) && !matchesMesh(bytes, b))
+                ++torn;
+        }
+    });
+    first.join();
+    second.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(torn, 0);
+    const auto last = readBytes(path);
+    EXPECT_TRUE(matchesMesh(last, a) || matchesMesh(last, b));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"shared.stl"});
 }
 
 TEST_F(StlFile, MissingFolderIsNotCreated)
