@@ -5,11 +5,19 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cassert>
+#include <cerrno>
 #include <cstring>
+
+#include "core/staged_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -46,7 +54,121 @@ std::optional<Pixels> toPixels(const QImage& decoded)
     return Pixels(w, h, std::move(rgba));
 }
 
+// Bytes per pixel of the copy Qt's smooth shrinking makes of a picture of
+// this format before it works: none for the formats it works on directly,
+// eight for the 16-bit ones, four for every other.
+qint64 shrinkCopyBytesPerPixel(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return 0;
+    case QImage::Format_RGBA64:
+    case QImage::Format_Grayscale16:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+QString systemError(int error)
+{
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+}
+
 } // namespace
+
+QByteArray photoFormat(const QByteArray& head)
+{
+    if (head.startsWith("\xFF\xD8"))
+        return "jpeg";
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return "webp";
+    if (head.startsWith("BM"))
+        return "bmp";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    return {};
+}
+
+qint64 decodeBytes(const QByteArray& format, QSize stored, QImage::Format decoded, QSize target)
+{
+    const qint64 targetPixels = qint64(target.width()) * target.height();
+    if (format == "jpeg" || format == "webp")
+        return targetPixels * 4;
+    const qint64 pixels = qint64(stored.width()) * stored.height();
+    const int depth = decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
+    qint64 bytes = pixels * std::max(depth, 8) / 8;
+    if (stored != target)
+        bytes += pixels * (decoded == QImage::Format_Invalid ? 4 : shrinkCopyBytesPerPixel(decoded));
+    return bytes;
+}
+
+std::optional<QString> openRegularFile(QFile& file, const std::filesystem::path& path)
+{
+    // Opening a pipe for reading waits for a writer; O_NONBLOCK returns at once,
+    // and fstat then tells a regular file from the rest.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return systemError(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        return S_ISDIR(info.st_mode) ? systemError(EISDIR)
+            : info.st_mode != 0     ? QStringLiteral("not a regular file")
+                                    : systemError(error);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return std::nullopt;
+}
+
+ReadFile readRegularFile(const std::filesystem::path& path, qint64 maxBytes)
+{
+    QFile file;
+    if (auto error = openRegularFile(file, path))
+        return {{}, error};
+    // One byte more than allowed tells a file at the limit from a larger one,
+    // whatever its size claims.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return {{}, file.errorString()};
+    if (bytes.size() > maxBytes)
+        return {{}, QStringLiteral("larger than %1 MB").arg(maxBytes / (1024 * 1024))};
+    return {std::move(bytes), std::nullopt};
+}
+
+std::optional<std::string> writePngFile(const QImage& picture, const std::filesystem::path& path)
+{
+    StagedFile staged(path);
+    if (auto error = staged.open())
+        return error;
+    QFile file;
+    if (!file.open(staged.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return path.string() + ": " + file.errorString().toStdString();
+    QImageWriter writer(&file, "png");
+    const bool written = writer.write(picture) && file.flush();
+    if (!written) {
+        // The writer's own text names the codec's complaint; a failed write
+        // below it leaves the device's.
+        const std::string reason = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
+                                                                         : writer.errorString().toStdString();
+        return path.string() + ": " + reason;
+    }
+    file.close();
+    return staged.commit();
+}
 
 QSize decodeSize(QSize upright, int maxSide)
 {
@@ -66,8 +188,13 @@ QSize decodeSize(QSize upright, int maxSide)
 
 std::optional<Pixels> decodePixels(QIODevice& device, int maxSide)
 {
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    // Only the chooser's formats, told by content: Qt would otherwise try every
+    // plugin it has, SVG among them, which reads files an image names.
+    const QByteArray format = photoFormat(device.peek(16));
+    if (format.isEmpty())
+        return std::nullopt;
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kDecodeMemoryMiB);
 
@@ -85,6 +212,9 @@ std::optional<Pixels> decodePixels(QIODevice& device, int maxSide)
     const QSize target = decodeSize(upright, maxSide);
     if (target != upright)
         reader.setScaledSize(turned ? target.transposed() : target);
+    if (decodeBytes(format, stored, reader.imageFormat(), turned ? target.transposed() : target)
+        > qint64(kDecodeMemoryMiB) * 1024 * 1024)
+        return std::nullopt;
 
     QImage image;
     if (!reader.read(&image) || image.isNull())
@@ -168,7 +298,7 @@ QString Files::imagePath(const QString& name) const
 {
     if (!isBareFileName(name))
         return {};
-    return joined(dir(kPhotoFolder), name);
+    return joined(joined(dataFolder_, kPhotoFolder), name);
 }
 
 QFileInfo Files::photoFile(const QString& name) const
@@ -189,6 +319,7 @@ void Files::pickPhoto(FileDialogs& dialogs, const QString& tag, FileAnswerCallba
 
 FileAnswer Files::addPhoto(const QString& chosenPath, const QString& tag) const
 {
+    dir(kPhotoFolder);
     const QString name = photoNameFor(chosenPath, tag);
     if (auto error = copyFileReplacing(chosenPath, imagePath(name)))
         return {std::nullopt, *error};
@@ -202,8 +333,8 @@ std::optional<Pixels> Files::loadPixels(const QString& name, int maxSide)
     const CacheKey key{name, maxSide};
     if (auto hit = cache_.find(key); hit != cache_.end())
         return hit->second;
-    QFile file(imagePath(name));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegularFile(file, QFile::encodeName(imagePath(name)).toStdString()))
         return std::nullopt;
     std::optional<Pixels> pixels = decodePixels(file, maxSide);
     if (pixels)
@@ -226,8 +357,8 @@ void Files::loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
     decoder_.run(path, [cached, maxSide](const QString& path) -> std::optional<Pixels> {
         if (cached || path.isEmpty())
             return cached;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (openRegularFile(file, QFile::encodeName(path).toStdString()))
             return std::nullopt;
         return decodePixels(file, maxSide);
     }, receiver, [this, key, fromCache = cached.has_value(), done = std::move(done)](JobOutcome<std::optional<Pixels>> outcome) {

@@ -13,7 +13,9 @@
 // Everything here is called on the interface thread. Only decoding runs
 // elsewhere (loadPixelsLater); the file choosers are asynchronous.
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -21,9 +23,11 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/job_runner.h"
@@ -60,12 +64,45 @@ QSize decodeSize(QSize upright, int maxSide);
 
 // Decodes a JPEG, PNG, WebP, BMP or GIF (the first frame) picture, whatever its
 // file name says, upright as its EXIF orientation asks, shrunk while decoding
-// to decodeSize. Pixels are straight (not premultiplied) RGBA. None for an
-// empty, unreadable, truncated-in-its-header or oversized picture
-// (kMaxPhotoPixels, kDecodeMemoryMiB); a picture cut short inside its image
-// data may come back with the missing part filled in by the codec.
+// to decodeSize. Pixels are straight (not premultiplied) RGBA. The format is
+// told by the first bytes and only these five are decoded: a picture in any
+// other format (SVG, which can pull in other files, TIFF, TGA …) gives none.
+// None too for an empty, unreadable, truncated-in-its-header or oversized
+// picture (kMaxPhotoPixels, and kDecodeMemoryMiB counting both the picture
+// decoded at full size and the copy shrinking it makes); a picture cut short
+// inside its image data may come back with the missing part filled in by the
+// codec.
 std::optional<Pixels> decodePixels(const QByteArray& bytes, int maxSide);
 std::optional<Pixels> decodePixels(QIODevice& device, int maxSide);
+
+// The format decodePixels reads from these first bytes ("jpeg", "png", "webp",
+// "bmp", "gif"), empty for any other.
+QByteArray photoFormat(const QByteArray& head);
+
+// Most memory, in bytes, decoding a `stored` picture whose codec gives
+// `decoded` pixels takes to reach `target`: the full-size picture and, when it
+// must be shrunk afterwards, the copy the shrinking works on. JPEG and WebP
+// shrink while decoding and count only the target.
+qint64 decodeBytes(const QByteArray& format, QSize stored, QImage::Format decoded, QSize target);
+
+// Opens `path` (in the platform's encoding, as the program was given it) for
+// reading without ever blocking: anything but a regular file — a pipe, a
+// device, a folder — is refused at once. Returns the reason, none on success.
+std::optional<QString> openRegularFile(QFile& file, const std::filesystem::path& path);
+
+// Reads a whole regular file of at most `maxBytes` bytes, opened as
+// openRegularFile does. Returns the bytes or the reason ("larger than N MB").
+struct ReadFile {
+    QByteArray bytes;
+    std::optional<QString> error;
+};
+ReadFile readRegularFile(const std::filesystem::path& path, qint64 maxBytes);
+
+// Writes `picture` as a PNG file at `path` (platform encoding) the way STL
+// files are written: into a temporary file beside it that replaces the name
+// only once complete, so a failure leaves the old file and no partial one.
+// Returns "path: reason" on failure.
+std::optional<std::string> writePngFile(const QImage& picture, const std::filesystem::path& path);
 
 // True for a non-empty file name without path: no "/" or "\", not "." or "..".
 bool isBareFileName(const QString& name);
@@ -135,7 +172,8 @@ public:
     // whatever is then written there fails and says why.
     QString dir(const QString& name) const;
     // The full path of photo `name` in "fotos"; empty for a name that is not a
-    // bare file name.
+    // bare file name. Nothing is created: reading a photo leaves the folders
+    // as they are.
     QString imagePath(const QString& name) const;
     // The photo's file, to show it as a picture (thumbnails, crop screen).
     QFileInfo photoFile(const QString& name) const;

@@ -58,11 +58,15 @@ std::string language(const Options& o)
     return o.language ? *o.language : interfaceLanguageFor(AppState::systemLanguage());
 }
 
+// Parameter files hold a few hundred bytes; anything near this is not one.
+constexpr qint64 kMaxParamsBytes = qint64(4) * 1024 * 1024;
+
 Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        stop(kFailed, failureMessage(tr, "photo_failed", path + ": " + file.errorString().toStdString()));
+    // The path as given, byte for byte: a name that is not UTF-8 still opens.
+    QFile file;
+    if (const auto error = openRegularFile(file, fs::path(path)))
+        stop(kFailed, failureMessage(tr, "photo_failed", path + ": " + error->toStdString()));
     std::optional<Pixels> pixels = decodePixels(file, maxSide);
     if (!pixels)
         stop(kFailed, failureMessage(tr, "photo_failed", path + ": not a picture that can be decoded"));
@@ -84,12 +88,10 @@ Pixels cropped(const Pixels& photo, const CropChoice& choice, DesignKind kind, c
 
 Json readParamsFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        stop(kUsageError, "cannot read --params " + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::optional<Json> value = parseJson(text.str());
+    const ReadFile file = readRegularFile(fs::path(path), kMaxParamsBytes);
+    if (file.error)
+        stop(kUsageError, "cannot read --params " + path + " (" + file.error->toStdString() + ")");
+    const std::optional<Json> value = parseJson(file.bytes.toStdString());
     if (!value)
         stop(kUsageError, "--params " + path + " is not valid JSON");
     if (!value->is_object())
@@ -258,8 +260,8 @@ int renderPicture(const Options& o)
         fillTriangles(image, *batch);
 
     const QImage picture(image.bytes().data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
-    if (!picture.save(QString::fromStdString(o.png), "PNG"))
-        stop(kFailed, "cannot write " + o.png);
+    if (const auto error = writePngFile(picture, fs::path(o.png)))
+        stop(kFailed, "cannot write " + *error);
     std::cout << fs::absolute(o.png).string() << '\n';
     return kSuccess;
 }

@@ -426,7 +426,11 @@ protected:
     QString exports() const { return documents_ + QStringLiteral("/Vitrelle/exportados"); }
 
     // Writes a picture into "fotos" under `name`.
-    void addPhotoFile(const QString& name, const QByteArray& bytes) { writeFile(files_.imagePath(name), bytes); }
+    void addPhotoFile(const QString& name, const QByteArray& bytes)
+    {
+        photos();
+        writeFile(files_.imagePath(name), bytes);
+    }
 
     QStringList entries(const QString& folder) const
     {
