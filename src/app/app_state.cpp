@@ -5,7 +5,10 @@
 #include <exception>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
 
@@ -37,6 +40,26 @@ bool writeStore(const QString& path, const QString& key, const QVariant& value)
     settings->setValue(key, value);
     settings->sync();
     return settings->status() == QSettings::NoError;
+}
+
+// Reading a store that is a pipe would wait for a writer, and one of
+// gigabytes would fill the memory: both count as a store that cannot be opened.
+bool storeTooOddToRead(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false; // missing: a new store
+    return !S_ISREG(info.st_mode) || info.st_size > kMaxStoreBytes;
+}
+
+// A decoded library has the shape this state writes: an object whose
+// "designs", when present, is a list.
+bool isLibrary(const Json& value)
+{
+    if (!value.is_object())
+        return false;
+    const auto designs = value.find("designs");
+    return designs == value.end() || designs->is_array();
 }
 
 std::string base36(std::uint64_t value)
@@ -92,7 +115,9 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
     const QString path = storePath.isEmpty() ? defaultStorePath() : storePath;
     QVariant stored;
     bool failed = true;
-    if (auto settings = openStore(path)) {
+    if (storeTooOddToRead(path)) {
+        // failed: the store is left as it is
+    } else if (auto settings = openStore(path)) {
         failed = false;
         stored = settings->value(stateKey());
     }
@@ -105,6 +130,7 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
             try {
                 if (const auto value = parseJson(stored.toString().toStdString())) {
                     state->loadJson(*value);
+                    state->unreadableText_ = !isLibrary(*value);
                     loaded = true;
                 }
             } catch (const std::exception&) {
@@ -114,6 +140,7 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
         if (loaded)
             return state;
         state->designs_.clear();
+        state->unreadableText_ = true;
         state->keepAside(stored);
     }
     state->language_ = interfaceLanguageFor(systemLanguage);

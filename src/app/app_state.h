@@ -32,6 +32,10 @@ inline constexpr char kStateKey[] = "vitrelle_state_v1";
 // save replaces it.
 inline constexpr char kUnreadableStatePrefix[] = "vitrelle_state_v1_unreadable_";
 
+// A store larger than this is not read (nor written over): a library of
+// thousands of designs takes a few MB.
+inline constexpr qint64 kMaxStoreBytes = qint64(64) * 1024 * 1024;
+
 class AppState : public QObject {
     Q_OBJECT
 
@@ -65,8 +69,13 @@ public:
     const std::string& language() const { return language_; }
     // Most recently saved first.
     const std::vector<Design>& designs() const { return designs_; }
-    // True when the store could not be opened at load; nothing is written then.
+    // True when the store could not be opened at load (also when it is not a
+    // regular file or larger than kMaxStoreBytes); nothing is written then.
     bool storageFailed() const { return storageFailed_; }
+    // True when a library was stored but could not be read, so the state
+    // started without it: the store could not be opened (storageFailed), or
+    // its text is not JSON, or not an object with "designs" as a list.
+    bool libraryUnreadable() const { return storageFailed_ || unreadableText_; }
     // The settings file this state reads and writes.
     const QString& storePath() const { return storePath_; }
 
@@ -124,6 +133,7 @@ private:
 
     QString storePath_;
     bool storageFailed_ = false;
+    bool unreadableText_ = false;
     bool readOnly_ = false;
     std::string language_ = "en";
     std::vector<Design> designs_;
