@@ -13,6 +13,9 @@ packages=(
   admesh
   fonts-material-design-icons-iconfont
   fonts-comfortaa
+  fonts-inter
+  qt6-translations-l10n
+  xvfb libxcb1-dev
 )
 
 missing=()

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release programs and runs a short
-# demonstration of vitrelle-cli on the sample photo: a lithophane exported as
-# STL and its preview rendered as a PNG.
+# Installs what is missing, builds the release program and starts the Vitrelle
+# window. Without a display it says so and runs a short demonstration of
+# vitrelle-cli instead: a lithophane of the sample photo exported as STL and its
+# preview rendered as a PNG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  cmake --build --preset release --target vitrelle
+  exec build/release/src/host/vitrelle "$@"
+fi
+
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the window cannot open here."
+echo "Running the command-line demonstration instead."
+echo
 cmake --build --preset release --target vitrelle-cli
 
 cli=build/release/src/cli/vitrelle-cli

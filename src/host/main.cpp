@@ -1,0 +1,98 @@
+// The `vitrelle` program: loads the application state, then opens the one
+// window ("Vitrelle", 1280 × 720 logical pixels at (10, 10), scaled by Qt's
+// high-DPI handling) with the application inside, shows it once its first
+// frame is drawn, and runs until the window is closed.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/host.h"
+#include "ui/theme/vt_theme.h"
+#include "ui/vitrelle_app.h"
+#include "ui/widgets/accessibility.h"
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// Until the toolkit is up, its messages are kept back; a fatal one (no
+// display can be reached, no platform plugin loads) ends the program with one
+// clear line and status 1 instead of an abort and a core dump.
+void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtFatalMsg)
+        return;
+    const QString firstLine = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+    std::fprintf(stderr, "vitrelle: cannot open a window: %s\n", firstLine.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Reports the first frame drawn on screen (for the start-up benchmark) and,
+// when asked to, ends the program right after it.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWidget* window, bool quit) : window_(window), quit_(quit) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Paint) {
+            window_->removeEventFilter(this);
+            // Queued: the frame is on screen once this paint has been flushed.
+            QTimer::singleShot(0, this, [this] {
+                std::printf("vitrelle: first frame\n");
+                std::fflush(stdout);
+                if (quit_)
+                    QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool quit_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments = vt::host::utf8Arguments(argc, argv);
+    if (const auto problem = vt::host::missingDisplay(environment("QT_QPA_PLATFORM"), environment("DISPLAY"),
+                                                      environment("WAYLAND_DISPLAY"))) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return 1;
+    }
+
+    QApplication::setApplicationName(QStringLiteral("Vitrelle"));
+    QApplication::setDesktopFileName(QStringLiteral("vitrelle"));
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+
+    // The state first: no window exists before it is loaded.
+    const std::unique_ptr<vt::AppState> state = vt::AppState::load();
+
+    vt::VtTheme::apply(app);
+    app.setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vitrelle.svg")));
+    vt::VitrelleApp window(*state);
+    window.setArguments(arguments);
+    window.setWindowTitle(QStringLiteral("Vitrelle"));
+    window.resize(vt::VitrelleApp::kWindowSize);
+    window.move(vt::VitrelleApp::kWindowOrigin);
+    FirstFrameWatch watch(&window, environment("VITRELLE_QUIT_AFTER_FIRST_FRAME") == "1");
+    window.prepareFirstFrame();
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What every screen reaches from the root of the window: the application
+// state, the photo and export files, the platform's file choosers, the build
+// job runner and the thumbnail cache. It is created once by VitrelleApp and
+// handed to each screen when the screen is made; there is no global.
+#include "app/app_state.h"
+
+class QWidget;
+
+namespace vt {
+
+class Files;
+class FileDialogs;
+class JobRunner;
+class Thumbnails;
+
+class AppScope {
+public:
+    AppScope(AppState& state, Files& files, FileDialogs& fileDialogs, JobRunner& jobs, Thumbnails& thumbnails)
+        : state_(state), files_(files), fileDialogs_(fileDialogs), jobs_(jobs), thumbnails_(thumbnails)
+    {
+    }
+    AppScope(const AppScope&) = delete;
+    AppScope& operator=(const AppScope&) = delete;
+
+    // The scope of the window that holds `widget`, or nullptr when it lies in
+    // no window of Vitrelle's.
+    static AppScope* of(const QWidget* widget);
+
+    AppState& state() const { return state_; }
+    Files& files() const { return files_; }
+    FileDialogs& fileDialogs() const { return fileDialogs_; }
+    JobRunner& jobs() const { return jobs_; }
+    Thumbnails& thumbnails() const { return thumbnails_; }
+    // A translator for the language in force now; take a fresh one per build.
+    Tr tr() const { return state_.tr(); }
+
+private:
+    AppState& state_;
+    Files& files_;
+    FileDialogs& fileDialogs_;
+    JobRunner& jobs_;
+    Thumbnails& thumbnails_;
+};
+
+// A UTF-8 std::string as a QString, and back (the engine's texts are UTF-8).
+QString qs(std::string_view utf8);
+std::string u8(const QString& text);
+
+} // namespace vt

@@ -1,0 +1,94 @@
+#include "ui/screens/settings_screen.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/app_scope.h"
+#include "ui/widgets/common.h"
+
+#ifndef VITRELLE_VERSION
+#define VITRELLE_VERSION "0.0.0"
+#endif
+
+namespace vt {
+namespace {
+
+constexpr int kSettingsWidth = 820;
+// Kinds whose tips the settings show; the others' appear after an export.
+constexpr std::string_view kTipKinds[] = {"litho", "lamp", "figure"};
+
+} // namespace
+
+QString languageLabel(std::string_view code)
+{
+    if (code == "es")
+        return QStringLiteral("Español");
+    if (code == "en")
+        return QStringLiteral("English");
+    if (code == "fr")
+        return QStringLiteral("Français");
+    if (code == "de")
+        return QStringLiteral("Deutsch");
+    return qs(code);
+}
+
+SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 4, 0, 28);
+    layout->setSpacing(8);
+    auto section = [&] {
+        auto* title = new SectionTitle({}, 16, column);
+        sections_.push_back(title);
+        layout->addWidget(title);
+    };
+    auto paragraph = [&] {
+        QLabel* label = textLabel({}, TextStyle::body, Qt::AlignLeft, column);
+        layout->addWidget(label);
+        return label;
+    };
+
+    section();
+    ChipSelector::Options options;
+    for (const std::string_view code : appLanguages)
+        options.emplace_back(qs(code), languageLabel(code));
+    languages_ = new ChipSelector(options, {}, [this](const QString& code) { this->scope().state().setLanguage(u8(code)); },
+                                  column);
+    languages_->setObjectName(QStringLiteral("languages"));
+    layout->addWidget(languages_);
+    section();
+    printers_ = paragraph();
+    section();
+    for (std::size_t i = 0; i < std::size(kTipKinds); ++i)
+        tips_.push_back(paragraph());
+    section();
+    privacy_ = paragraph();
+    layout->addSpacing(18);
+    about_ = textLabel({}, TextStyle::hint, Qt::AlignHCenter, column);
+    about_->setObjectName(QStringLiteral("about"));
+    layout->addWidget(about_);
+    layout->addStretch(1);
+
+    scaffold()->setBody(scrollingColumn(column, kSettingsWidth));
+    rebuild();
+}
+
+void SettingsScreen::rebuild()
+{
+    const Tr tr = scope().tr();
+    scaffold()->setTitle(qs(tr("settings")));
+    languages_->setCurrent(qs(scope().state().language()));
+    const char* titles[] = {"language", "printers", "tips_title", "privacy"};
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        sections_[i]->setText(qs(tr(titles[i])));
+    printers_->setText(qs(tr("printers_text")));
+    for (std::size_t i = 0; i < tips_.size(); ++i) {
+        const std::string kind(kTipKinds[i]);
+        tips_[i]->setText(qs(tr("kind_" + kind) + ": " + tr("tips_" + kind)));
+    }
+    privacy_->setText(qs(tr("privacy_text")));
+    about_->setText(QStringLiteral("Vitrelle ") + QStringLiteral(VITRELLE_VERSION));
+}
+
+} // namespace vt

@@ -1,0 +1,65 @@
+#include "ui/thumbnails.h"
+
+#include <QFile>
+
+#include "app/files.h"
+
+namespace vt {
+
+Thumbnails::Thumbnails(Files& files, QObject* parent) : QObject(parent), files_(files), decoder_(1) {}
+
+QImage Thumbnails::picture(const QString& name) const
+{
+    const auto it = pictures_.find(name);
+    return it == pictures_.end() ? QImage() : it->second;
+}
+
+QImage Thumbnails::squareOf(const QImage& picture)
+{
+    const int side = std::min(picture.width(), picture.height());
+    if (side <= 0)
+        return {};
+    return picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+}
+
+void Thumbnails::request(const QString& name)
+{
+    if (name.isEmpty() || pictures_.count(name) || failed_.count(name) || running_.count(name))
+        return;
+    const QString path = files_.imagePath(name);
+    if (path.isEmpty()) {
+        failed_.insert(name);
+        return;
+    }
+    running_.insert(name);
+    decoder_.run(
+        path,
+        [](const QString& file) {
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly))
+                return QImage();
+            const std::optional<Pixels> pixels = decodePixels(in, kDecodeSide);
+            if (!pixels || pixels->w() <= 0 || pixels->h() <= 0)
+                return QImage();
+            const QImage straight(pixels->rgba().data(), pixels->w(), pixels->h(), pixels->w() * 4,
+                                  QImage::Format_RGBA8888);
+            return squareOf(straight).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        },
+        this,
+        [this, name](JobOutcome<QImage> outcome) {
+            running_.erase(name);
+            if (outcome.ok() && !outcome.result->isNull())
+                pictures_[name] = *outcome.result;
+            else
+                failed_.insert(name);
+            emit ready(name);
+        });
+}
+
+void Thumbnails::forget(const QString& name)
+{
+    pictures_.erase(name);
+    failed_.erase(name);
+}
+
+} // namespace vt

@@ -1,0 +1,158 @@
+#include "ui/widgets/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include "ui/widgets/common.h"
+
+namespace vt {
+namespace {
+
+class AccessibleCard : public QAccessibleWidget {
+public:
+    explicit AccessibleCard(GlassCard* card) : QAccessibleWidget(card, QAccessible::Button) {}
+    GlassCard* card() const { return static_cast<GlassCard*>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = card()->isInteractive();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        if (!card()->isInteractive())
+            return {};
+        return {pressAction(), showMenuAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        if (!card()->isInteractive() || !widget()->isEnabled())
+            return;
+        if (name == pressAction())
+            emit card()->tapped();
+        else if (name == showMenuAction())
+            emit card()->longPressed();
+    }
+};
+
+// A checkable button (chips) or a check box (switch rows).
+class AccessibleCheckable : public QAccessibleWidget {
+public:
+    AccessibleCheckable(QAbstractButton* button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (widget()->isEnabled() && (name == pressAction() || name == toggleAction()))
+            button()->click();
+    }
+};
+
+class AccessibleSlider : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleSlider(ParamSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+    ParamSlider* slider() const { return static_cast<ParamSlider*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: return slider()->spec().label;
+        case QAccessible::Description:
+        case QAccessible::Value: return slider()->valueText();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+    QVariant currentValue() const override { return slider()->shownValue(); }
+    void setCurrentValue(const QVariant& value) override { slider()->moveTo(value.toDouble()); }
+    QVariant maximumValue() const override { return slider()->spec().maximum; }
+    QVariant minimumValue() const override { return slider()->spec().minimum; }
+    QVariant minimumStepSize() const override { return slider()->step(); }
+
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction())
+            slider()->moveTo(slider()->shownValue() + slider()->step());
+        else if (name == decreaseAction())
+            slider()->moveTo(slider()->shownValue() - slider()->step());
+    }
+};
+
+class AccessibleText : public QAccessibleWidget {
+public:
+    AccessibleText(QWidget* widget, QString (*textOf)(const QWidget*))
+        : QAccessibleWidget(widget, QAccessible::StaticText), textOf_(textOf)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return textOf_(widget());
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    QString (*textOf_)(const QWidget*);
+};
+
+QAccessibleInterface* factory(const QString& key, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    if (key == QLatin1String("vt::GlassCard"))
+        return new AccessibleCard(static_cast<GlassCard*>(widget));
+    if (key == QLatin1String("vt::Chip"))
+        return new AccessibleCheckable(static_cast<Chip*>(widget), QAccessible::Button);
+    if (key == QLatin1String("vt::ToggleRow"))
+        return new AccessibleCheckable(static_cast<ToggleRow*>(widget), QAccessible::CheckBox);
+    if (key == QLatin1String("vt::ParamSlider"))
+        return new AccessibleSlider(static_cast<ParamSlider*>(widget));
+    if (key == QLatin1String("vt::SectionTitle"))
+        return new AccessibleText(widget, [](const QWidget* w) { return static_cast<const SectionTitle*>(w)->text(); });
+    if (key == QLatin1String("vt::GlowTitle"))
+        return new AccessibleText(widget, [](const QWidget* w) { return static_cast<const GlowTitle*>(w)->text(); });
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void notifyAccessibleValue(QWidget* slider)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(slider, static_cast<ParamSlider*>(slider)->shownValue());
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace vt

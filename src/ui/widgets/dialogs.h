@@ -1,0 +1,55 @@
+#pragma once
+// Modal dialogs that answer through a callback. open() is used, never exec():
+// no nested event loop runs while a dialog is up, so a second click or a test
+// cannot re-enter the code that opened it.
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+
+namespace vt {
+
+struct DialogChoice {
+    QString label;
+    int answer = 0;
+    bool primary = false; // the filled orange button, taken by Enter
+};
+
+class VtDialog : public QDialog {
+    Q_OBJECT
+public:
+    VtDialog(QWidget* parent, const QString& title, const QString& body, const std::vector<DialogChoice>& choices);
+
+    // The text field of a text dialog, or nullptr.
+    QLineEdit* field() const { return field_; }
+    QLabel* bodyLabel() const { return body_; }
+    // Closes the dialog with `answer` (as its buttons do).
+    void answer(int answer);
+    // The answer it closed with; none when it was closed any other way.
+    std::optional<int> chosen() const { return chosen_; }
+    void addField(const QString& text);
+
+private:
+    QLabel* body_;
+    QLineEdit* field_ = nullptr;
+    std::optional<int> chosen_;
+};
+
+// Shows a window-modal dialog over `owner`'s window and returns at once.
+// `done` runs once with the chosen answer, or with `dismissed` when the dialog
+// is closed any other way (Escape, the window's close button) — but not at all
+// when `owner` is gone by then.
+VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, const std::vector<DialogChoice>& choices,
+                     int dismissed, std::function<void(int)> done);
+
+// A dialog with one text field, focused and filled with `text`. `done` gets
+// the field's text when the confirming button or Enter closes it, and none
+// for cancel or any other way of closing.
+VtDialog* openTextDialog(QWidget* owner, const QString& title, const QString& text, const QString& cancelLabel,
+                         const QString& confirmLabel, std::function<void(std::optional<QString>)> done);
+
+} // namespace vt

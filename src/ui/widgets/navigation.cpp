@@ -1,0 +1,252 @@
+#include "ui/widgets/navigation.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "ui/theme/vt_theme.h"
+#include "ui/widgets/common.h"
+
+namespace vt {
+namespace {
+
+// The old screen's picture over the new one, fading out, then gone.
+class FadeOverlay : public QWidget {
+public:
+    FadeOverlay(QPixmap picture, int milliseconds, QWidget* parent) : QWidget(parent), picture_(std::move(picture))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        auto* fade = new QVariantAnimation(this);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        fade->setDuration(milliseconds);
+        fade->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            opacity_ = v.toDouble();
+            update();
+        });
+        connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        fade->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(rect(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double opacity_ = 1.0;
+};
+
+} // namespace
+
+// --- Screen --------------------------------------------------------------------------
+
+Screen::Screen(AppScope& scope, QWidget* parent) : QWidget(parent), scope_(scope)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scaffold_ = new VtScaffold(this);
+    layout->addWidget(scaffold_);
+    connect(scaffold_, &VtScaffold::backRequested, this, [this] {
+        if (Navigator* nav = navigator(); nav && nav->top() == this)
+            requestBack();
+    });
+}
+
+Navigator* Screen::navigator() const { return qobject_cast<Navigator*>(parentWidget()); }
+
+void Screen::setCanGoBack(bool canGoBack)
+{
+    canGoBack_ = canGoBack;
+    scaffold_->setCanGoBack(canGoBack);
+}
+
+void Screen::leave(const QVariant& result)
+{
+    if (Navigator* nav = navigator())
+        nav->pop(this, result);
+}
+
+// --- SnackBar ------------------------------------------------------------------------
+
+SnackBar::SnackBar(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(18, 14, 18, 14);
+    label_ = textLabel({}, TextStyle::body, Qt::AlignLeft | Qt::AlignVCenter, this);
+    label_->setObjectName(QStringLiteral("snackText"));
+    layout->addWidget(label_);
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &QWidget::hide);
+    hide();
+}
+
+void SnackBar::show(const QString& text, int milliseconds)
+{
+    label_->setText(text);
+    place();
+    QWidget::show();
+    raise();
+    timer_->start(milliseconds);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(label_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString SnackBar::text() const { return isVisible() ? label_->text() : QString(); }
+
+void SnackBar::place()
+{
+    const QWidget* host = parentWidget();
+    if (!host)
+        return;
+    const int width = std::min(640, host->width() - 32);
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                      : label_->heightForWidth(width - 36) + 28;
+    setGeometry((host->width() - width) / 2, host->height() - height - 18, width, height);
+}
+
+void SnackBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, 0), 10, 10);
+    painter.setBrush(QColor::fromRgba(color::panel));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), 10, 10);
+}
+
+// --- Navigator -----------------------------------------------------------------------
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent)
+{
+    snack_ = new SnackBar(this);
+}
+
+Navigator::~Navigator()
+{
+    // Screens go with their parent; nobody waits for their results any more.
+    for (Entry& entry : screens_)
+        entry.onResult = nullptr;
+}
+
+Screen* Navigator::top() const { return screens_.empty() ? nullptr : screens_.back().screen; }
+
+Screen* Navigator::screenAt(int index) const
+{
+    return index >= 0 && index < depth() ? screens_[std::size_t(index)].screen : nullptr;
+}
+
+void Navigator::push(Screen* screen, ScreenResult onResult)
+{
+    if (!screens_.empty())
+        screens_.back().focus = focusWidget();
+    screen->setParent(this);
+    screen->setGeometry(rect());
+    screens_.push_back(Entry{screen, std::move(onResult), {}});
+    showTop();
+}
+
+void Navigator::replace(Screen* screen, int fadeMilliseconds)
+{
+    QPixmap before;
+    if (Screen* old = top()) {
+        if (fadeMilliseconds > 0 && isVisible())
+            before = old->grab();
+        screens_.pop_back();
+        old->hide();
+        old->deleteLater();
+    }
+    screen->setParent(this);
+    screen->setGeometry(rect());
+    screens_.push_back(Entry{screen, {}, {}});
+    showTop();
+    if (!before.isNull())
+        new FadeOverlay(before, fadeMilliseconds, this);
+    snack_->raise();
+}
+
+void Navigator::pop(Screen* screen, const QVariant& result)
+{
+    if (screens_.empty() || screens_.back().screen != screen || screens_.size() < 2)
+        return;
+    Entry entry = std::move(screens_.back());
+    screens_.pop_back();
+    entry.screen->hide();
+    entry.screen->deleteLater();
+    showTop();
+    if (QWidget* focus = screens_.back().focus; focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
+    if (entry.onResult)
+        entry.onResult(result);
+}
+
+void Navigator::back()
+{
+    if (canPop())
+        top()->requestBack();
+}
+
+void Navigator::rebuildAll()
+{
+    // A copy: a rebuild may push or pop.
+    std::vector<Screen*> screens;
+    for (const Entry& entry : screens_)
+        screens.push_back(entry.screen);
+    for (Screen* screen : screens) {
+        screen->scaffold()->retranslate();
+        screen->rebuild();
+    }
+}
+
+void Navigator::showTop()
+{
+    for (std::size_t i = 0; i + 1 < screens_.size(); ++i)
+        screens_[i].screen->hide();
+    if (Screen* screen = top()) {
+        screen->show();
+        screen->raise();
+        if (isVisible())
+            screen->setFocus(Qt::OtherFocusReason);
+    }
+    snack_->raise();
+    updateBackButtons();
+    emit topChanged();
+}
+
+void Navigator::updateBackButtons()
+{
+    for (std::size_t i = 0; i < screens_.size(); ++i)
+        screens_[i].screen->setCanGoBack(i > 0);
+}
+
+void Navigator::resizeEvent(QResizeEvent* event)
+{
+    for (const Entry& entry : screens_)
+        entry.screen->setGeometry(QRect(QPoint(0, 0), event->size()));
+    for (QObject* child : children())
+        if (auto* overlay = dynamic_cast<FadeOverlay*>(child))
+            overlay->setGeometry(rect());
+    if (snack_->isVisible())
+        snack_->place();
+}
+
+} // namespace vt

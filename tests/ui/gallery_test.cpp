@@ -1,0 +1,165 @@
+// Pictures of every screen in the four languages, at 1280 × 720 and at twice
+// the pixel density, written to <build>/gallery/ for a person to look at
+// (clipped or overlapping texts, alignment, contrast, focus rings, sharpness).
+// The checks here only make sure that each picture was drawn at all.
+#include <QDir>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "ui/screens/home_screen.h"
+#include "ui/screens/settings_screen.h"
+#include "ui/screens/splash_screen.h"
+#include "ui/thumbnails.h"
+#include "ui/widgets/dialogs.h"
+#include "ui_support.h"
+
+using namespace vt;
+using namespace vt::test;
+
+namespace {
+
+QString galleryDir()
+{
+    const QString dir = QStringLiteral(VITRELLE_BINARY_DIR "/gallery");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QImage grabAt(QWidget* widget, double dpr)
+{
+    QImage image((QSizeF(widget->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::black);
+    widget->render(&image);
+    return image;
+}
+
+// The window with `dialog` over it, dimmed behind, as the user sees them.
+QImage grabWithDialog(QWidget* window, QWidget* dialog, double dpr)
+{
+    QImage image = grabAt(window, dpr);
+    dialog->adjustSize();
+    const QImage front = grabAt(dialog, dpr);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(), window->size()), QColor(0, 0, 0, 110));
+    painter.drawImage(QPointF((window->width() - dialog->width()) / 2.0, (window->height() - dialog->height()) / 2.0),
+                      front);
+    return image;
+}
+
+// Distinct colours in a picture, counted on a coarse grid: a blank or
+// one-colour picture has very few.
+int coarseColours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            seen.insert(image.pixel(x, y) & 0xF0F0F0);
+    return int(seen.size());
+}
+
+void save(const QImage& image, const QString& name, const std::string& language, double dpr)
+{
+    const QString file = QStringLiteral("%1/%2_%3@%4x.png").arg(galleryDir(), name, QString::fromStdString(language)).arg(dpr);
+    QVERIFY2(image.save(file), qPrintable(file));
+    QVERIFY2(coarseColours(image) > 8, qPrintable(file + QStringLiteral(" looks blank")));
+}
+
+Json libraryOfTwelve(UiHome& home)
+{
+    Json designs = Json::array();
+    const struct {
+        DesignKind kind;
+        const char* name;
+        bool photo;
+    } entries[] = {
+        {DesignKind::litho, "Grandma's garden", true},   {DesignKind::lamp, "Bedside lamp", false},
+        {DesignKind::figure, "Luna the cat", true},      {DesignKind::monument, "Eiffel Tower", true},
+        {DesignKind::fixture, "Living-room floor lamp", false},
+        {DesignKind::litho, "", true},                   {DesignKind::litho, "Wedding day, 14 June", true},
+        {DesignKind::lamp, "", false},                   {DesignKind::figure, "Keychain for Leo", true},
+        {DesignKind::litho, "Sunset over the harbour at Cadaqués with the boats", true},
+        {DesignKind::monument, "Cathedral", true},       {DesignKind::litho, "Old photo (missing file)", false},
+    };
+    int i = 0;
+    for (const auto& e : entries) {
+        std::string photo;
+        if (e.photo) {
+            photo = "foto_g" + std::to_string(i) + ".png";
+            home.writePhoto(QString::fromStdString(photo), 300 + 40 * i, 220 + 13 * i,
+                            QColor::fromHsv((i * 37) % 360, 160, 220));
+        }
+        if (i == 11)
+            photo = "foto_missing.jpg";
+        designs.push_back(designJson("g" + std::to_string(i), e.kind, e.name, photo));
+        ++i;
+    }
+    return designs;
+}
+
+} // namespace
+
+class GalleryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpToolkit(); }
+
+    void screens_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"es", "en", "fr", "de"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+
+    void screens()
+    {
+        QFETCH(QString, language);
+        const std::string lang = language.toStdString();
+        for (const double dpr : {1.0, 2.0}) {
+            {
+                UiHome home;
+                home.store(Json{{"language", lang}, {"designs", Json::array()}});
+                UiApp app(home, lang, /*skipSplash=*/false);
+                QVERIFY(app.top<SplashScreen>());
+                save(grabAt(app.window.get(), dpr), QStringLiteral("splash"), lang, dpr);
+                app.top<SplashScreen>()->go();
+                QTRY_VERIFY(app.top<HomeScreen>());
+                QTest::qWait(SplashScreen::kFadeMilliseconds + 100);
+                save(grabAt(app.window.get(), dpr), QStringLiteral("home_empty"), lang, dpr);
+            }
+            {
+                UiHome home;
+                home.store(Json{{"language", lang}, {"designs", libraryOfTwelve(home)}});
+                UiApp app(home, lang);
+                auto* screen = app.top<HomeScreen>();
+                QVERIFY(screen);
+                QTRY_COMPARE(app.window->scope().thumbnails().pendingCount(), 0);
+                // Scrolled down to the designs.
+                auto* area = screen->findChild<QScrollArea*>();
+                QVERIFY(area);
+                area->verticalScrollBar()->setValue(screen->designsTitle()->mapTo(area->widget(), QPoint()).y() - 300);
+                screen->designCards().front()->setFocus(Qt::TabFocusReason);
+                save(grabAt(app.window.get(), dpr), QStringLiteral("home_designs"), lang, dpr);
+
+                VtDialog* dialog = screen->askDelete("g0");
+                QVERIFY(dialog);
+                QTRY_VERIFY(dialog->isVisible());
+                save(grabWithDialog(app.window.get(), dialog, dpr), QStringLiteral("delete_dialog"), lang, dpr);
+                dialog->reject();
+
+                app.nav()->showSnack(QString::fromStdString(app.state->tr()("saved")));
+                save(grabAt(app.window.get(), dpr), QStringLiteral("snack"), lang, dpr);
+
+                screen->openSettings();
+                QVERIFY(app.top<SettingsScreen>());
+                app.top<SettingsScreen>()->languages()->chips().front()->setFocus(Qt::TabFocusReason);
+                save(grabAt(app.window.get(), dpr), QStringLiteral("settings"), lang, dpr);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(GalleryTest)
+#include "gallery_test.moc"

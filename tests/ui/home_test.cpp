@@ -1,0 +1,302 @@
+// The splash, the home screen on a real library with real photo files, and
+// the settings screen's language choice that survives a restart.
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QPointer>
+#include <QTest>
+
+#include "ui/screens/editor_screen.h"
+#include "ui/screens/home_screen.h"
+#include "ui/screens/settings_screen.h"
+#include "ui/screens/splash_screen.h"
+#include "ui/thumbnails.h"
+#include "ui/widgets/dialogs.h"
+#include "ui_support.h"
+
+using namespace vt;
+using namespace vt::test;
+
+namespace {
+
+int homeScreens(const Navigator* nav) { return int(nav->findChildren<HomeScreen*>().size()); }
+
+std::vector<std::string> ids(const AppState& state)
+{
+    std::vector<std::string> out;
+    for (const Design& d : state.designs())
+        out.push_back(d.id);
+    return out;
+}
+
+// The dialog that askDelete opened, answered with `answer` (1 yes, 0 no);
+// returns once the dialog is gone.
+void answer(VtDialog* dialog, int choice)
+{
+    QVERIFY(dialog);
+    QPointer<VtDialog> alive(dialog);
+    QTest::mouseClick(dialog->findChild<VtButton*>(QStringLiteral("choice%1").arg(choice)), Qt::LeftButton);
+    QTRY_VERIFY(alive.isNull());
+}
+
+} // namespace
+
+class HomeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpToolkit(); }
+
+    void splashGoesHomeOnceOnATap()
+    {
+        UiHome home;
+        UiApp app(home, "en", /*skipSplash=*/false);
+        auto* splash = app.top<SplashScreen>();
+        QVERIFY(splash);
+        QVERIFY(splash->timerPending());
+        QTest::mouseClick(splash, Qt::LeftButton);
+        QTest::mouseClick(splash, Qt::LeftButton); // a second tap on the leaving splash
+        QVERIFY(app.top<HomeScreen>());
+        QCOMPARE(app.nav()->depth(), 1); // replaced, not pushed
+        QTest::qWait(SplashScreen::kShowMilliseconds + 200);
+        QCOMPARE(app.nav()->depth(), 1);
+        QCOMPARE(homeScreens(app.nav()), 1);
+    }
+
+    void splashGivesWayByItselfOrToAKey()
+    {
+        UiHome home;
+        {
+            UiApp app(home, "en", false);
+            QTRY_VERIFY_WITH_TIMEOUT(app.top<HomeScreen>(), 5000);
+            QCOMPARE(app.nav()->depth(), 1);
+        }
+        UiApp app(home, "en", false);
+        QTest::keyClick(app.top<SplashScreen>(), Qt::Key_Space);
+        QVERIFY(app.top<HomeScreen>());
+    }
+
+    void emptyLibraryShowsTheKindsAndTheInvitation()
+    {
+        UiHome home;
+        UiApp app(home, "en");
+        auto* screen = app.top<HomeScreen>();
+        QVERIFY(screen->designCards().empty());
+        QVERIFY(screen->emptyText()->isVisible());
+        QCOMPARE(screen->emptyText()->text(), QString::fromStdString(Tr("en")("no_designs")));
+        QVERIFY(!screen->storageFailedText()->isVisible());
+        std::vector<QString> titles;
+        for (const KindCard* card : screen->kindCards())
+            titles.push_back(card->title());
+        QCOMPARE(titles, (std::vector<QString>{QStringLiteral("Lithophane"), QStringLiteral("Lamp"),
+                                               QStringLiteral("Relief figure"), QStringLiteral("3D monument"),
+                                               QStringLiteral("Lamp parts")}));
+        QCOMPARE(screen->banner()->settingsButton()->toolTip(), QStringLiteral("Settings"));
+        QCOMPARE(screen->banner()->heightForWidth(1466), 922);
+    }
+
+    void designsListedInLibraryOrderUnnamedByKind()
+    {
+        UiHome home;
+        home.store(Json{{"language", "en"},
+                        {"designs", Json::array({designJson("n1", DesignKind::litho, "Garden"),
+                                                 designJson("n2", DesignKind::lamp, ""),
+                                                 designJson("n3", DesignKind::monument, "Tower")})}});
+        UiApp app(home, "en");
+        auto* screen = app.top<HomeScreen>();
+        QCOMPARE(screen->designCards().size(), std::size_t(3));
+        QVERIFY(!screen->emptyText()->isVisible());
+        QCOMPARE(screen->designCards()[0]->title(), QStringLiteral("Garden"));
+        QCOMPARE(screen->designCards()[1]->title(), QStringLiteral("Lamp"));
+        QCOMPARE(screen->designCards()[1]->kindName(), QStringLiteral("Lamp"));
+        QCOMPARE(screen->designCards()[2]->kindName(), QStringLiteral("3D monument"));
+        QCOMPARE(screen->designCards()[0]->deleteButton()->toolTip(), QStringLiteral("Delete"));
+        // An unnamed design's delete dialog has an empty body.
+        VtDialog* dialog = screen->askDelete("n2");
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete this design?"));
+        QVERIFY(dialog->bodyLabel()->text().isEmpty());
+        dialog->reject();
+        // A save moves the design to the top at once.
+        Design moved = app.state->designById("n3")->clone();
+        app.state->saveDesign(moved);
+        QCOMPARE(screen->designCards()[0]->designId(), std::string("n3"));
+    }
+
+    void deleteRemovesTheCardAndBothPhotos()
+    {
+        UiHome home;
+        const QString front = home.writePhoto(QStringLiteral("foto_m1_front.jpg"));
+        const QString side = home.writePhoto(QStringLiteral("foto_m1_side.jpg"));
+        const QString other = home.writePhoto(QStringLiteral("foto_keep.jpg"));
+        home.store(Json{{"language", "en"},
+                        {"designs", Json::array({designJson("m1", DesignKind::monument, "Tower", "foto_m1_front.jpg",
+                                                            "foto_m1_side.jpg"),
+                                                 designJson("l1", DesignKind::lamp, "Lamp"),
+                                                 designJson("k1", DesignKind::litho, "Keep", "foto_keep.jpg")})}});
+        UiApp app(home, "en");
+        auto* screen = app.top<HomeScreen>();
+
+        // "No" changes nothing.
+        answer(screen->askDelete("m1"), 0);
+        QCOMPARE(ids(*app.state), (std::vector<std::string>{"m1", "l1", "k1"}));
+        QVERIFY(QFile::exists(front) && QFile::exists(side));
+
+        // The bin button asks; "yes" removes the card, the design and both photos.
+        QTest::mouseClick(screen->designCards()[0]->deleteButton(), Qt::LeftButton);
+        auto* dialog = app.window->findChild<VtDialog*>();
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->bodyLabel()->text(), QStringLiteral("Tower"));
+        answer(dialog, 1);
+        QCOMPARE(screen->designCards().size(), std::size_t(2));
+        QCOMPARE(ids(*app.state), (std::vector<std::string>{"l1", "k1"}));
+        QVERIFY(!QFile::exists(front));
+        QVERIFY(!QFile::exists(side));
+        QVERIFY(QFile::exists(other));
+
+        // A design without photos: no file is touched.
+        answer(screen->askDelete("l1"), 1);
+        QVERIFY(QFile::exists(other));
+        app.state->waitForSaves();
+        QCOMPARE(ids(*AppState::load(home.storePath(), "en")), std::vector<std::string>{"k1"});
+    }
+
+    void longPressAsksToDelete()
+    {
+        UiHome home;
+        home.store(Json{{"language", "en"}, {"designs", Json::array({designJson("a", DesignKind::lamp, "A")})}});
+        UiApp app(home, "en");
+        QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+        DesignCard* card = app.top<HomeScreen>()->designCards().front();
+        emit card->longPressed();
+        auto* dialog = app.window->findChild<VtDialog*>();
+        QVERIFY(dialog);
+        answer(dialog, 1);
+        QVERIFY(app.state->designs().empty());
+        QVERIFY(app.top<HomeScreen>()->emptyText()->isVisible());
+    }
+
+    void storeFailureShowsTheLine()
+    {
+        UiHome home;
+        QVERIFY(QDir().mkpath(home.storePath())); // a folder where the settings file should be
+        UiApp app(home, "de");
+        QVERIFY(app.state->storageFailed());
+        auto* screen = app.top<HomeScreen>();
+        QVERIFY(screen->storageFailedText()->isVisible());
+        QCOMPARE(screen->storageFailedText()->text(), QString::fromStdString(Tr("de")("storage_failed")));
+        // Everything stays available.
+        screen->newDesign(DesignKind::lamp);
+        QVERIFY(app.top<EditorScreen>());
+    }
+
+    void thumbnailsArriveLaterAndFallBackToTheKindIcon()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("foto_a.png"), 400, 300);
+        QFile broken(home.photos() + QStringLiteral("/foto_broken.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\xff\xd8\xff\xe0 not really a jpeg");
+        broken.close();
+        home.store(Json{{"language", "en"},
+                        {"designs", Json::array({designJson("a", DesignKind::litho, "A", "foto_a.png"),
+                                                 designJson("b", DesignKind::figure, "B", "foto_broken.jpg"),
+                                                 designJson("c", DesignKind::litho, "C", "foto_missing.jpg")})}});
+        UiApp app(home, "en");
+        auto* screen = app.top<HomeScreen>();
+        Thumbnails& thumbnails = app.window->scope().thumbnails();
+        QTRY_VERIFY(screen->designCards()[0]->showsPhoto());
+        const QImage picture = thumbnails.picture(QStringLiteral("foto_a.png"));
+        QCOMPARE(picture.width(), picture.height());
+        QCOMPARE(picture.height(), 120); // 400 × 300 decoded at 160, cut square
+        QTRY_COMPARE(thumbnails.pendingCount(), 0);
+        QVERIFY(!screen->designCards()[1]->showsPhoto());
+        QVERIFY(!screen->designCards()[2]->showsPhoto());
+        QVERIFY(thumbnails.failed(QStringLiteral("foto_broken.jpg")));
+        // Rebuilding (a language switch) keeps the cards and their pictures.
+        DesignCard* first = screen->designCards()[0];
+        app.state->setLanguage("fr");
+        QCOMPARE(screen->designCards()[0], first);
+        QVERIFY(first->showsPhoto());
+    }
+
+    void thumbnailsDecodeOffTheInterfaceThread()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("foto_t.jpg"), 900, 1600);
+        Files files(home.documents());
+        Thumbnails thumbnails(files);
+        QSignalSpy ready(&thumbnails, &Thumbnails::ready);
+        thumbnails.request(QStringLiteral("foto_t.jpg"));
+        // request() returned before any decoding: the answer comes through the event loop.
+        QVERIFY(thumbnails.pending(QStringLiteral("foto_t.jpg")));
+        QVERIFY(thumbnails.picture(QStringLiteral("foto_t.jpg")).isNull());
+        QCOMPARE(ready.count(), 0);
+        thumbnails.request(QStringLiteral("foto_t.jpg")); // no second job
+        QTRY_COMPARE(ready.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(thumbnails.picture(QStringLiteral("foto_t.jpg")).size(), QSize(90, 90)); // 90 × 160, cut square
+        // A bare name only: a path never reaches the file system.
+        thumbnails.request(QStringLiteral("../../etc/passwd"));
+        QVERIFY(thumbnails.failed(QStringLiteral("../../etc/passwd")));
+    }
+
+    void newAndOpenPushTheEditorWithoutChangingTheLibrary()
+    {
+        UiHome home;
+        home.store(Json{{"language", "en"}, {"designs", Json::array({designJson("s1", DesignKind::lamp, "Saved")})}});
+        UiApp app(home, "en");
+        auto* screen = app.top<HomeScreen>();
+        QTest::mouseClick(screen->kindCards()[1], Qt::LeftButton, {}, QPoint(40, 40));
+        auto* editor = app.top<EditorScreen>();
+        QVERIFY(editor);
+        QVERIFY(editor->isNew());
+        QCOMPARE(editor->design().kind, DesignKind::lamp);
+        QVERIFY(editor->design().name.empty());
+        QVERIFY(!editor->design().id.empty());
+        QVERIFY(editor->scaffold()->backButton()->isVisible());
+        QTest::mouseClick(editor->scaffold()->backButton(), Qt::LeftButton);
+        QCOMPARE(app.top<HomeScreen>(), screen);
+        QCOMPARE(ids(*app.state), std::vector<std::string>{"s1"});
+
+        QTest::mouseClick(screen->designCards()[0], Qt::LeftButton, {}, QPoint(200, 30));
+        editor = app.top<EditorScreen>();
+        QVERIFY(editor);
+        QVERIFY(!editor->isNew());
+        QCOMPARE(editor->design(), *app.state->designById("s1"));
+        QCOMPARE(editor->scaffold()->title(), QStringLiteral("Saved"));
+    }
+
+    void languageChoiceSurvivesARestart()
+    {
+        UiHome home;
+        {
+            UiApp app(home, "en");
+            app.top<HomeScreen>()->openSettings();
+            auto* settings = app.top<SettingsScreen>();
+            std::vector<QString> labels;
+            for (const Chip* chip : settings->languages()->chips())
+                labels.push_back(chip->text());
+            const std::vector<QString> own{QStringLiteral("Español"), QStringLiteral("English"),
+                                           QStringLiteral("Français"), QStringLiteral("Deutsch")};
+            QCOMPARE(labels, own);
+            QTest::mouseClick(settings->languages()->chips()[3], Qt::LeftButton);
+            QCOMPARE(settings->scaffold()->title(), QStringLiteral("Einstellungen"));
+            labels.clear();
+            for (const Chip* chip : settings->languages()->chips())
+                labels.push_back(chip->text());
+            QCOMPARE(labels, own); // never translated
+            // The chip already in force changes nothing visible.
+            QTest::mouseClick(settings->languages()->chips()[3], Qt::LeftButton);
+            QCOMPARE(settings->scaffold()->title(), QStringLiteral("Einstellungen"));
+            QVERIFY(settings->aboutLine()->text().startsWith(QStringLiteral("Vitrelle ")));
+            QTest::keyClick(app.window.get(), Qt::Key_Escape);
+            QCOMPARE(app.top<HomeScreen>()->designsTitle()->text(), QString::fromStdString(Tr("de")("my_designs")));
+        }
+        UiApp again(home, "en");
+        QCOMPARE(again.state->language(), std::string("de"));
+        QCOMPARE(again.top<HomeScreen>()->tagline()->text(), QString::fromStdString(Tr("de")("tagline")));
+    }
+};
+
+QTEST_MAIN(HomeTest)
+#include "home_test.moc"

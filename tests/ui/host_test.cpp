@@ -1,0 +1,241 @@
+// The `vitrelle` program itself: UTF-8 arguments, the clean refusal without
+// a display, and a real start under Xvfb — a window of the right size and
+// place appears with something drawn in it, and closing it through the
+// window manager protocol (WM_DELETE_WINDOW) ends the program with status 0.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "host/host.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(VITRELLE_BINARY_DIR "/src/host/vitrelle");
+
+// A clean environment for the program: a temporary home and settings folder.
+QProcessEnvironment programEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.filePath(QStringLiteral("Documents")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return a;
+}
+
+QString windowName(xcb_connection_t* c, xcb_window_t w)
+{
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    QString name;
+    if (reply && xcb_get_property_value_length(reply) > 0)
+        name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                 xcb_get_property_value_length(reply));
+    free(reply);
+    return name;
+}
+
+// The mapped top-level window named "Vitrelle", or none.
+xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root)
+{
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    xcb_window_t found = XCB_WINDOW_NONE;
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (mapped && windowName(c, children[i]) == QStringLiteral("Vitrelle"))
+                found = children[i];
+        }
+    }
+    free(tree);
+    return found;
+}
+
+// Distinct colours in the window's picture, sampled on a grid.
+int distinctColours(xcb_connection_t* c, xcb_window_t w, int width, int height)
+{
+    auto* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
+    if (!image)
+        return 0;
+    const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+    const int pixels = xcb_get_image_data_length(image) / 4;
+    QSet<uint32_t> colours;
+    for (int i = 0; i < pixels; i += 97)
+        colours.insert(data[i] & 0xF8F8F8);
+    free(image);
+    return int(colours.size());
+}
+
+struct Xvfb {
+    Xvfb()
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty())
+            return;
+        // -displayfd lets the server pick a free display and say which.
+        process.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1600x900x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
+        if (!process.waitForStarted(5000))
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (display.isEmpty() && waited.elapsed() < 15000) {
+            process.waitForReadyRead(500);
+            const QByteArray out = process.readAllStandardOutput().trimmed();
+            if (!out.isEmpty())
+                display = QStringLiteral(":") + QString::fromLatin1(out);
+        }
+    }
+    ~Xvfb()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+    QProcess process;
+    QString display;
+};
+
+} // namespace
+
+class HostTest : public QObject {
+    Q_OBJECT
+private slots:
+    void argumentsReachTheApplicationAsUtf8()
+    {
+        const struct {
+            const char* name;
+            const char* argument;
+            const char* expected;
+        } cases[] = {
+            {"ascii", "--verbose", "--verbose"},
+            {"accents and a snowman", "Ñandú ☃", "Ñandú ☃"},
+            {"four-byte character", "\xF0\x9F\x8F\xA0 casa", "\xF0\x9F\x8F\xA0 casa"},
+            {"latin-1 byte", "caf\xE9", ""},
+            {"overlong slash", "\xC0\xAF", ""},
+            {"surrogate half", "\xED\xA0\x80", ""},
+            {"cut-off sequence", "\xE2\x82", ""},
+            {"above U+10FFFF", "\xF4\x90\x80\x80", ""},
+            {"empty", "", ""},
+        };
+        for (const auto& c : cases) {
+            const char* argv[] = {"vitrelle", c.argument, "next"};
+            const std::vector<std::string> args = vt::host::utf8Arguments(3, argv);
+            QVERIFY2(args.size() == 2, c.name);
+            QVERIFY2(args[0] == c.expected, c.name);
+            QVERIFY2(args[1] == "next", c.name);
+        }
+    }
+
+    void missingDisplayIsToldBeforeTheToolkitStarts()
+    {
+        const struct {
+            const char* name;
+            const char* platform;
+            const char* display;
+            const char* wayland;
+            bool refused;
+        } cases[] = {
+            {"nothing set", "", "", "", true},
+            {"X display", "", ":0", "", false},
+            {"Wayland display", "", "", "wayland-0", false},
+            {"xcb asked, only Wayland there", "xcb", "", "wayland-0", true},
+            {"wayland asked, only X there", "wayland", ":0", "", true},
+            {"offscreen needs no display", "offscreen", "", "", false},
+        };
+        for (const auto& c : cases) {
+            const auto problem = vt::host::missingDisplay(c.platform, c.display, c.wayland);
+            QVERIFY2(problem.has_value() == c.refused, c.name);
+        }
+    }
+
+    void withoutADisplayOneLineAndStatusOne()
+    {
+        for (const char* display : {"", ":987"}) {
+            QTemporaryDir home;
+            QProcess program;
+            QProcessEnvironment env = programEnvironment(home);
+            if (*display)
+                env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+            else
+                env.remove(QStringLiteral("DISPLAY"));
+            program.setProcessEnvironment(env);
+            program.start(kProgram, {});
+            QVERIFY(program.waitForFinished(30000));
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no crash, no core dump
+            QCOMPARE(program.exitCode(), 1);
+            const QStringList lines =
+                QString::fromLocal8Bit(program.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.front().startsWith(QStringLiteral("vitrelle: cannot open a window")), qPrintable(lines.front()));
+        }
+    }
+
+    void startsUnderXvfbAndClosesCleanly()
+    {
+        Xvfb server;
+        QVERIFY2(!server.display.isEmpty(), "Xvfb did not start (scripts/install-deps.sh installs it)");
+        QTemporaryDir home;
+        QProcess program;
+        QProcessEnvironment env = programEnvironment(home);
+        env.insert(QStringLiteral("DISPLAY"), server.display);
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(kProgram, {QStringLiteral("Ñandú")});
+        QVERIFY(program.waitForStarted(10000));
+
+        std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
+            xcb_connect(server.display.toLatin1().constData(), nullptr), xcb_disconnect);
+        QVERIFY(!xcb_connection_has_error(c.get()));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(c.get(), root)) != XCB_WINDOW_NONE, 20000);
+
+        auto* geometry = xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), window), nullptr);
+        QVERIFY(geometry);
+        const QRect rect(geometry->x, geometry->y, geometry->width, geometry->height);
+        free(geometry);
+        QCOMPARE(rect, QRect(10, 10, 1280, 720));
+        // Drawn, not blank: the splash's glow, logo and text.
+        QTRY_VERIFY_WITH_TIMEOUT(distinctColours(c.get(), window, rect.width(), rect.height()) > 20, 10000);
+
+        xcb_client_message_event_t close{};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = window;
+        close.type = atom(c.get(), "WM_PROTOCOLS");
+        close.data.data32[0] = atom(c.get(), "WM_DELETE_WINDOW");
+        close.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+        xcb_flush(c.get());
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(HostTest)
+#include "host_test.moc"

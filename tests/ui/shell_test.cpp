@@ -1,0 +1,219 @@
+// The frame every screen sits in: the stack with values handed back, the
+// guarded back actions, asynchronous dialogs, snack bars, and the live
+// switch of language (texts, decimal separators, Qt's own texts).
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ui/screens/home_screen.h"
+#include "ui/screens/settings_screen.h"
+#include "ui/widgets/common.h"
+#include "ui/widgets/dialogs.h"
+#include "ui_support.h"
+
+using namespace vt;
+using namespace vt::test;
+
+namespace {
+
+// A screen with a title that counts back requests and leaves only when allowed.
+class ProbeScreen : public Screen {
+public:
+    ProbeScreen(AppScope& scope, bool allowBack) : Screen(scope), allowBack_(allowBack)
+    {
+        scaffold()->setBody(new QWidget);
+        scaffold()->setTitle(QStringLiteral("Probe"));
+    }
+    void requestBack() override
+    {
+        ++backRequests;
+        if (allowBack_)
+            leave(QStringLiteral("left by back"));
+    }
+    void rebuild() override { ++rebuilds; }
+    int backRequests = 0;
+    int rebuilds = 0;
+
+private:
+    bool allowBack_;
+};
+
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpToolkit(); }
+
+    void pushPopHandsBackAValueOnce()
+    {
+        UiHome home;
+        UiApp app(home);
+        auto* probe = new ProbeScreen(app.window->scope(), true);
+        std::vector<QVariant> results;
+        app.nav()->push(probe, [&](const QVariant& v) { results.push_back(v); });
+        QCOMPARE(app.nav()->depth(), 2);
+        probe->leave(QRectF(0.1, 0.2, 0.5, 0.5));
+        probe->leave(QStringLiteral("second leave")); // already gone: ignored
+        QCOMPARE(app.nav()->depth(), 1);
+        QCOMPARE(results.size(), std::size_t(1));
+        QCOMPARE(results[0].toRectF(), QRectF(0.1, 0.2, 0.5, 0.5));
+    }
+
+    void backButtonOnlyWhenTheStackCanGoBack()
+    {
+        UiHome home;
+        UiApp app(home);
+        auto* first = app.nav()->top();
+        QVERIFY(!first->scaffold()->backButton()->isVisible());
+        auto* probe = new ProbeScreen(app.window->scope(), true);
+        app.nav()->push(probe);
+        QVERIFY(probe->scaffold()->hasTitleBar());
+        QVERIFY(probe->scaffold()->backButton()->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(probe->scaffold()->backButton())->text(QAccessible::Name),
+                 QStringLiteral("Back"));
+        QVERIFY(!first->canGoBack());
+    }
+
+    void everyBackActionAsksTheTopScreen()
+    {
+        UiHome home;
+        UiApp app(home);
+        QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+        auto* guarded = new ProbeScreen(app.window->scope(), false);
+        app.nav()->push(guarded);
+        QTest::mouseClick(guarded->scaffold()->backButton(), Qt::LeftButton);
+        QTest::keyClick(app.window.get(), Qt::Key_Escape);
+        QTest::keyClick(app.window.get(), Qt::Key_Left, Qt::AltModifier);
+        QTest::mouseClick(guarded->scaffold()->body(), Qt::BackButton);
+        QCOMPARE(guarded->backRequests, 4);
+        QCOMPARE(app.nav()->top(), guarded); // it refused every time
+
+        auto* willing = new ProbeScreen(app.window->scope(), true);
+        QVariant result;
+        app.nav()->push(willing, [&](const QVariant& v) { result = v; });
+        QTest::keyClick(app.window.get(), Qt::Key_Escape);
+        QCOMPARE(app.nav()->top(), guarded);
+        QCOMPARE(result.toString(), QStringLiteral("left by back"));
+        // The bottom screen is never asked: there is nothing to go back to.
+        guarded->leave();
+        QCOMPARE(app.nav()->depth(), 1);
+        Screen* bottom = app.nav()->top();
+        QTest::keyClick(app.window.get(), Qt::Key_Escape);
+        bottom->leave();
+        QCOMPARE(app.nav()->top(), bottom);
+    }
+
+    void dialogAnswersLaterThroughItsCallback()
+    {
+        UiHome home;
+        UiApp app(home);
+        const int dismissed = -1;
+        std::vector<int> answers;
+        VtDialog* dialog = openDialog(app.window.get(), QStringLiteral("Delete this design?"), QStringLiteral("Vase"),
+                                      {{QStringLiteral("Cancel"), 0, false}, {QStringLiteral("Delete"), 1, true}},
+                                      dismissed, [&](int a) { answers.push_back(a); });
+        QVERIFY(answers.empty()); // open() returned without waiting
+        QVERIFY(dialog->isModal());
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->role(), QAccessible::Dialog);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name),
+                 QStringLiteral("Delete this design?"));
+        QTest::mouseClick(dialog->findChild<VtButton*>(QStringLiteral("choice1")), Qt::LeftButton);
+        QCOMPARE(answers, std::vector<int>{1});
+
+        QPointer<VtDialog> second = openDialog(app.window.get(), QStringLiteral("Q"), {}, {{QStringLiteral("OK"), 1, true}},
+                                               dismissed, [&](int a) { answers.push_back(a); });
+        QTest::keyClick(second.data(), Qt::Key_Escape);
+        QCOMPARE(answers, (std::vector<int>{1, dismissed}));
+        QTRY_VERIFY(second.isNull()); // closed dialogs go away
+
+        // An owner that is gone by the answer gets no callback.
+        auto* owner = new QWidget(app.window.get());
+        VtDialog* orphan = openDialog(owner, QStringLiteral("Q"), {}, {{QStringLiteral("OK"), 1, true}}, dismissed,
+                                      [&](int a) { answers.push_back(a); });
+        delete owner;
+        orphan->answer(1);
+        QCOMPARE(answers.size(), std::size_t(2));
+    }
+
+    void textDialogGivesTheFieldOrNothing()
+    {
+        UiHome home;
+        UiApp app(home);
+        std::vector<std::optional<QString>> answers;
+        VtDialog* dialog = openTextDialog(app.window.get(), QStringLiteral("Design name"), QStringLiteral("Lamp 3"),
+                                          QStringLiteral("Cancel"), QStringLiteral("Save"),
+                                          [&](std::optional<QString> t) { answers.push_back(t); });
+        QCOMPARE(dialog->field()->text(), QStringLiteral("Lamp 3"));
+        dialog->field()->setText(QStringLiteral("Salón"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        dialog = openTextDialog(app.window.get(), QStringLiteral("Design name"), {}, QStringLiteral("Cancel"),
+                                QStringLiteral("Save"), [&](std::optional<QString> t) { answers.push_back(t); });
+        QTest::mouseClick(dialog->findChild<VtButton*>(QStringLiteral("choice0")), Qt::LeftButton);
+        QCOMPARE(answers, (std::vector<std::optional<QString>>{QStringLiteral("Salón"), std::nullopt}));
+    }
+
+    void snackBarFloatsAtTheBottomAndGoesAway()
+    {
+        UiHome home;
+        UiApp app(home);
+        SnackBar* snack = app.nav()->snackBar();
+        snack->show(QStringLiteral("Design saved"), 150);
+        QVERIFY(snack->isVisible());
+        QCOMPARE(snack->text(), QStringLiteral("Design saved"));
+        QVERIFY(snack->geometry().bottom() > app.nav()->height() - 40);
+        QVERIFY(std::abs(snack->geometry().center().x() - app.nav()->rect().center().x()) <= 1);
+        // A new message replaces the old one.
+        snack->show(QStringLiteral("The photo could not be opened."), 150);
+        QCOMPARE(snack->text(), QStringLiteral("The photo could not be opened."));
+        QTRY_VERIFY(!snack->isVisible());
+    }
+
+    void languageSwitchRerendersEveryScreenInPlace()
+    {
+        UiHome home;
+        home.store(Json{{"language", "en"}, {"designs", Json::array({designJson("a", DesignKind::lamp, "")})}});
+        UiApp app(home);
+        auto* homeScreen = app.top<HomeScreen>();
+        QVERIFY(homeScreen);
+        homeScreen->openSettings();
+        auto* settings = app.top<SettingsScreen>();
+        QVERIFY(settings);
+        auto* slider = new ParamSlider({QStringLiteral("Frame"), 1.5, 0, 10, "mm", 1, 0, app.state->language()}, {});
+        QObject::connect(app.state.get(), &AppState::stateChanged, slider,
+                         [&, slider] { slider->setLanguage(app.state->language()); });
+        QCOMPARE(slider->valueText(), QStringLiteral("1.5 mm"));
+        QCOMPARE(settings->scaffold()->title(), QStringLiteral("Settings"));
+
+        // The German chip, by its own label.
+        Chip* deutsch = nullptr;
+        for (Chip* chip : settings->languages()->chips())
+            if (chip->text() == QStringLiteral("Deutsch"))
+                deutsch = chip;
+        QVERIFY(deutsch);
+        QTest::mouseClick(deutsch, Qt::LeftButton);
+
+        QCOMPARE(app.nav()->top(), settings); // still here
+        QCOMPARE(settings->scaffold()->title(), QStringLiteral("Einstellungen"));
+        QCOMPARE(settings->languages()->selectedChip(), deutsch);
+        QCOMPARE(slider->valueText(), QStringLiteral("1,5 mm"));
+        // The screen below changed too, and so did Qt's own texts and the locale.
+        QCOMPARE(homeScreen->designCards().front()->title(), QStringLiteral("Lampe"));
+        QCOMPARE(homeScreen->tagline()->text(), QString::fromStdString(Tr("de")("tagline")));
+        QVERIFY(app.window->hasToolkitTranslation());
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Back"), QStringLiteral("Zurück"));
+        QCOMPARE(settings->scaffold()->backButton()->toolTip(), QStringLiteral("Zurück"));
+        QCOMPARE(QLocale().language(), QLocale::German);
+        // Back in English, Qt's texts follow.
+        app.state->setLanguage("en");
+        QVERIFY(!app.window->hasToolkitTranslation());
+        QCOMPARE(settings->scaffold()->backButton()->toolTip(), QStringLiteral("Back"));
+        delete slider;
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"
