@@ -88,6 +88,17 @@ void Banner::paintEvent(QPaintEvent*)
             fade.setColorAt(1, Qt::transparent);
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             p.fillRect(QRectF(0, pixels.height() * (1 - kFade), pixels.width(), pixels.height() * kFade + 1), fade);
+            // A narrow fade at the sides too, so that the picture's own
+            // background melts into the screen's glow instead of ending in an edge.
+            const double side = pixels.width() * 0.04;
+            QLinearGradient left(0, 0, side, 0);
+            left.setColorAt(0, Qt::transparent);
+            left.setColorAt(1, Qt::black);
+            p.fillRect(QRectF(0, 0, side, pixels.height()), left);
+            QLinearGradient right(pixels.width() - side, 0, pixels.width(), 0);
+            right.setColorAt(0, Qt::black);
+            right.setColorAt(1, Qt::transparent);
+            p.fillRect(QRectF(pixels.width() - side, 0, side, pixels.height()), right);
         }
         faded_ = QPixmap::fromImage(frame);
         faded_.setDevicePixelRatio(dpr);

@@ -67,16 +67,18 @@ SplashScreen::SplashScreen(AppScope& scope, QWidget* parent) : Screen(scope, par
     setCursor(Qt::PointingHandCursor);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(48, 24, 48, 24);
     column->setSpacing(24);
     column->addStretch(1);
     logo_ = new Logo(body);
     column->addWidget(logo_, 0, Qt::AlignHCenter);
     tagline_ = textLabel({}, TextStyle::body, Qt::AlignHCenter, body);
     tagline_->setObjectName(QStringLiteral("tagline"));
-    tagline_->setMaximumWidth(560);
     QFont font = VtTheme::font(TextStyle::body, 17);
     tagline_->setFont(font);
-    column->addWidget(tagline_, 0, Qt::AlignHCenter);
+    // Full width with centred lines: a wrapped label given an alignment in
+    // the layout would be sized for one line and lose the rest.
+    column->addWidget(tagline_);
     column->addStretch(1);
     scaffold()->setBody(body);
 

@@ -27,6 +27,15 @@
 namespace vt {
 namespace {
 
+// Enter and Return press a button as Space does.
+bool clickOnEnter(QAbstractButton* button, const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    button->click();
+    return true;
+}
+
 bool isActivationKey(const QKeyEvent* event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
@@ -190,11 +199,8 @@ void IconButton::paintEvent(QPaintEvent*)
 
 void IconButton::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 // --- VtScaffold ------------------------------------------------------------------
@@ -551,11 +557,8 @@ void VtButton::paintEvent(QPaintEvent*)
 
 void VtButton::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 // --- SectionTitle ----------------------------------------------------------------------
@@ -716,11 +719,8 @@ void Chip::paintEvent(QPaintEvent*)
 
 void Chip::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 ChipSelector::ChipSelector(QWidget* parent) : QWidget(parent)
@@ -1152,11 +1152,8 @@ void ToggleRow::paintEvent(QPaintEvent*)
 
 void ToggleRow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace vt

@@ -82,13 +82,11 @@ VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, 
         if (done)
             done(dialog->chosen().value_or(dismissed));
     });
-    // Enter takes the primary choice.
-    for (const DialogChoice& choice : choices) {
-        if (!choice.primary)
-            continue;
-        if (auto* button = dialog->findChild<VtButton*>(QStringLiteral("choice%1").arg(choice.answer)))
+    // The focus starts on the first choice (the one that changes nothing), so
+    // that a stray Enter never confirms a deletion.
+    if (!choices.empty())
+        if (auto* button = dialog->findChild<VtButton*>(QStringLiteral("choice%1").arg(choices.front().answer)))
             button->setFocus();
-    }
     dialog->open();
     return dialog;
 }

@@ -16,7 +16,7 @@ namespace vt {
 struct DialogChoice {
     QString label;
     int answer = 0;
-    bool primary = false; // the filled orange button, taken by Enter
+    bool primary = false; // the filled orange button
 };
 
 class VtDialog : public QDialog {
@@ -42,7 +42,7 @@ private:
 // Shows a window-modal dialog over `owner`'s window and returns at once.
 // `done` runs once with the chosen answer, or with `dismissed` when the dialog
 // is closed any other way (Escape, the window's close button) — but not at all
-// when `owner` is gone by then.
+// when `owner` is gone by then. The first choice has the focus.
 VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, const std::vector<DialogChoice>& choices,
                      int dismissed, std::function<void(int)> done);
 
