@@ -164,6 +164,21 @@ constexpr TranslationRow kTable[] = {
       "Drag the orange points sideways: this is the lamp from bottom to top.",
       "Faites glisser les points orange sur les côtés\u00A0: c’est la lampe, de bas en haut.",
       "Ziehe die orangen Punkte zur Seite: Das ist die Lampe von unten nach oben."}},
+    {"profile_editor", {"Silueta de la lámpara", "Lamp silhouette", "Silhouette de la lampe", "Silhouette der Lampe"}},
+    {"profile_editor_point",
+     {"Punto {n} de {count}, contando desde abajo: ancho {w}",
+      "Point {n} of {count}, counting from the bottom: width {w}",
+      "Point {n} sur {count}, en partant du bas\u00A0: largeur {w}",
+      "Punkt {n} von {count}, von unten gezählt: Breite {w}"}},
+    {"profile_editor_keys",
+     {"Tab pasa al punto siguiente; las flechas izquierda y derecha estrechan o ensanchan la lámpara a esa altura, "
+      "con Mayús en pasos mayores.",
+      "Tab moves to the next point; the left and right arrow keys make the lamp narrower or wider at that height, "
+      "in larger steps with Shift.",
+      "Tab passe au point suivant\u00A0; les flèches gauche et droite rétrécissent ou élargissent la lampe à cette "
+      "hauteur, par pas plus grands avec Maj.",
+      "Tab springt zum nächsten Punkt, die Pfeiltasten links und rechts machen die Lampe an dieser Stelle schmaler "
+      "oder breiter, mit Umschalt in größeren Schritten."}},
     {"height", {"Altura", "Height", "Hauteur", "Höhe"}},
     {"diameter", {"Diámetro máximo", "Maximum diameter", "Diamètre maximal", "Maximaler Durchmesser"}},
     {"wall", {"Grosor de pared", "Wall thickness", "Épaisseur de paroi", "Wandstärke"}},
