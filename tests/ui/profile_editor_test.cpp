@@ -93,6 +93,7 @@ QImage picture(ProfileEditor& editor)
 const QColor kOrange(0xFF, 0x8F, 0x3A);
 const QColor kLightOrange(0xFF, 0xC9, 0x8A);
 const QColor kCyan(0x6F, 0xD6, 0xF5);
+const QColor kLightCyan(0xC4, 0xF1, 0xFF);
 
 } // namespace
 
@@ -430,6 +431,11 @@ private Q_SLOTS:
             QVERIFY(inside->hasFocus());
             QCOMPARE(inside->selectedIndex(), i);
         }
+        // The selected point, and only it, carries the focus ring.
+        const QImage image = picture(*inside);
+        const ProfileGeometry g = inside->geometry();
+        QVERIFY(colourNear(image, g.point(kVase, 5) + QPointF(0, 11.5), kLightCyan, 1, 30));
+        QVERIFY(!colourNear(image, g.point(kVase, 4) + QPointF(0, 11.5), kLightCyan, 1, 60));
         QTest::keyClick(inside, Qt::Key_Right);
         QVERIFY(std::abs(owner.profile[5] - (kVase[5] + 0.01)) < 1e-12);
 

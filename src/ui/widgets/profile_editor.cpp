@@ -17,28 +17,18 @@
 #include <cmath>
 
 #include "l10n/strings.h"
+#include "ui/app_scope.h"
+#include "ui/theme/vt_theme.h"
+#include "ui/widgets/common.h"
 
 namespace vt {
 namespace {
 
-// Colours of the theme's roles used here.
-constexpr QRgb kCyan = 0xFF6FD6F5;
-constexpr QRgb kLightCyan = 0xFFC4F1FF;
-constexpr QRgb kOrange = 0xFFFF8F3A;
-constexpr QRgb kHint = 0xFF9DB6CE;
-// The dragged point's disc and the silhouette's gradient ends.
+// Beyond the theme's roles: the dragged point's disc and the silhouette's
+// gradient ends (orange and cyan, faint).
 constexpr QRgb kLightOrange = 0xFFFFC98A;
 constexpr QRgb kFillBottom = 0x55FF8F3A;
 constexpr QRgb kFillTop = 0x226FD6F5;
-
-QColor withAlpha(QRgb rgb, double opacity)
-{
-    QColor c = QColor::fromRgba(rgb);
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 double clampValue(double v) { return std::clamp(v, ProfileGeometry::kMinValue, ProfileGeometry::kMaxValue); }
 
@@ -118,22 +108,22 @@ void ProfilePainter::paint(QPainter& painter, QSizeF size) const
     fill.setColorAt(1, QColor::fromRgba(kFillTop));
     painter.fillPath(silhouette, fill);
 
-    painter.setPen(QPen(QColor::fromRgba(kCyan), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColor::fromRgba(color::cyan), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(right.data(), int(right.size()));
     painter.drawPolyline(left.data(), int(left.size()));
 
-    painter.setPen(QPen(withAlpha(kHint, 0.35), 1));
+    painter.setPen(QPen(withAlpha(color::hint, 0.35), 1));
     painter.drawLine(QPointF(g.mid(), 6), QPointF(g.mid(), size.height() - 6));
 
     painter.setPen(Qt::NoPen);
     for (std::size_t i = 0; i < profile.size(); ++i) {
         const bool isDragged = int(i) == dragged;
         const QPointF c = g.point(profile, i);
-        painter.setBrush(withAlpha(kOrange, 0.25));
+        painter.setBrush(withAlpha(color::orange, 0.25));
         const double halo = isDragged ? 12 : 9;
         painter.drawEllipse(c, halo, halo);
-        painter.setBrush(QColor::fromRgba(isDragged ? kLightOrange : kOrange));
+        painter.setBrush(QColor::fromRgba(isDragged ? kLightOrange : color::orange));
         const double disc = isDragged ? 8 : 6;
         painter.drawEllipse(c, disc, disc);
     }
@@ -141,9 +131,7 @@ void ProfilePainter::paint(QPainter& painter, QSizeF size) const
     if (focused >= 0 && std::size_t(focused) < profile.size()) {
         const QPointF c = g.point(profile, std::size_t(focused));
         const double ring = focused == dragged ? 15 : 12.5;
-        painter.setPen(QPen(QColor::fromRgba(kLightCyan), 1.6));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(c, ring, ring);
+        paintFocusRing(painter, QRectF(c.x() - ring, c.y() - ring, 2 * ring, 2 * ring), ring);
     }
     painter.restore();
 }
@@ -278,12 +266,13 @@ QString ProfileEditor::accessibleNameText() const { return qs(Tr(language_)("pro
 
 QString ProfileEditor::accessibleHelpText() const { return qs(Tr(language_)("profile_editor_keys")); }
 
-QString ProfileEditor::accessibleValueText() const
+// The selected point's factor as a width in per cent, as the texts read it.
+std::string ProfileEditor::widthText() const
 {
-    if (selected_ < 0)
-        return {};
-    return qs(formatNumber(profile_[std::size_t(selected_)] * 100, 0, language_, "%"));
+    return selected_ < 0 ? std::string() : formatNumber(profile_[std::size_t(selected_)] * 100, 0, language_, "%");
 }
+
+QString ProfileEditor::accessibleValueText() const { return qs(widthText()); }
 
 QString ProfileEditor::accessibleDescriptionText() const
 {
@@ -291,8 +280,7 @@ QString ProfileEditor::accessibleDescriptionText() const
         return {};
     const std::string n = std::to_string(selected_ + 1);
     const std::string count = std::to_string(profile_.size());
-    const std::string w = accessibleValueText().toStdString();
-    return qs(Tr(language_)("profile_editor_point", {{"n", n}, {"count", count}, {"w", w}}));
+    return qs(Tr(language_)("profile_editor_point", {{"n", n}, {"count", count}, {"w", widthText()}}));
 }
 
 QSize ProfileEditor::sizeHint() const { return {360, int(ProfileGeometry::kHeight)}; }

@@ -132,6 +132,7 @@ private:
     void emitWith(std::size_t index, double value);
     void endDrag();
     void notifyAccessible();
+    std::string widthText() const;
 
     std::vector<double> profile_;
     std::string language_ = "en";
