@@ -116,6 +116,16 @@ bool VitrelleApp::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void VitrelleApp::setThemePalette(const QPalette& palette)
+{
+    navigator_->crossFade(
+        [&] {
+            QApplication::setPalette(palette);
+            setPalette(palette);
+        },
+        kThemeFadeMilliseconds);
+}
+
 void VitrelleApp::prepareFirstFrame()
 {
     ensurePolished();

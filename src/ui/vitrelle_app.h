@@ -52,6 +52,11 @@ public:
     // needed for English).
     bool hasToolkitTranslation() const { return toolkit_ != nullptr; }
 
+    // Gives the window a new palette (the theme's colour scheme), fading from
+    // the old look to the new over kThemeFadeMilliseconds.
+    static constexpr int kThemeFadeMilliseconds = 200;
+    void setThemePalette(const QPalette& palette);
+
     // Lays the window out and draws one frame off screen, so that showing it
     // paints at once.
     void prepareFirstFrame();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "ui/app_scope.h"
 #include "ui/screens/editor_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
@@ -264,6 +265,39 @@ private slots:
         QVERIFY(!editor->isNew());
         QCOMPARE(editor->design(), *app.state->designById("s1"));
         QCOMPARE(editor->scaffold()->title(), QStringLiteral("Saved"));
+    }
+
+    void tabWalksTheWholeScreenInReadingOrder()
+    {
+        UiHome home;
+        home.store(Json{{"language", "en"},
+                        {"designs", Json::array({designJson("a", DesignKind::lamp, "A"),
+                                                 designJson("b", DesignKind::litho, "B")})}});
+        UiApp app(home, "en");
+        auto* screen = app.top<HomeScreen>();
+        QCOMPARE(AppScope::of(screen->designCards()[0]), &app.window->scope());
+        screen->setFocus(Qt::OtherFocusReason);
+        std::vector<QWidget*> expected{screen->banner()->settingsButton()};
+        for (KindCard* card : screen->kindCards())
+            expected.push_back(card);
+        for (DesignCard* card : screen->designCards()) {
+            expected.push_back(card);
+            expected.push_back(card->deleteButton());
+        }
+        std::vector<QWidget*> visited;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        QCOMPARE(visited, expected);
+        // Enter on a focused kind card starts a design of that kind.
+        screen->kindCards()[4]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->kindCards()[4], Qt::Key_Return);
+        QVERIFY(app.top<EditorScreen>());
+        QCOMPARE(app.top<EditorScreen>()->design().kind, DesignKind::fixture);
+        // Back on home, the focus returns to where it was.
+        QTest::keyClick(app.window.get(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), screen->kindCards()[4]);
     }
 
     void languageChoiceSurvivesARestart()

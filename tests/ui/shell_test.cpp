@@ -3,6 +3,7 @@
 // switch of language (texts, decimal separators, Qt's own texts).
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -170,6 +171,30 @@ private slots:
         snack->show(QStringLiteral("The photo could not be opened."), 150);
         QCOMPARE(snack->text(), QStringLiteral("The photo could not be opened."));
         QTRY_VERIFY(!snack->isVisible());
+    }
+
+    void themeChangeFadesOverTwoHundredMilliseconds()
+    {
+        UiHome home;
+        UiApp app(home);
+        QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+        auto overlays = [&] {
+            int n = 0;
+            for (QWidget* child : app.nav()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                n += child->testAttribute(Qt::WA_TransparentForMouseEvents) && child->isVisible();
+            return n;
+        };
+        QCOMPARE(overlays(), 0);
+        QPalette changed = VtTheme::palette();
+        changed.setColor(QPalette::Window, QColor(0x10, 0x20, 0x30));
+        QElapsedTimer clock;
+        clock.start();
+        app.window->setThemePalette(changed);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+        QCOMPARE(overlays(), 1); // the old look, fading out over the new one
+        QTRY_COMPARE(overlays(), 0);
+        QVERIFY(clock.elapsed() >= VitrelleApp::kThemeFadeMilliseconds);
+        QApplication::setPalette(VtTheme::palette());
     }
 
     void languageSwitchRerendersEveryScreenInPlace()

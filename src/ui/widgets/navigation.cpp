@@ -131,7 +131,8 @@ void SnackBar::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(0, 0, 0, 60));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, 0), 10, 10);
     painter.setBrush(QColor::fromRgba(color::panel));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), 10, 10);
+    painter.setPen(QPen(withAlpha(color::cyan, 0.25), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -2.5), 10, 10);
 }
 
 // --- Navigator -----------------------------------------------------------------------
@@ -179,6 +180,15 @@ void Navigator::replace(Screen* screen, int fadeMilliseconds)
     screen->setGeometry(rect());
     screens_.push_back(Entry{screen, {}, {}});
     showTop();
+    if (!before.isNull())
+        new FadeOverlay(before, fadeMilliseconds, this);
+    snack_->raise();
+}
+
+void Navigator::crossFade(const std::function<void()>& change, int fadeMilliseconds)
+{
+    const QPixmap before = fadeMilliseconds > 0 && isVisible() ? grab() : QPixmap();
+    change();
     if (!before.isNull())
         new FadeOverlay(before, fadeMilliseconds, this);
     snack_->raise();

@@ -91,6 +91,9 @@ public:
     // Puts `screen` in place of the top one, which is deleted without a result,
     // fading from the old picture to the new over `fadeMilliseconds`.
     void replace(Screen* screen, int fadeMilliseconds = 0);
+    // Runs `change` (a new theme, say) and fades from the picture before it
+    // to the one after over `fadeMilliseconds`.
+    void crossFade(const std::function<void()>& change, int fadeMilliseconds);
     // Takes `screen` off when it is the top one, then hands `result` on.
     // Anything else is ignored (a second tap on a leaving screen).
     void pop(Screen* screen, const QVariant& result = {});
