@@ -152,6 +152,7 @@ private slots:
                 app.nav()->showSnack(QString::fromStdString(app.state->tr()("saved")));
                 save(grabAt(app.window.get(), dpr), QStringLiteral("snack"), lang, dpr);
 
+                app.nav()->snackBar()->hide();
                 screen->openSettings();
                 QVERIFY(app.top<SettingsScreen>());
                 app.top<SettingsScreen>()->languages()->chips().front()->setFocus(Qt::TabFocusReason);

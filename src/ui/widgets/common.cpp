@@ -713,8 +713,17 @@ void Chip::paintEvent(QPaintEvent*)
     painter.setFont(VtTheme::font(TextStyle::chipLabel));
     painter.setPen(selected ? QColor::fromRgba(color::background) : QColor::fromRgba(color::text));
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus())
-        paintFocusRing(painter, pill.adjusted(-1, -1, 1, 1), radius + 1);
+    if (hasFocus()) {
+        if (selected) {
+            // The selected chip's border is already light cyan: its ring is
+            // drawn inside, in the background colour, to stay visible.
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(QColor::fromRgba(color::background), 2));
+            painter.drawRoundedRect(pill.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
+        } else {
+            paintFocusRing(painter, pill.adjusted(-1, -1, 1, 1), radius + 1);
+        }
+    }
 }
 
 void Chip::keyPressEvent(QKeyEvent* event)
