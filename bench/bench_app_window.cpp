@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -88,13 +89,19 @@ BENCHMARK(BM_LanguageSwitchWith200Designs)->Unit(benchmark::kMillisecond)->UseRe
 
 // The real program, started as a process, until it reports its first frame
 // on screen (it quits right after when VITRELLE_QUIT_AFTER_FIRST_FRAME is 1).
-void BM_ProcessStartToFirstFrame(benchmark::State& bench)
+// `display` empty: Qt's offscreen platform; else that X display.
+void startToFirstFrame(benchmark::State& bench, const QString& display)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
     env.insert(QStringLiteral("VITRELLE_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
     for (auto _ : bench) {
         QProcess program;
@@ -114,7 +121,32 @@ void BM_ProcessStartToFirstFrame(benchmark::State& bench)
         bench.ResumeTiming();
     }
 }
+void BM_ProcessStartToFirstFrame(benchmark::State& bench) { startToFirstFrame(bench, {}); }
 BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The same on a real X server (Xvfb): window mapped, exposed and painted.
+void BM_ProcessStartToFirstFrameOnX(benchmark::State& bench)
+{
+    const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (server.isEmpty()) {
+        bench.SkipWithError("Xvfb is not installed");
+        return;
+    }
+    QProcess xvfb;
+    xvfb.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1600x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QString display;
+    while (display.isEmpty() && xvfb.waitForReadyRead(10000))
+        display = QStringLiteral(":") + QString::fromLatin1(xvfb.readAllStandardOutput().trimmed());
+    if (display.size() < 2) {
+        bench.SkipWithError("Xvfb did not start");
+        return;
+    }
+    startToFirstFrame(bench, display);
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+}
+BENCHMARK(BM_ProcessStartToFirstFrameOnX)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace
 

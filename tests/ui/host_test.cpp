@@ -72,20 +72,29 @@ xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root)
     return found;
 }
 
-// Distinct colours in the window's picture, sampled on a grid.
-int distinctColours(xcb_connection_t* c, xcb_window_t w, int width, int height)
+struct Sample {
+    int colours = 0;     // distinct colours
+    double white = 0;    // share of near-white pixels
+};
+
+// The window's picture, sampled on a grid.
+Sample sample(xcb_connection_t* c, xcb_window_t w, int width, int height)
 {
     auto* image = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
     if (!image)
-        return 0;
+        return {};
     const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
     const int pixels = xcb_get_image_data_length(image) / 4;
     QSet<uint32_t> colours;
-    for (int i = 0; i < pixels; i += 97)
+    int seen = 0;
+    int white = 0;
+    for (int i = 0; i < pixels; i += 97, ++seen) {
         colours.insert(data[i] & 0xF8F8F8);
+        white += (data[i] & 0xF0F0F0) == 0xF0F0F0;
+    }
     free(image);
-    return int(colours.size());
+    return {int(colours.size()), seen ? double(white) / seen : 0.0};
 }
 
 struct Xvfb {
@@ -219,8 +228,11 @@ private slots:
         const QRect rect(geometry->x, geometry->y, geometry->width, geometry->height);
         free(geometry);
         QCOMPARE(rect, QRect(10, 10, 1280, 720));
+        // From the moment it is mapped, never a white window.
+        QVERIFY(sample(c.get(), window, rect.width(), rect.height()).white < 0.01);
         // Drawn, not blank: the splash's glow, logo and text.
-        QTRY_VERIFY_WITH_TIMEOUT(distinctColours(c.get(), window, rect.width(), rect.height()) > 20, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sample(c.get(), window, rect.width(), rect.height()).colours > 20, 10000);
+        QVERIFY(sample(c.get(), window, rect.width(), rect.height()).white < 0.01);
 
         xcb_client_message_event_t close{};
         close.response_type = XCB_CLIENT_MESSAGE;
