@@ -1,0 +1,464 @@
+#include "ui/widgets/viewer3d.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleHints>
+#include <QTouchEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "l10n/strings.h"
+#include "ui/theme/vt_theme.h"
+
+namespace vt {
+namespace {
+
+// A picture the user turns: its name says what it shows, its description how
+// to turn it from the keyboard.
+class AccessibleViewer : public QAccessibleWidget {
+public:
+    explicit AccessibleViewer(QWidget* viewer) : QAccessibleWidget(viewer, QAccessible::Graphic) {}
+};
+
+QAccessibleInterface* viewerAccessibility(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("vt::Viewer3D") && object && object->isWidgetType())
+        return new AccessibleViewer(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+constexpr int kSpinnerIntervalMs = 16;
+constexpr int kSpinnerSteps = 90; // one turn of the spinner's arc: about 1.4 s
+
+} // namespace
+
+Viewer3D::Viewer3D(QWidget* parent) : QWidget(parent), spinner_(new QTimer(this))
+{
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(viewerAccessibility);
+        return true;
+    }();
+    (void)accessibilityInstalled;
+
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    spinner_->setInterval(kSpinnerIntervalMs);
+    connect(spinner_, &QTimer::timeout, this, [this] {
+        spinnerStep_ = (spinnerStep_ + 1) % kSpinnerSteps;
+        update(spinnerRect());
+    });
+}
+
+Viewer3D::~Viewer3D() = default;
+
+void Viewer3D::setData(std::shared_ptr<const PreviewData> data)
+{
+    if (data == data_)
+        return;
+    data_ = std::move(data);
+    frameChanged();
+}
+
+void Viewer3D::setLit(bool lit)
+{
+    if (lit == lit_)
+        return;
+    lit_ = lit;
+    frameChanged();
+}
+
+void Viewer3D::setColor(Argb color)
+{
+    color |= 0xFF000000u;
+    if (color == color_)
+        return;
+    color_ = color;
+    frameChanged();
+}
+
+void Viewer3D::setBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    updateSpinnerTimer();
+    update(spinnerRect());
+}
+
+void Viewer3D::setInitialOrientation(double yaw, double pitch)
+{
+    initialYaw_ = yaw;
+    initialPitch_ = std::clamp(pitch, -kPitchLimit, kPitchLimit);
+    if (!turnedByUser_ && (yaw_ != initialYaw_ || pitch_ != initialPitch_)) {
+        yaw_ = initialYaw_;
+        pitch_ = initialPitch_;
+        frameChanged();
+    }
+}
+
+void Viewer3D::retranslate(const Tr& tr)
+{
+    setAccessibleName(QString::fromStdString(tr("viewer_name")));
+    setAccessibleDescription(QString::fromStdString(tr("viewer_keys")));
+}
+
+void Viewer3D::reset()
+{
+    turnedByUser_ = false;
+    if (yaw_ == initialYaw_ && pitch_ == initialPitch_ && zoom_ == 1)
+        return;
+    yaw_ = initialYaw_;
+    pitch_ = initialPitch_;
+    zoom_ = 1;
+    viewMoved();
+}
+
+void Viewer3D::setReducedWhileDragging(bool reduced)
+{
+    reducedWhileDragging_ = reduced;
+    update();
+}
+
+void Viewer3D::turnBy(double dx, double dy)
+{
+    const double pitch = std::clamp(pitch_ + kTurnPerPixel * dy, -kPitchLimit, kPitchLimit);
+    if (dx == 0 && pitch == pitch_)
+        return;
+    yaw_ += kTurnPerPixel * dx;
+    pitch_ = pitch;
+    turnedByUser_ = true;
+    viewMoved();
+}
+
+void Viewer3D::setZoom(double zoom)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == zoom_ || !std::isfinite(zoom))
+        return;
+    zoom_ = zoom;
+    turnedByUser_ = true;
+    viewMoved();
+}
+
+void Viewer3D::viewMoved()
+{
+    frameChanged();
+    emit viewChanged();
+}
+
+void Viewer3D::frameChanged()
+{
+    frameStale_ = true;
+    update();
+}
+
+void Viewer3D::beginDrag()
+{
+    dragging_ = true;
+}
+
+void Viewer3D::endDrag()
+{
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    // A frame drawn at a reduced ratio during the drag is drawn again in full.
+    update();
+}
+
+// ---------------------------------------------------------------- painting
+
+QRect Viewer3D::spinnerRect() const
+{
+    return {width() - kSpinnerMargin - kSpinnerSize, kSpinnerMargin, kSpinnerSize, kSpinnerSize};
+}
+
+void Viewer3D::updateSpinnerTimer()
+{
+    if (busy_ && isVisible())
+        spinner_->start();
+    else
+        spinner_->stop();
+}
+
+void Viewer3D::renderFrameIfNeeded(double ratio)
+{
+    const int w = static_cast<int>(std::lround(width() * ratio));
+    const int h = static_cast<int>(std::lround(height() * ratio));
+    if (!frameStale_ && ratio == frameRatio_ && frame_.width() == w && frame_.height() == h)
+        return;
+
+    std::optional<TriangleBatch> batch;
+    if (data_) {
+        RenderSettings settings;
+        settings.width = w;
+        settings.height = h;
+        settings.lit = lit_;
+        settings.yaw = yaw_;
+        settings.pitch = pitch_;
+        settings.zoom = zoom_;
+        settings.color = color_;
+        batch = renderer_.render(previewOf(*data_), settings);
+    }
+    const RgbaImage& image = painter_.paint(w, h, lit_, batch);
+    if (image.width > 0 && image.height > 0) {
+        // The painter's pixels are shown as they are, without a copy; they
+        // stay untouched until the next frame is rendered.
+        frame_ = QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                        image.width * 4, QImage::Format_RGBX8888);
+        frame_.setDevicePixelRatio(ratio);
+    } else {
+        frame_ = QImage();
+    }
+    frameStale_ = false;
+    frameRatio_ = ratio;
+    ++renderedFrames_;
+}
+
+void Viewer3D::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // The ratio of what is painted on: the screen's, or that of an image
+    // the widget is rendered into.
+    const double full = painter.paintEngine()->paintDevice()->devicePixelRatio();
+    renderFrameIfNeeded(dragging_ && reducedWhileDragging_ ? std::min(full, 1.0) : full);
+
+    if (!frame_.isNull())
+        painter.drawImage(QRectF(rect()), frame_);
+
+    if (busy_) {
+        // An arc that grows and shrinks while it turns, like the platform's
+        // indeterminate progress indicators.
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double t = static_cast<double>(spinnerStep_) / kSpinnerSteps;
+        const double sweep = 90 + 180 * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * t));
+        const double start = -360 * t * 2;
+        QPen pen(QColor::fromRgba(color::cyan), 2.5);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const QRectF r = QRectF(spinnerRect()).adjusted(2, 2, -2, -2);
+        painter.drawArc(r, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(-sweep * 16)));
+    }
+
+    if (keyboardFocus_ && hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(withAlpha(color::cyan, 0.8), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+void Viewer3D::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    lastPointer_ = event->position();
+    beginDrag();
+    event->accept();
+}
+
+void Viewer3D::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF d = event->position() - lastPointer_;
+    lastPointer_ = event->position();
+    turnBy(d.x(), d.y());
+    event->accept();
+}
+
+void Viewer3D::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        endDrag();
+    event->accept();
+}
+
+void Viewer3D::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    reset();
+    event->accept();
+}
+
+void Viewer3D::wheelEvent(QWheelEvent* event)
+{
+    // Touchpads report exact pixels; wheels report 120 per notch, scrolling
+    // up (away from the user) as positive, which zooms in.
+    const double dy = !event->pixelDelta().isNull() ? -event->pixelDelta().y() : -event->angleDelta().y();
+    if (dy != 0)
+        setZoom(zoom_ * std::pow(kWheelBase, -dy));
+    event->accept();
+}
+
+void Viewer3D::keyPressEvent(QKeyEvent* event)
+{
+    const double step = kKeyStepPixels;
+    switch (event->key()) {
+    case Qt::Key_Left: turnBy(-step, 0); break;
+    case Qt::Key_Right: turnBy(step, 0); break;
+    case Qt::Key_Up: turnBy(0, -step); break;
+    case Qt::Key_Down: turnBy(0, step); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: setZoom(zoom_ * std::pow(kWheelBase, kWheelNotch)); break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: setZoom(zoom_ * std::pow(kWheelBase, -kWheelNotch)); break;
+    case Qt::Key_Home: reset(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+bool Viewer3D::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: return touchEvent(static_cast<QTouchEvent*>(event));
+    case QEvent::NativeGesture: return nativeGestureEvent(static_cast<QNativeGestureEvent*>(event));
+    default: return QWidget::event(event);
+    }
+}
+
+// Fingers on a touch screen: their centre turns the model as a drag does;
+// with two or more, their spread relative to the gesture's start scales the
+// zoom it started with. A finger added or lifted starts a new gesture from
+// the current zoom, so nothing jumps. A quick second tap resets.
+bool Viewer3D::touchEvent(QTouchEvent* event)
+{
+    if (event->device()->type() != QInputDevice::DeviceType::TouchScreen)
+        return QWidget::event(event); // touchpads send wheel and native gesture events
+    QPointF centre;
+    int fingers = 0;
+    for (const QEventPoint& p : event->points())
+        if (p.state() != QEventPoint::Released) {
+            centre += p.position();
+            ++fingers;
+        }
+    const bool ended = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel || fingers == 0;
+    if (ended) {
+        const bool tap = touch_.most == 1 && !touch_.moved && event->type() == QEvent::TouchEnd;
+        touch_ = {};
+        endDrag();
+        if (tap) {
+            const QPointF at = event->points().isEmpty() ? QPointF() : event->points().front().position();
+            const bool second = lastTap_.isValid() &&
+                                lastTap_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                                QLineF(at, lastTapAt_).length() < kDoubleTapSlop;
+            if (second) {
+                lastTap_.invalidate();
+                reset();
+            } else {
+                lastTap_.start();
+                lastTapAt_ = at;
+            }
+        }
+        event->accept();
+        return true;
+    }
+    centre /= fingers;
+    double spread = 0;
+    for (const QEventPoint& p : event->points())
+        if (p.state() != QEventPoint::Released)
+            spread += QLineF(p.position(), centre).length();
+    spread /= fingers;
+
+    if (fingers != touch_.fingers) {
+        touch_.fingers = fingers;
+        touch_.most = std::max(touch_.most, fingers);
+        touch_.centre = centre;
+        touch_.startSpread = spread;
+        if (touch_.most == 1)
+            touch_.startCentre = centre;
+        zoomAtStart_ = zoom_;
+        beginDrag();
+    } else {
+        const QPointF d = centre - touch_.centre;
+        touch_.centre = centre;
+        if (QLineF(centre, touch_.startCentre).length() > kDoubleTapSlop)
+            touch_.moved = true;
+        turnBy(d.x(), d.y());
+        if (fingers > 1 && touch_.startSpread > 0) {
+            touch_.moved = true;
+            setZoom(zoomAtStart_ * spread / touch_.startSpread);
+        }
+    }
+    event->accept();
+    return true;
+}
+
+// Touchpad pinches: each update carries the change of scale since the last.
+bool Viewer3D::nativeGestureEvent(QNativeGestureEvent* event)
+{
+    switch (event->gestureType()) {
+    case Qt::BeginNativeGesture:
+        zoomAtStart_ = zoom_;
+        nativeScale_ = 1;
+        nativePinch_ = true;
+        break;
+    case Qt::ZoomNativeGesture:
+        if (!nativePinch_) { // some touchpads send no begin
+            zoomAtStart_ = zoom_;
+            nativeScale_ = 1;
+            nativePinch_ = true;
+        }
+        nativeScale_ *= 1 + event->value();
+        setZoom(zoomAtStart_ * nativeScale_);
+        break;
+    case Qt::EndNativeGesture: nativePinch_ = false; break;
+    default: return QWidget::event(event);
+    }
+    event->accept();
+    return true;
+}
+
+void Viewer3D::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                     event->reason() == Qt::ShortcutFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void Viewer3D::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void Viewer3D::showEvent(QShowEvent* event)
+{
+    updateSpinnerTimer();
+    QWidget::showEvent(event);
+}
+
+void Viewer3D::hideEvent(QHideEvent* event)
+{
+    updateSpinnerTimer();
+    endDrag();
+    QWidget::hideEvent(event);
+}
+
+} // namespace vt
