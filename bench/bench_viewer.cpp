@@ -1,0 +1,179 @@
+// One frame of the 3D viewer widget during a drag, as the interface thread
+// pays for it: the mouse move that turns the model, then the widget's paint —
+// projection, shading and depth sort, rasterising over the background, and
+// drawing the frame into a 1280 × 720 window image at device pixel ratio 1
+// and 2. The model is the largest preview the preview job builds for the
+// kinds' default designs (photos of 640 pixels). The 2× frame is measured at
+// full resolution and as the viewer draws it during a drag (at 1×, scaled).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "bench_photos.h"
+#include "core/build_job.h"
+#include "core/design.h"
+#include "core/litho.h"
+#include "ui/widgets/viewer3d.h"
+
+namespace vt {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Candidate {
+    const char* name;
+    BuildRequest request;
+};
+
+BuildRequest requestFor(DesignKind kind, const Json& params, std::optional<Pixels> photo = std::nullopt)
+{
+    BuildRequest r;
+    r.kind = std::string(designKindName(kind));
+    r.params = params;
+    r.pixels = std::move(photo);
+    return r;
+}
+
+// The preview with the most triangles among the kinds' default designs.
+struct Largest {
+    std::string name;
+    std::shared_ptr<const PreviewData> data;
+};
+
+const Largest& largestPreview()
+{
+    static const Largest largest = [] {
+        LithoParams cylinder;
+        cylinder.shape = LithoShape::cylinder;
+        const Candidate candidates[] = {
+            {"litho flat", requestFor(DesignKind::litho, Design::defaultParams(DesignKind::litho),
+                                      bench::landscape(640, bench::ellipseSubject))},
+            {"litho cylinder",
+             requestFor(DesignKind::litho, cylinder.toJson(), bench::landscape(640, bench::ellipseSubject))},
+            {"lamp", requestFor(DesignKind::lamp, Design::defaultParams(DesignKind::lamp))},
+            {"figure", requestFor(DesignKind::figure, Design::defaultParams(DesignKind::figure),
+                                  bench::landscape(640, bench::ellipseSubject))},
+            {"monument", requestFor(DesignKind::monument, Design::defaultParams(DesignKind::monument),
+                                    bench::portrait(640, bench::towerSubject))},
+            {"fixture", requestFor(DesignKind::fixture, Design::defaultParams(DesignKind::fixture))},
+        };
+        Largest best;
+        for (const Candidate& c : candidates) {
+            auto data = std::make_shared<const PreviewData>(previewJob(c.request));
+            if (!best.data || data->triangles.size() > best.data->triangles.size())
+                best = {c.name, std::move(data)};
+        }
+        return best;
+    }();
+    return largest;
+}
+
+void sendMouse(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, w.mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+}
+
+// range(0): device pixel ratio; range(1): 1 for the lit view; range(2): 1 to
+// draw at 1× while dragging.
+void BM_ViewerDragFrame(benchmark::State& state)
+{
+    const Largest& model = largestPreview();
+    const int ratio = static_cast<int>(state.range(0));
+    Viewer3D viewer;
+    viewer.resize(kWidth, kHeight);
+    viewer.setData(model.data);
+    viewer.setLit(state.range(1) != 0);
+    viewer.setInitialOrientation(-0.3, 0.3);
+    viewer.setReducedWhileDragging(state.range(2) != 0);
+    QImage window(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(ratio);
+
+    QPointF at(kWidth / 2.0, kHeight / 2.0);
+    sendMouse(viewer, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    const quint64 framesBefore = viewer.renderedFrames();
+    for (auto _ : state) {
+        at += QPointF(4, 0);
+        sendMouse(viewer, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        viewer.render(&window);
+        benchmark::DoNotOptimize(window.constBits());
+    }
+    if (viewer.renderedFrames() - framesBefore != static_cast<quint64>(state.iterations()))
+        state.SkipWithError("a frame was not rendered again");
+    sendMouse(viewer, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+
+    state.SetLabel(model.name + (state.range(1) ? " lit" : " normal") + ", " +
+                   std::to_string(model.data->triangles.size() / 3) + " triangles, " + std::to_string(ratio) +
+                   "x" + (state.range(2) ? " drawn at 1x while dragging" : " full resolution"));
+}
+
+// The frame drawn when the drag ends (and for every other change): full resolution.
+void BM_ViewerStillFrame(benchmark::State& state)
+{
+    const Largest& model = largestPreview();
+    const int ratio = static_cast<int>(state.range(0));
+    Viewer3D viewer;
+    viewer.resize(kWidth, kHeight);
+    viewer.setData(model.data);
+    QImage window(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(ratio);
+    int step = 0;
+    for (auto _ : state) {
+        viewer.setInitialOrientation(-0.3 + 0.01 * (++step % 100), 0.3);
+        viewer.render(&window);
+        benchmark::DoNotOptimize(window.constBits());
+    }
+    state.SetLabel(model.name + ", " + std::to_string(ratio) + "x");
+}
+
+// A repaint with nothing changed (the busy spinner turning, a window
+// uncovered): the last frame is drawn again without rendering.
+void BM_ViewerRepaintOnly(benchmark::State& state)
+{
+    const Largest& model = largestPreview();
+    const int ratio = static_cast<int>(state.range(0));
+    Viewer3D viewer;
+    viewer.resize(kWidth, kHeight);
+    viewer.setData(model.data);
+    QImage window(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(ratio);
+    viewer.render(&window);
+    const quint64 framesBefore = viewer.renderedFrames();
+    for (auto _ : state) {
+        viewer.render(&window);
+        benchmark::DoNotOptimize(window.constBits());
+    }
+    if (viewer.renderedFrames() != framesBefore)
+        state.SkipWithError("an unchanged frame was rendered again");
+    state.SetLabel(model.name + ", " + std::to_string(ratio) + "x");
+}
+
+BENCHMARK(BM_ViewerDragFrame)
+    ->ArgsProduct({{1, 2}, {0, 1}, {0}})
+    ->Args({2, 0, 1})
+    ->Args({2, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerStillFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerRepaintOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vt
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
