@@ -219,6 +219,8 @@ private slots:
     {
         const auto data = facingSquare();
         viewer->setData(data);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
         windowImage(*viewer);
         const auto frames = [&] {
             windowImage(*viewer);
@@ -226,7 +228,7 @@ private slots:
         };
         const quint64 first = frames();
 
-        // The same values again, and the spinner turning, reuse the frame.
+        // The same values again, and the spinner turning on screen, reuse the frame.
         viewer->setData(data);
         viewer->setLit(false);
         viewer->setColor(kModelColor);
