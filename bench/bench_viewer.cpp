@@ -80,20 +80,37 @@ void sendMouse(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button
     QApplication::sendEvent(&w, &event);
 }
 
-// range(0): device pixel ratio; range(1): 1 for the lit view; range(2): 1 to
-// draw at 1× while dragging.
+// The viewer at 1280 × 720 showing the largest preview, and the window
+// image of the device pixel ratio range(0) it paints into.
+struct Scene {
+    const Largest& model = largestPreview();
+    int ratio;
+    Viewer3D viewer;
+    QImage window;
+
+    explicit Scene(const benchmark::State& state) : ratio(static_cast<int>(state.range(0)))
+    {
+        viewer.resize(kWidth, kHeight);
+        viewer.setData(model.data);
+        viewer.setInitialOrientation(-0.3, 0.3);
+        window = QImage(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
+        window.setDevicePixelRatio(ratio);
+    }
+    void paint()
+    {
+        viewer.render(&window);
+        benchmark::DoNotOptimize(window.constBits());
+    }
+    std::string label() const { return model.name + ", " + std::to_string(ratio) + "x"; }
+};
+
+// range(1): 1 for the lit view; range(2): 1 to draw at 1× while dragging.
 void BM_ViewerDragFrame(benchmark::State& state)
 {
-    const Largest& model = largestPreview();
-    const int ratio = static_cast<int>(state.range(0));
-    Viewer3D viewer;
-    viewer.resize(kWidth, kHeight);
-    viewer.setData(model.data);
+    Scene scene(state);
+    Viewer3D& viewer = scene.viewer;
     viewer.setLit(state.range(1) != 0);
-    viewer.setInitialOrientation(-0.3, 0.3);
     viewer.setReducedWhileDragging(state.range(2) != 0);
-    QImage window(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
-    window.setDevicePixelRatio(ratio);
 
     QPointF at(kWidth / 2.0, kHeight / 2.0);
     sendMouse(viewer, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -101,57 +118,41 @@ void BM_ViewerDragFrame(benchmark::State& state)
     for (auto _ : state) {
         at += QPointF(4, 0);
         sendMouse(viewer, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
-        viewer.render(&window);
-        benchmark::DoNotOptimize(window.constBits());
+        scene.paint();
     }
     if (viewer.renderedFrames() - framesBefore != static_cast<quint64>(state.iterations()))
         state.SkipWithError("a frame was not rendered again");
     sendMouse(viewer, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 
-    state.SetLabel(model.name + (state.range(1) ? " lit" : " normal") + ", " +
-                   std::to_string(model.data->triangles.size() / 3) + " triangles, " + std::to_string(ratio) +
-                   "x" + (state.range(2) ? " drawn at 1x while dragging" : " full resolution"));
+    state.SetLabel(scene.label() + (state.range(1) ? " lit, " : " normal, ") +
+                   std::to_string(scene.model.data->triangles.size() / 3) + " triangles" +
+                   (state.range(2) ? ", drawn at 1x while dragging" : ", full resolution"));
 }
 
 // The frame drawn when the drag ends (and for every other change): full resolution.
 void BM_ViewerStillFrame(benchmark::State& state)
 {
-    const Largest& model = largestPreview();
-    const int ratio = static_cast<int>(state.range(0));
-    Viewer3D viewer;
-    viewer.resize(kWidth, kHeight);
-    viewer.setData(model.data);
-    QImage window(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
-    window.setDevicePixelRatio(ratio);
+    Scene scene(state);
     int step = 0;
     for (auto _ : state) {
-        viewer.setInitialOrientation(-0.3 + 0.01 * (++step % 100), 0.3);
-        viewer.render(&window);
-        benchmark::DoNotOptimize(window.constBits());
+        scene.viewer.setInitialOrientation(-0.3 + 0.01 * (++step % 100), 0.3);
+        scene.paint();
     }
-    state.SetLabel(model.name + ", " + std::to_string(ratio) + "x");
+    state.SetLabel(scene.label());
 }
 
 // A repaint with nothing changed (the busy spinner turning, a window
 // uncovered): the last frame is drawn again without rendering.
 void BM_ViewerRepaintOnly(benchmark::State& state)
 {
-    const Largest& model = largestPreview();
-    const int ratio = static_cast<int>(state.range(0));
-    Viewer3D viewer;
-    viewer.resize(kWidth, kHeight);
-    viewer.setData(model.data);
-    QImage window(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
-    window.setDevicePixelRatio(ratio);
-    viewer.render(&window);
-    const quint64 framesBefore = viewer.renderedFrames();
-    for (auto _ : state) {
-        viewer.render(&window);
-        benchmark::DoNotOptimize(window.constBits());
-    }
-    if (viewer.renderedFrames() != framesBefore)
+    Scene scene(state);
+    scene.paint();
+    const quint64 framesBefore = scene.viewer.renderedFrames();
+    for (auto _ : state)
+        scene.paint();
+    if (scene.viewer.renderedFrames() != framesBefore)
         state.SkipWithError("an unchanged frame was rendered again");
-    state.SetLabel(model.name + ", " + std::to_string(ratio) + "x");
+    state.SetLabel(scene.label());
 }
 
 BENCHMARK(BM_ViewerDragFrame)

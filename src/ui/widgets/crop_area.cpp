@@ -232,7 +232,7 @@ void CropArea::paintEvent(QPaintEvent*)
     for (const QPointF corner : {frame.topLeft(), frame.topRight(), frame.bottomRight(), frame.bottomLeft()})
         painter.drawEllipse(corner, crop::kHandleRadius, crop::kHandleRadius);
 
-    if (keyboardFocus_ && hasFocus()) {
+    if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(withAlpha(color::lightCyan, 0.9), 2, Qt::DashLine));
         const double grow = crop::kHandleRadius + 4;
@@ -301,21 +301,6 @@ void CropArea::keyPressEvent(QKeyEvent* event)
     const crop::Handle handle = event->modifiers() & Qt::ShiftModifier ? crop::bottomRight : crop::move;
     replaceRectangle(crop::dragRect(rect_, handle, dx, dy));
     event->accept();
-}
-
-void CropArea::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                     event->reason() == Qt::ShortcutFocusReason;
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void CropArea::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    update();
-    QWidget::focusOutEvent(event);
 }
 
 } // namespace vt

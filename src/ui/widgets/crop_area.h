@@ -94,8 +94,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void replaceRectangle(const CropRect& rect);
@@ -107,7 +105,6 @@ private:
     CropRect rect_ = kFullFrame;
     crop::Handle handle_ = crop::none;
     QPointF lastPointer_;
-    bool keyboardFocus_ = false;
     Tr tr_{"en"};
 };
 

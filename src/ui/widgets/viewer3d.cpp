@@ -251,7 +251,7 @@ void Viewer3D::paintEvent(QPaintEvent*)
         painter.drawArc(r, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(-sweep * 16)));
     }
 
-    if (keyboardFocus_ && hasFocus()) {
+    if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(withAlpha(color::cyan, 0.8), 2));
         painter.setBrush(Qt::NoBrush);
@@ -431,21 +431,6 @@ bool Viewer3D::nativeGestureEvent(QNativeGestureEvent* event)
     }
     event->accept();
     return true;
-}
-
-void Viewer3D::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                     event->reason() == Qt::ShortcutFocusReason;
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void Viewer3D::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    update();
-    QWidget::focusOutEvent(event);
 }
 
 void Viewer3D::showEvent(QShowEvent* event)

@@ -106,8 +106,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -148,7 +146,6 @@ private:
     QPointF lastTapAt_;
     double nativeScale_ = 1; // a touchpad pinch's scale since it began
     bool nativePinch_ = false;
-    bool keyboardFocus_ = false;
 
     Renderer renderer_;
     FramePainter painter_;
