@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/app_scope.h"
 #include "ui/theme/vt_theme.h"
+#include "ui/widgets/common.h"
 
 namespace vt {
 
@@ -174,8 +176,8 @@ void CropArea::replaceRectangle(const CropRect& rect)
 void CropArea::retranslate(const Tr& tr)
 {
     tr_ = tr;
-    setAccessibleName(QString::fromStdString(tr("crop_area_name")));
-    setAccessibleDescription(QString::fromStdString(tr("crop_area_keys")));
+    setAccessibleName(qs(tr("crop_area_name")));
+    setAccessibleDescription(qs(tr("crop_area_keys")));
 }
 
 QString CropArea::frameText() const
@@ -183,8 +185,7 @@ QString CropArea::frameText() const
     const auto percent = [&](double v) { return formatNumber(v * 100, 0, tr_.language(), "%"); };
     const std::string left = percent(rect_[0]), top = percent(rect_[1]), right = percent(rect_[2]),
                       bottom = percent(rect_[3]);
-    return QString::fromStdString(
-        tr_("crop_area_value", {{"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}}));
+    return qs(tr_("crop_area_value", {{"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}}));
 }
 
 void CropArea::paintEvent(QPaintEvent*)
@@ -233,10 +234,8 @@ void CropArea::paintEvent(QPaintEvent*)
         painter.drawEllipse(corner, crop::kHandleRadius, crop::kHandleRadius);
 
     if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withAlpha(color::lightCyan, 0.9), 2, Qt::DashLine));
         const double grow = crop::kHandleRadius + 4;
-        painter.drawRect(frame.adjusted(-grow, -grow, grow, grow));
+        paintFocusRing(painter, frame.adjusted(-grow, -grow, grow, grow), grow);
     }
 }
 

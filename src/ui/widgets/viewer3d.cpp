@@ -18,7 +18,9 @@
 #include <numbers>
 
 #include "l10n/strings.h"
+#include "ui/app_scope.h"
 #include "ui/theme/vt_theme.h"
+#include "ui/widgets/common.h"
 
 namespace vt {
 namespace {
@@ -109,8 +111,8 @@ void Viewer3D::setInitialOrientation(double yaw, double pitch)
 
 void Viewer3D::retranslate(const Tr& tr)
 {
-    setAccessibleName(QString::fromStdString(tr("viewer_name")));
-    setAccessibleDescription(QString::fromStdString(tr("viewer_keys")));
+    setAccessibleName(qs(tr("viewer_name")));
+    setAccessibleDescription(qs(tr("viewer_keys")));
 }
 
 void Viewer3D::reset()
@@ -251,12 +253,8 @@ void Viewer3D::paintEvent(QPaintEvent*)
         painter.drawArc(r, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(-sweep * 16)));
     }
 
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(withAlpha(color::cyan, 0.8), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 4);
 }
 
 // ---------------------------------------------------------------- input
