@@ -50,6 +50,7 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
     , temporary_(std::exchange(other.temporary_, {}))
     , fd_(std::exchange(other.fd_, -1))
     , committed_(other.committed_)
+    , device_(other.device_)
 {
 }
 
@@ -61,6 +62,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
         temporary_ = std::exchange(other.temporary_, {});
         fd_ = std::exchange(other.fd_, -1);
         committed_ = other.committed_;
+        device_ = other.device_;
     }
     return *this;
 }
@@ -74,12 +76,15 @@ std::optional<std::string> StagedFile::open()
 {
     discard();
     committed_ = false;
+    device_ = false;
     // Renaming over a folder, a device or a pipe would destroy it rather
     // than write a file there.
     struct stat existing {};
     if (::lstat(target_.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             return failure(EISDIR);
+        if (S_ISCHR(existing.st_mode))
+            return openDevice();
         if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
             return target_.string() + ": not a regular file";
     }
@@ -97,6 +102,16 @@ std::optional<std::string> StagedFile::open()
             return failure(errno);
     }
     return failure(EEXIST);
+}
+
+std::optional<std::string> StagedFile::openDevice()
+{
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failure(errno);
+    fd_ = fd;
+    device_ = true;
+    return std::nullopt;
 }
 
 std::optional<std::string> StagedFile::write(const void* bytes, std::size_t size)
@@ -120,10 +135,10 @@ std::optional<std::string> StagedFile::write(const void* bytes, std::size_t size
 std::optional<std::string> StagedFile::finish()
 {
     if (fd_ < 0)
-        return temporary_.empty() ? std::optional(failure(EBADF)) : std::nullopt;
+        return temporary_.empty() && !device_ ? std::optional(failure(EBADF)) : std::nullopt;
     // Data first, then the name: after a crash the final name holds the old
-    // file or the complete new one, never an empty one.
-    int error = ::fdatasync(fd_) == 0 ? 0 : errno;
+    // file or the complete new one, never an empty one. A device keeps nothing.
+    int error = device_ || ::fdatasync(fd_) == 0 ? 0 : errno;
     if (::close(std::exchange(fd_, -1)) != 0 && error == 0)
         error = errno;
     if (error != 0)
@@ -135,6 +150,10 @@ std::optional<std::string> StagedFile::commit()
 {
     if (committed_)
         return std::nullopt;
+    if (device_) {
+        committed_ = true;
+        return finish();
+    }
     if (temporary_.empty())
         return failure(EBADF);
     if (auto error = finish())

@@ -8,9 +8,11 @@
 // The temporary file is ".<name>.<unique>.tmp" beside the target, created
 // exclusively (never through an existing entry) with the mode any new file
 // gets (0666 less the umask). The rename replaces whatever entry has the
-// final name; a symbolic link there is replaced, never followed. A target
-// that exists as something other than a regular file or a symbolic link (a
-// folder, a device, a pipe) is refused before anything is written.
+// final name; a symbolic link there is replaced, never followed. A character
+// device at the name (/dev/null, /dev/full) is written into as it is, since
+// renaming over it would destroy it; anything else that is not a regular file
+// or a symbolic link (a folder, a pipe, a block device) is refused before
+// anything is written.
 //
 // Errors are texts "path: reason", the path being the final name.
 #include <cstddef>
@@ -51,10 +53,13 @@ public:
     bool committed() const { return committed_; }
 
 private:
+    std::optional<std::string> openDevice();
+
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
     bool committed_ = false;
+    bool device_ = false; // written in place, nothing to rename
 };
 
 } // namespace vt

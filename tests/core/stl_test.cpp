@@ -279,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
              return dir / "folder.stl";
          },
          std::strerror(EISDIR), fs::file_type::directory},
-        // Renaming over a device or a pipe would destroy it; writing into a pipe could block.
-        {"device", [](const fs::path&) { return fs::path("/dev/full"); }, "not a regular file",
+        // A device is written into, never renamed over; writing into a pipe could block.
+        {"deviceFull", [](const fs::path&) { return fs::path("/dev/full"); }, std::strerror(ENOSPC),
          fs::file_type::character},
         {"pipe",
          [](const fs::path& dir) {
