@@ -20,6 +20,7 @@
 #include "app/test_env.h"
 #include "core/mesh.h"
 #include "core/stl.h"
+#include "support/temp_dir.h"
 
 namespace vt {
 namespace {
@@ -75,17 +76,6 @@ void appendLittle16(QByteArray& out, int value)
     out.append(char((value >> 8) & 0xFF));
 }
 
-std::uint32_t crc32(const QByteArray& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char c : bytes) {
-        crc ^= std::uint8_t(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A PNG whose header claims w × h pixels of 8-bit RGBA, followed by a scrap
 // of image data: small on disk, huge if anyone believed it.
 QByteArray pngClaiming(std::uint32_t w, std::uint32_t h)
@@ -95,7 +85,7 @@ QByteArray pngClaiming(std::uint32_t w, std::uint32_t h)
         appendBigEndian(png, std::uint32_t(data.size()), 4);
         const QByteArray typed = QByteArray(type) + data;
         png += typed;
-        appendBigEndian(png, crc32(typed), 4);
+        appendBigEndian(png, test::crc32(std::string_view(typed.constData(), std::size_t(typed.size()))), 4);
     };
     QByteArray header;
     appendBigEndian(header, w, 4);

@@ -29,6 +29,7 @@
 
 #include "app/files.h"
 #include "app/test_env.h"
+#include "support/temp_dir.h"
 
 namespace vt {
 namespace {
@@ -58,15 +59,6 @@ std::string readText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Runs `work` on a worker and waits at most ten seconds. A call that blocks
@@ -234,17 +226,6 @@ void appendBigEndian(QByteArray& out, std::uint32_t value)
         out.append(char((value >> (8 * i)) & 0xFF));
 }
 
-std::uint32_t crc32(const QByteArray& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char c : bytes) {
-        crc ^= std::uint8_t(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // The zlib stream of `count` zero bytes, written by hand so that a picture of
 // hundreds of megapixels costs the test a few MB: one fixed-Huffman block of a
 // literal zero, then copies of 258 bytes from one back, then the rest as literals.
@@ -292,7 +273,7 @@ QByteArray blackGrey16Png(std::uint32_t w, std::uint32_t h)
         appendBigEndian(png, std::uint32_t(data.size()));
         const QByteArray typed = QByteArray(type) + data;
         png += typed;
-        appendBigEndian(png, crc32(typed));
+        appendBigEndian(png, test::crc32(std::string_view(typed.constData(), std::size_t(typed.size()))));
     };
     QByteArray header;
     appendBigEndian(header, w);
@@ -412,7 +393,7 @@ TEST(WritePngFile, WritesThePictureAndReplacesALinkWithoutFollowingIt)
               picture);
     // The same bytes Qt's own save gives.
     EXPECT_EQ(readText(dir / "view.png"), encoded(picture, "PNG").toStdString());
-    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"elsewhere.txt", "view.png"}));
+    EXPECT_EQ(test::namesIn(dir), (std::vector<std::string>{"elsewhere.txt", "view.png"}));
 }
 
 // A file-size limit stops the write part way, like a full disk.
@@ -433,7 +414,7 @@ TEST(WritePngFile, FailingWriteKeepsTheOldPictureAndLeavesNoPart)
     ASSERT_TRUE(error);
     EXPECT_NE(error->find((dir / "view.png").string()), std::string::npos) << *error;
     EXPECT_EQ(readText(dir / "view.png"), old.toStdString());
-    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"view.png"});
+    EXPECT_EQ(test::namesIn(dir), std::vector<std::string>{"view.png"});
 }
 
 } // namespace

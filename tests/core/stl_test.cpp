@@ -208,16 +208,6 @@ std::size_t openFiles()
     return n;
 }
 
-// Names in a folder, sorted, temporary ones included.
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct Fault {
     std::string name;
     std::function<fs::path(const fs::path& dir)> target;
@@ -254,7 +244,7 @@ TEST_P(StlFault, ReturnsTheReasonLeavesTheTargetAndClosesTheFile)
     box.box(0, 0, 0, 1, 1, 1);
     const Mesh large = numberedTriangles(50000);
     const std::size_t before = openFiles();
-    const auto namesBefore = namesIn(dir.path());
+    const auto namesBefore = test::namesIn(dir.path());
     for (int round = 0; round < 20; ++round) {
         for (const Mesh* mesh : {static_cast<const Mesh*>(&box), &large}) {
             const auto error = writeWithoutHanging(*mesh, target);
@@ -265,7 +255,7 @@ TEST_P(StlFault, ReturnsTheReasonLeavesTheTargetAndClosesTheFile)
     }
     EXPECT_EQ(openFiles(), before);
     EXPECT_EQ(fs::symlink_status(target).type(), GetParam().left);
-    EXPECT_EQ(namesIn(dir.path()), namesBefore) << "no temporary file stays";
+    EXPECT_EQ(test::namesIn(dir.path()), namesBefore) << "no temporary file stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,7 +305,7 @@ TEST_F(StlFile, WriteFailingPartWayKeepsThePreviousFileWhole)
     EXPECT_NE(error->find(std::strerror(EFBIG)), std::string::npos) << *error;
     EXPECT_EQ(openFiles(), before);
     EXPECT_TRUE(readBytes(path) == previous) << "the previous file is untouched";
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"partial.stl"}) << "no temporary file stays";
+    EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"partial.stl"}) << "no temporary file stays";
 }
 
 TEST_F(StlFile, SymbolicLinkAtTheNameIsReplacedNotFollowed)
@@ -380,7 +370,7 @@ TEST_F(StlFile, ConcurrentWritersOfOneNameEachLeaveAWholeFile)
     EXPECT_EQ(torn, 0);
     const auto last = readBytes(path);
     EXPECT_TRUE(matchesMesh(last, a) || matchesMesh(last, b));
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"shared.stl"});
+    EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"shared.stl"});
 }
 
 TEST_F(StlFile, MissingFolderIsNotCreated)

@@ -1,6 +1,10 @@
 #pragma once
 // A fresh folder under the system's temp folder, removed with everything in it.
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vt::test {
 
@@ -16,5 +20,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names of a folder's entries, sorted, hidden ones included: what a write
+// left behind, temporary files too.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
+// The CRC-32 that PNG chunks and zip use, for test-made files.
+std::uint32_t crc32(std::string_view bytes);
 
 } // namespace vt::test
