@@ -30,15 +30,64 @@ constexpr int kPreviewSide = 640;
 constexpr const char* kPartKeys[] = {"base", "pole", "head", "plate", "canopy"};
 
 // Ends a command early with its exit status; the message is already printed.
+// `reason` is what a JSON report gives as its error, empty when none is due
+// (usage errors, or a report already printed).
 struct Stop {
     int status;
+    std::string reason;
 };
 
 [[noreturn]] void stop(int status, const std::string& message)
 {
     std::cerr << "vitrelle-cli: " << message << '\n';
-    throw Stop{status};
+    throw Stop{status, status == kFailed ? message : std::string()};
 }
+
+// A failure the user sees as a translated message with the reason in parentheses.
+[[noreturn]] void fail(const Tr& tr, const char* key, const std::string& reason)
+{
+    std::cerr << "vitrelle-cli: " << failureMessage(tr, key, reason) << '\n';
+    throw Stop{kFailed, reason};
+}
+
+// Every JSON text leaves as valid UTF-8: bytes of a path or name that are not
+// UTF-8 are shown as U+FFFD instead of failing the whole report.
+std::string jsonText(const Json& value)
+{
+    return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+// A stored id or name as one field of a listing row: control characters
+// (C0, DEL and C1) and the backslash are escaped, so no name can forge a row
+// or a column or reach the terminal as an escape sequence.
+std::string shown(const std::string& text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            out.append("\\x").append(1, hex[c >> 4]).append(1, hex[c & 15]);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) { // U+0080 to U+009F
+            out.append("\\u00").append(1, hex[next >> 4]).append(1, hex[next & 15]);
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+constexpr const char* kLibraryUnreadable = "the saved library cannot be read";
 
 void warn(const std::string& message)
 {
@@ -66,10 +115,10 @@ Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
     // The path as given, byte for byte: a name that is not UTF-8 still opens.
     QFile file;
     if (const auto error = openRegularFile(file, fs::path(path)))
-        stop(kFailed, failureMessage(tr, "photo_failed", path + ": " + error->toStdString()));
+        fail(tr, "photo_failed", path + ": " + error->toStdString());
     std::optional<Pixels> pixels = decodePixels(file, maxSide);
     if (!pixels)
-        stop(kFailed, failureMessage(tr, "photo_failed", path + ": not a picture that can be decoded"));
+        fail(tr, "photo_failed", path + ": not a picture that can be decoded");
     return *pixels;
 }
 
@@ -140,6 +189,8 @@ const Design& findDesign(const AppState& state, const std::string& idOrName)
 Inputs inputsFromLibrary(const Options& o, const Tr& tr)
 {
     const std::unique_ptr<AppState> state = AppState::loadReadOnly();
+    if (state->libraryUnreadable())
+        stop(kFailed, kLibraryUnreadable);
     const Design& design = findDesign(*state, o.design);
     Inputs in{design.kind, design.params, std::nullopt, std::nullopt, design.name};
     if (!usesPhoto(in.kind))
@@ -150,9 +201,11 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr)
         if (image.empty())
             return std::nullopt;
         const QString name = QString::fromStdString(image);
+        if (!isBareFileName(name))
+            fail(tr, "photo_failed", image + ": not a plain file name");
         const std::optional<Pixels> photo = files.loadPixels(name, side);
         if (!photo)
-            stop(kFailed, failureMessage(tr, "photo_failed", files.imagePath(name).toStdString()));
+            fail(tr, "photo_failed", files.imagePath(name).toStdString());
         return photo->crop(crop);
     };
     in.pixels = load(design.image, design.crop);
@@ -202,8 +255,7 @@ int exportFiles(const Options& o)
     std::error_code error;
     fs::create_directories(out, error);
     if (error || !fs::is_directory(out))
-        stop(kFailed, failureMessage(tr, "export_failed",
-                                     o.out + ": " + (error ? error.message() : std::string("not a folder"))));
+        fail(tr, "export_failed", o.out + ": " + (error ? error.message() : std::string("not a folder")));
 
     BuildRequest request = requestFor(in);
     request.dir = out.string();
@@ -213,11 +265,15 @@ int exportFiles(const Options& o)
     for (const char* key : kPartKeys)
         request.names[key] = safeFileName(asciiName(tr(std::string("part_") + key)), key);
 
-    const ExportResult result = exportJob(request);
+    ExportResult result = exportJob(request);
+    if (result.error && *result.error == "empty")
+        result.error = "the model has nothing to print";
     if (o.json)
-        std::cout << resultJson(result).dump(2) << '\n';
-    if (result.error)
-        stop(kFailed, failureMessage(tr, "export_failed", *result.error));
+        std::cout << jsonText(resultJson(result)) << '\n';
+    if (result.error) {
+        std::cerr << "vitrelle-cli: " << failureMessage(tr, "export_failed", *result.error) << '\n';
+        throw Stop{kFailed, {}}; // the report above holds the error
+    }
     if (o.json)
         return kSuccess;
 
@@ -269,17 +325,17 @@ int renderPicture(const Options& o)
 int listDesigns(const Options& o)
 {
     const std::unique_ptr<AppState> state = AppState::loadReadOnly();
-    if (state->storageFailed())
-        stop(kFailed, "the saved library cannot be read");
+    if (state->libraryUnreadable())
+        stop(kFailed, kLibraryUnreadable);
     if (o.json) {
         Json designs = Json::array();
         for (const Design& design : state->designs())
             designs.push_back(design.toJson());
-        std::cout << designs.dump(2) << '\n';
+        std::cout << jsonText(designs) << '\n';
         return kSuccess;
     }
     for (const Design& design : state->designs())
-        std::cout << design.id << '\t' << designKindName(design.kind) << '\t' << design.name << '\n';
+        std::cout << shown(design.id) << '\t' << designKindName(design.kind) << '\t' << shown(design.name) << '\n';
     return kSuccess;
 }
 
@@ -300,6 +356,13 @@ int run(const Options& options)
             return renderPicture(options);
         }
     } catch (const Stop& stopped) {
+        // A script reading --json gets an answer on every failure, not only the model's.
+        if (options.json && !stopped.reason.empty()) {
+            if (options.command == Command::exportFiles)
+                std::cout << jsonText({{"parts", Json::array()}, {"bytes", 0}, {"error", stopped.reason}}) << '\n';
+            else if (options.command == Command::list)
+                std::cout << jsonText({{"error", stopped.reason}}) << '\n';
+        }
         return stopped.status;
     }
     return kSuccess;

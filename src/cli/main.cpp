@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -18,10 +19,16 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
 
-    const vt::cli::ParseResult parsed = vt::cli::parseArguments(args);
-    if (!parsed.error.empty()) {
-        std::cerr << "vitrelle-cli: " << parsed.error << "\nTry 'vitrelle-cli --help'.\n";
-        return vt::cli::kUsageError;
+    try {
+        const vt::cli::ParseResult parsed = vt::cli::parseArguments(args);
+        if (!parsed.error.empty()) {
+            std::cerr << "vitrelle-cli: " << parsed.error << "\nTry 'vitrelle-cli --help'.\n";
+            return vt::cli::kUsageError;
+        }
+        return vt::cli::run(parsed.options);
+    } catch (const std::exception& failure) {
+        // Whatever slipped through ends as a failure with its text, never as an abort.
+        std::cerr << "vitrelle-cli: " << failure.what() << '\n';
+        return vt::cli::kFailed;
     }
-    return vt::cli::run(parsed.options);
 }

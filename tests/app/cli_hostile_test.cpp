@@ -7,15 +7,20 @@
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
 #include <QStringList>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
 
+#include "app/app_state.h"
 #include "app/test_env.h"
+#include "core/json.h"
 
 namespace vt {
 namespace {
@@ -30,9 +35,11 @@ struct CliRun {
 
 const QString kCli = QStringLiteral(VITRELLE_BINARY_DIR "/src/cli/vitrelle-cli");
 
-CliRun runProgram(const QString& program, const std::vector<std::string>& args)
+CliRun runProgram(const QString& program, const std::vector<std::string>& args,
+                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(env);
     QStringList arguments;
     for (const std::string& arg : args)
         arguments << QString::fromStdString(arg);
@@ -48,9 +55,42 @@ CliRun runProgram(const QString& program, const std::vector<std::string>& args)
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
 }
 
-CliRun runCli(const std::vector<std::string>& args)
+CliRun runCli(const std::vector<std::string>& args,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    return runProgram(kCli, args);
+    return runProgram(kCli, args, env);
+}
+
+// A home of its own for one run: settings and documents folders inside it.
+struct Home {
+    fs::path dir = fs::path(test::freshDir().toStdString());
+    fs::path store() const { return dir / "config" / "Vitrelle" / "Vitrelle.ini"; }
+    fs::path documents() const { return dir / "Documents"; }
+
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.string()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), QString::fromStdString(documents().string()));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+
+    // Stores `value` as the library's text, as the application would.
+    void storeLibrary(const QVariant& value) const
+    {
+        fs::create_directories(store().parent_path());
+        QSettings settings(QString::fromStdString(store().string()), QSettings::IniFormat);
+        settings.setValue(QLatin1String(kStateKey), value);
+        settings.sync();
+    }
+};
+
+Json parsedJson(const std::string& text)
+{
+    return Json::parse(text, nullptr, false);
 }
 
 fs::path freshPath()
@@ -161,6 +201,138 @@ TEST(CliHostile, RenderReplacesALinkAtItsNameInsteadOfWritingThroughIt)
     EXPECT_FALSE(QImage(QString::fromStdString((dir / "view.png").string())).isNull());
     std::ifstream kept(dir / "elsewhere.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+}
+
+// ---- the stored library ------------------------------------------------------
+
+TEST(CliHostile, LibraryThatCannotBeReadIsSaidSoWithStatusOne)
+{
+    const std::string good = R"({"language":"en","designs":[{"id":"a1","kind":"lamp","name":"Lamp"}]})";
+    const struct {
+        const char* name;
+        std::function<void(const Home&)> store;
+    } cases[] = {
+        {"cut off", [&](const Home& h) { h.storeLibrary(QString::fromStdString(good.substr(0, 30))); }},
+        {"random bytes", [](const Home& h) { h.storeLibrary(QString::fromLatin1("\x01\x7f\xe9 garbage")); }},
+        {"not an object", [](const Home& h) { h.storeLibrary(QStringLiteral("[1,2,3]")); }},
+        {"designs not a list", [](const Home& h) { h.storeLibrary(QStringLiteral(R"({"designs":{"id":"a1"}})")); }},
+        {"store is a folder", [](const Home& h) { fs::create_directories(h.store()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Home home;
+        c.store(home);
+        const CliRun list = runCli({"list"}, home.env());
+        EXPECT_EQ(list.status, 1) << list.err;
+        EXPECT_NE(list.err.find("the saved library cannot be read"), std::string::npos) << list.err;
+        EXPECT_EQ(list.out, "");
+
+        const CliRun listJson = runCli({"list", "--json"}, home.env());
+        EXPECT_EQ(listJson.status, 1) << listJson.err;
+        EXPECT_TRUE(parsedJson(listJson.out).contains("error")) << listJson.out;
+
+        const fs::path out = home.dir / "out";
+        const CliRun exported = runCli({"export", "--design", "Lamp", "--out", out.string()}, home.env());
+        EXPECT_EQ(exported.status, 1) << exported.err;
+        EXPECT_NE(exported.err.find("the saved library cannot be read"), std::string::npos) << exported.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    // A readable library without the design stays a usage error.
+    const Home home;
+    home.storeLibrary(QString::fromStdString(good));
+    const CliRun missing = runCli({"export", "--design", "Other", "--out", (home.dir / "out").string()}, home.env());
+    EXPECT_EQ(missing.status, 2) << missing.err;
+    EXPECT_NE(missing.err.find("no saved design"), std::string::npos) << missing.err;
+}
+
+// A name is one field of one row: a newline or tab in it must not forge rows
+// or columns, nor an escape sequence reach the terminal.
+TEST(CliHostile, ListShowsControlCharactersInNamesEscaped)
+{
+    const Home home;
+    const Json library = {
+        {"language", "en"},
+        {"designs",
+         Json::array({Json{{"id", "a1"}, {"kind", "lamp"}, {"name", "Two\nlines\tand\x1b[31mred\\"}},
+                      Json{{"id", "b\n2"}, {"kind", "litho"}, {"name", "Plain"}}})},
+    };
+    home.storeLibrary(QString::fromStdString(library.dump()));
+    const CliRun list = runCli({"list"}, home.env());
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "a1\tlamp\tTwo\\nlines\\tand\\x1b[31mred\\\\\n"
+                        "b\\n2\tlitho\tPlain\n");
+}
+
+TEST(CliHostile, ReadOnlyExportOfASavedDesignCreatesNoFolderOfTheLibrary)
+{
+    const Home home;
+    home.storeLibrary(QString::fromStdString(
+        Json{{"designs", Json::array({Json{{"id", "a1"}, {"kind", "litho"}, {"name", "Gone"}, {"image", "foto_1.jpg"}}})}}
+            .dump()));
+    const fs::path out = home.dir / "out";
+    const CliRun run = runCli({"export", "--design", "Gone", "--out", out.string(), "--lang", "en"}, home.env());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("The photo could not be opened."), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(home.documents() / "Vitrelle")) << "the photo folder was created";
+}
+
+TEST(CliHostile, RefusedPhotoNameOfASavedDesignIsNamedInTheReason)
+{
+    const Home home;
+    home.storeLibrary(QString::fromStdString(
+        Json{{"designs", Json::array({Json{{"id", "a1"}, {"kind", "litho"}, {"name", "Sneaky"}, {"image", "../../secret.png"}}})}}
+            .dump()));
+    const CliRun run = runCli({"export", "--design", "Sneaky", "--out", (home.dir / "out").string(), "--lang", "en"},
+                              home.env());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("The photo could not be opened. (../../secret.png: not a plain file name)"),
+              std::string::npos)
+        << run.err;
+}
+
+// ---- JSON for scripts ----------------------------------------------------------
+
+TEST(CliHostile, JsonReportSurvivesAFolderNameThatIsNotUtf8)
+{
+    const fs::path dir = freshPath();
+    const CliRun run = runProgram(QStringLiteral("/bin/sh"),
+                                  {"-c", "exec \"$0\" export lamp --preview --json --out \"$1/$(printf 'bad\\377dir')\"",
+                                   kCli.toStdString(), dir.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json report = parsedJson(run.out);
+    ASSERT_TRUE(report.is_object()) << run.out;
+    EXPECT_TRUE(report["error"].is_null());
+    EXPECT_NE(report["parts"][0]["path"].get<std::string>().find("bad\xEF\xBF\xBD" "dir"), std::string::npos)
+        << "the byte that is not UTF-8 is shown as U+FFFD";
+    EXPECT_TRUE(fs::is_regular_file(dir / std::string("bad\xff" "dir") / "Vitrelle.stl"));
+}
+
+TEST(CliHostile, JsonFailureStillPrintsTheErrorObject)
+{
+    const fs::path dir = freshPath();
+    std::ofstream(dir / "file") << "x";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {"output folder is a file", {"export", "lamp", "--json", "--out", (dir / "file").string()},
+         (dir / "file").string()},
+        {"photo missing", {"export", "litho", "--json", "--photo", (dir / "none.png").string(), "--out", (dir / "o").string()},
+         (dir / "none.png").string() + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const Json report = parsedJson(run.out);
+        ASSERT_TRUE(report.is_object()) << run.out;
+        EXPECT_EQ(report["parts"], Json::array());
+        EXPECT_EQ(report["bytes"], 0);
+        ASSERT_TRUE(report["error"].is_string()) << run.out;
+        EXPECT_NE(report["error"].get<std::string>().find(c.reason), std::string::npos) << run.out;
+    }
 }
 
 } // namespace
