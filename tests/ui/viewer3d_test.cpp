@@ -208,6 +208,15 @@ private slots:
         windowImage(*viewer, 2);
         QCOMPARE(viewer->frame().size(), QSize(2 * kW, 2 * kH));
 
+        // A touchpad pinch, too.
+        nativeGesture(*viewer, Qt::BeginNativeGesture, 0);
+        nativeGesture(*viewer, Qt::ZoomNativeGesture, 0.1);
+        windowImage(*viewer, 2);
+        QCOMPARE(viewer->frame().size(), QSize(kW, kH));
+        nativeGesture(*viewer, Qt::EndNativeGesture, 0);
+        windowImage(*viewer, 2);
+        QCOMPARE(viewer->frame().size(), QSize(2 * kW, 2 * kH));
+
         viewer->setReducedWhileDragging(false);
         mouse(*viewer, QEvent::MouseButtonPress, at, Qt::LeftButton);
         mouse(*viewer, QEvent::MouseMove, at += QPointF(10, 0), Qt::LeftButton);

@@ -304,8 +304,13 @@ void Viewer3D::wheelEvent(QWheelEvent* event)
     // Touchpads report exact pixels; wheels report 120 per notch, scrolling
     // up (away from the user) as positive, which zooms in.
     const double dy = !event->pixelDelta().isNull() ? -event->pixelDelta().y() : -event->angleDelta().y();
+    // A touchpad's continuous scroll (with phases) draws like a drag until it ends.
+    if (event->phase() == Qt::ScrollBegin || event->phase() == Qt::ScrollUpdate)
+        beginDrag();
     if (dy != 0)
         setZoom(zoom_ * std::pow(kWheelBase, -dy));
+    if (event->phase() == Qt::ScrollEnd)
+        endDrag();
     event->accept();
 }
 
@@ -406,25 +411,30 @@ bool Viewer3D::touchEvent(QTouchEvent* event)
     return true;
 }
 
+// A touchpad pinch draws like a drag: at 1× until it ends.
+void Viewer3D::beginNativePinch()
+{
+    zoomAtStart_ = zoom_;
+    nativeScale_ = 1;
+    nativePinch_ = true;
+    beginDrag();
+}
+
 // Touchpad pinches: each update carries the change of scale since the last.
 bool Viewer3D::nativeGestureEvent(QNativeGestureEvent* event)
 {
     switch (event->gestureType()) {
-    case Qt::BeginNativeGesture:
-        zoomAtStart_ = zoom_;
-        nativeScale_ = 1;
-        nativePinch_ = true;
-        break;
+    case Qt::BeginNativeGesture: beginNativePinch(); break;
     case Qt::ZoomNativeGesture:
-        if (!nativePinch_) { // some touchpads send no begin
-            zoomAtStart_ = zoom_;
-            nativeScale_ = 1;
-            nativePinch_ = true;
-        }
+        if (!nativePinch_) // some touchpads send no begin
+            beginNativePinch();
         nativeScale_ *= 1 + event->value();
         setZoom(zoomAtStart_ * nativeScale_);
         break;
-    case Qt::EndNativeGesture: nativePinch_ = false; break;
+    case Qt::EndNativeGesture:
+        nativePinch_ = false;
+        endDrag();
+        break;
     default: return QWidget::event(event);
     }
     event->accept();

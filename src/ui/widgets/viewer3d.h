@@ -83,7 +83,8 @@ public:
     // rendered so far (each is one projection, sort and rasterisation).
     const QImage& frame() const { return frame_; }
     quint64 renderedFrames() const { return renderedFrames_; }
-    // Whether a drag is under way (the frame may then be drawn at 1×, see below).
+    // Whether a drag, a pinch or a touchpad scroll is under way (the frame
+    // may then be drawn at 1×, see below).
     bool dragging() const { return dragging_; }
     // When true (the default), frames drawn while a drag is under way use a
     // device pixel ratio of 1, and the first frame after it the full ratio:
@@ -123,6 +124,7 @@ private:
     void renderFrameIfNeeded(double ratio);
     bool touchEvent(QTouchEvent* event);
     bool nativeGestureEvent(QNativeGestureEvent* event);
+    void beginNativePinch();
 
     std::shared_ptr<const PreviewData> data_;
     bool lit_ = false;
