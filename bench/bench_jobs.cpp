@@ -41,7 +41,7 @@ std::optional<Pixels> photoFor(DesignKind kind, int longSide)
 BuildRequest requestFor(DesignKind kind, int longSide)
 {
     BuildRequest request;
-    request.kind = std::string(designKindName(kind));
+    request.kind = kind;
     request.params = Design::defaultParams(kind);
     request.pixels = photoFor(kind, longSide);
     return request;
@@ -56,7 +56,7 @@ void BM_PreviewJob(benchmark::State& state)
         triangles = preview.triangles.size() / 3;
         benchmark::DoNotOptimize(preview.positions.data());
     }
-    state.SetLabel(request.kind + ", " + std::to_string(triangles) + " triangles");
+    state.SetLabel(std::string(designKindName(request.kind)) + ", " + std::to_string(triangles) + " triangles");
 }
 
 // One folder per run, reused by every iteration; the written files are
@@ -105,7 +105,7 @@ void BM_ExportJob(benchmark::State& state)
             break;
         }
     }
-    state.SetLabel(request.kind + ", " + std::to_string(result.parts.size()) + " files, " +
+    state.SetLabel(std::string(designKindName(request.kind)) + ", " + std::to_string(result.parts.size()) + " files, " +
                    std::to_string(result.bytes / 1000) + " kB");
 }
 

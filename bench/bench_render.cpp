@@ -48,7 +48,7 @@ Pixels ringPhoto()
 // cell budget.
 Mesh preview(DesignKind kind, const Json& params, const std::optional<Pixels>& photo = std::nullopt)
 {
-    return buildMesh(std::string(designKindName(kind)), params, photo, true, std::nullopt);
+    return buildMesh(kind, params, photo, true, std::nullopt);
 }
 
 // A lithophane's preview: 120 mm wide, cell max(√(W · (W / a) / 20,000), 0.3)

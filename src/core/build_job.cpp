@@ -27,12 +27,11 @@ double aspectOf(const std::optional<Pixels>& pixels)
     return a > 0 ? a : 1;
 }
 
-DesignKind kindNamed(const std::string& name)
+DesignKind checkedKind(DesignKind kind)
 {
-    const std::optional<DesignKind> kind = designKindFromName(name);
-    if (!kind)
-        throw std::invalid_argument("unknown kind: " + name);
-    return *kind;
+    if (static_cast<std::size_t>(kind) >= kDesignKinds.size())
+        throw std::invalid_argument("unknown kind: " + std::to_string(static_cast<int>(kind)));
+    return kind;
 }
 
 const Json& paramsOf(const BuildRequest& request)
@@ -61,12 +60,8 @@ public:
             return;
         std::string suffix;
         if (!key.empty()) {
-            std::string name = key;
-            if (request_.names.is_object()) {
-                const auto entry = request_.names.find(key);
-                if (entry != request_.names.end() && entry->is_string())
-                    name = entry->get<std::string>();
-            }
+            const auto entry = request_.names.find(key);
+            const std::string& name = entry != request_.names.end() ? entry->second : key;
             suffix.append("_").append(safeFileName(name, key));
             if (copies >= 2)
                 suffix.append("_x").append(std::to_string(copies));
@@ -133,13 +128,13 @@ double monumentCell(const MonumentParams& p, const Pixels& pixels, const std::op
     return std::max(std::cbrt(volume), 0.35);
 }
 
-Mesh buildMesh(const std::string& kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
+Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
                const std::optional<Pixels>& pixels2)
 {
     const double budget = preview ? kPreviewCells : kExportCells;
     const double a = aspectOf(pixels);
     const Pixels& photo = pixels ? *pixels : blank();
-    switch (kindNamed(kind)) {
+    switch (checkedKind(kind)) {
     case DesignKind::litho: {
         const LithoParams p = LithoParams::fromJson(params);
         const double w = p.width;
@@ -161,7 +156,7 @@ Mesh buildMesh(const std::string& kind, const Json& params, const std::optional<
         return buildMonument(p, photo, side, monumentCell(p, photo, side, preview));
     }
     }
-    throw std::invalid_argument("unknown kind: " + kind);
+    throw std::invalid_argument("unknown kind");
 }
 
 PreviewData previewJob(const BuildRequest& request)
@@ -179,7 +174,7 @@ PreviewData previewJob(const BuildRequest& request)
 ExportResult exportJob(const BuildRequest& request)
 {
     try {
-        const DesignKind kind = kindNamed(request.kind);
+        const DesignKind kind = checkedKind(request.kind);
         const Json& params = paramsOf(request);
         PieceWriter writer(request);
         if (kind == DesignKind::fixture) {
@@ -189,13 +184,15 @@ ExportResult exportJob(const BuildRequest& request)
             writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2), "", 1);
         }
         if (writer.result.parts.empty())
-            return ExportResult{{}, 0, "empty"};
+            return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint};
         writer.commit();
         return std::move(writer.result);
+    } catch (const std::invalid_argument& failure) {
+        return ExportResult{{}, 0, failure.what(), ExportFailure::badRequest};
     } catch (const std::exception& failure) {
-        return ExportResult{{}, 0, failure.what()};
+        return ExportResult{{}, 0, failure.what(), ExportFailure::failed};
     } catch (...) {
-        return ExportResult{{}, 0, "unknown failure"};
+        return ExportResult{{}, 0, "unknown failure", ExportFailure::failed};
     }
 }
 

@@ -6,10 +6,12 @@
 // immutable bytes, everything else is copied, so a job shares nothing mutable
 // with the thread that sent it.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/design.h"
 #include "core/image_tools.h"
 #include "core/json.h"
 #include "core/mesh.h"
@@ -22,13 +24,13 @@ inline constexpr double kPreviewVoxels = 400000;
 inline constexpr double kExportVoxels = 12000000;
 
 struct BuildRequest {
-    std::string kind;                // the kind's name; a name that matches no kind fails the job
+    DesignKind kind = DesignKind::litho; // a value outside the enumeration fails the job
     Json params;                     // the design's parameter map; anything but an object fails
     std::optional<Pixels> pixels;    // the first photo, already cropped
     std::optional<Pixels> pixels2;   // the second photo, already cropped
     std::string dir;                 // export only: the folder the files go into
     std::string base;                // export only: the base file name
-    Json names;                      // export only: part key -> display name; anything but an object is empty
+    std::map<std::string, std::string> names; // export only: part key -> display name (made file-safe again)
     bool previewBudget = false;      // export only: build at the preview budget (quick drafts)
 };
 
@@ -47,10 +49,19 @@ struct ExportedPart {
     Bounds bounds{};   // as written, standing on the bed
 };
 
+// Why an export wrote nothing usable. The caller decides on this, never on the text.
+enum class ExportFailure {
+    none,           // every piece was written
+    nothingToPrint, // no piece had a triangle; no file was made (the text is "empty")
+    badRequest,     // the request names no kind, carries no parameter map or no folder
+    failed,         // a generator or a file write failed; the text says why
+};
+
 struct ExportResult {
     std::vector<ExportedPart> parts;
     std::uint64_t bytes = 0;
-    std::optional<std::string> error; // "empty" when nothing had a triangle
+    std::optional<std::string> error; // the text shown in parentheses after "export_failed"; none on success
+    ExportFailure failure = ExportFailure::none;
 
     Bounds bounds() const { return parts.empty() ? Bounds{} : parts.front().bounds; }
 };
@@ -66,8 +77,8 @@ double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const 
                     bool preview);
 
 // Builds the kind's model at the preview or the export budget. Throws
-// std::invalid_argument for a kind name that matches no kind.
-Mesh buildMesh(const std::string& kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
+// std::invalid_argument for a value outside the enumeration.
+Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
                const std::optional<Pixels>& pixels2);
 
 // Throws (std::exception) on a bad request or a generator's failure.

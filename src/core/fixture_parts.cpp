@@ -271,17 +271,17 @@ void buildFixtureParts(const FixtureParams& input, const std::function<void(Fixt
     using namespace fixture;
     const FixtureParams params = input.clamped();
     const FixturePlan plan = planFixture(params);
-    auto hand = [&](const char* name, int copies, Mesh mesh) {
+    auto hand = [&](FixturePartKey key, int copies, Mesh mesh) {
         mesh.placeOnBed();
-        sink(FixturePart{name, copies, std::move(mesh)});
+        sink(FixturePart{std::string(fixturePartKey(key)), copies, std::move(mesh)});
     };
     if (params.type == FixtureType::floor) {
-        hand("base", 1, base(params, plan, false));
-        hand("pole", plan.sections, pole(params, plan, false));
-        hand("head", 1, head(params, plan, false));
+        hand(FixturePartKey::base, 1, base(params, plan, false));
+        hand(FixturePartKey::pole, plan.sections, pole(params, plan, false));
+        hand(FixturePartKey::head, 1, head(params, plan, false));
     } else {
-        hand("plate", 1, plate(plan, false));
-        hand("canopy", 1, canopy(params, plan, false));
+        hand(FixturePartKey::plate, 1, plate(plan, false));
+        hand(FixturePartKey::canopy, 1, canopy(params, plan, false));
     }
 }
 

@@ -11,9 +11,11 @@
 // Every female thread is the male thread widened by the clearance, so in the
 // screwed position the two are `clearance` apart all along the thread.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fixture.h"
@@ -22,9 +24,14 @@
 
 namespace vt {
 
-// One piece to export: its name key ("base", "pole", "head", "plate", "canopy";
-// shown through "part_" + name and used in the file name), how many to print,
-// and its mesh, centred on x and y with its lowest point at z = 0.
+// The name keys of the printed pieces, every one the generator hands out:
+// shown through "part_" + key and used in the file name.
+inline constexpr std::array<std::string_view, 5> kFixturePartKeys{"base", "pole", "head", "plate", "canopy"};
+enum class FixturePartKey { base, pole, head, plate, canopy };
+inline std::string_view fixturePartKey(FixturePartKey k) { return kFixturePartKeys[static_cast<std::size_t>(k)]; }
+
+// One piece to export: its name key (one of kFixturePartKeys), how many to
+// print, and its mesh, centred on x and y with its lowest point at z = 0.
 struct FixturePart {
     std::string name;
     int copies = 1;

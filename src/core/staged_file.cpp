@@ -3,24 +3,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/system_error.h"
+
 namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The system's text for an errno value; strerror_r, as writers run on several threads.
-std::string errorText(int error)
-{
-    char buffer[256] = {};
-    return ::strerror_r(error, buffer, sizeof buffer);
-}
 
 // Longest part of the final name kept in the temporary name, so that
 // the decorations cannot push a long name past the file system's limit.
@@ -69,7 +63,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
 
 std::string StagedFile::failure(int error) const
 {
-    return target_.string() + ": " + errorText(error);
+    return target_.string() + ": " + systemErrorText(error);
 }
 
 std::optional<std::string> StagedFile::open()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "core/build_job.h"
@@ -28,7 +29,7 @@ Pixels photo(int w, int h)
 BuildRequest requestFor(DesignKind kind)
 {
     BuildRequest r;
-    r.kind = designKindName(kind);
+    r.kind = kind;
     r.params = Design::defaultParams(kind);
     return r;
 }
@@ -72,6 +73,7 @@ TEST_P(EveryKind, ExportWritesFilesWhoseSizesAddUp)
     r.previewBudget = true;
     const ExportResult result = exportJob(r);
     ASSERT_FALSE(result.error) << *result.error;
+    EXPECT_EQ(result.failure, ExportFailure::none);
     ASSERT_FALSE(result.parts.empty());
     std::uint64_t total = 0;
     for (const ExportedPart& part : result.parts) {
@@ -106,15 +108,15 @@ TEST(BuildJob, FixturePiecesAreNamedFromNamesWithCopies)
 {
     struct Case {
         const char* name;
-        Json names;
+        std::map<std::string, std::string> names;
         std::vector<std::string> files;
     };
     // The default floor lamp is 1200 mm tall on a 250 mm printer: its pole is printed several times.
     const Case cases[] = {
-        {"display names", Json{{"base", "Base"}, {"pole", "Tube piece"}, {"head", "Head"}}, {"Lamp_Base.stl", "Lamp_Tube_piece_x", "Lamp_Head.stl"}},
-        {"no names", Json(), {"Lamp_base.stl", "Lamp_pole_x", "Lamp_head.stl"}},
-        {"names not a map", Json::array({1, 2}), {"Lamp_base.stl", "Lamp_pole_x", "Lamp_head.stl"}},
-        {"hostile names", Json{{"pole", "../../etc/passwd"}}, {"Lamp_base.stl", "Lamp_etcpasswd_x", "Lamp_head.stl"}},
+        {"display names", {{"base", "Base"}, {"pole", "Tube piece"}, {"head", "Head"}}, {"Lamp_Base.stl", "Lamp_Tube_piece_x", "Lamp_Head.stl"}},
+        {"no names", {}, {"Lamp_base.stl", "Lamp_pole_x", "Lamp_head.stl"}},
+        {"names of other keys", {{"plate", "Plate"}, {"x", "y"}}, {"Lamp_base.stl", "Lamp_pole_x", "Lamp_head.stl"}},
+        {"hostile names", {{"pole", "../../etc/passwd"}}, {"Lamp_base.stl", "Lamp_etcpasswd_x", "Lamp_head.stl"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,15 +175,14 @@ TEST(BuildJob, BadRequestsFailThePreviewAndBecomeExportErrors)
 {
     struct Case {
         const char* name;
-        std::string kind;
+        DesignKind kind;
         Json params;
     };
     const Case cases[] = {
-        {"unknown kind", "vase", Json::object()},
-        {"kind in capitals", "LITHO", Json::object()},
-        {"empty kind", "", Json::object()},
-        {"params not a map", "lamp", Json::array()},
-        {"params missing", "lamp", Json()},
+        {"kind past the last", static_cast<DesignKind>(kDesignKinds.size()), Json::object()},
+        {"negative kind", static_cast<DesignKind>(-1), Json::object()},
+        {"params not a map", DesignKind::lamp, Json::array()},
+        {"params missing", DesignKind::lamp, Json()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +196,7 @@ TEST(BuildJob, BadRequestsFailThePreviewAndBecomeExportErrors)
         const ExportResult result = exportJob(r);
         ASSERT_TRUE(result.error);
         EXPECT_FALSE(result.error->empty());
+        EXPECT_EQ(result.failure, ExportFailure::badRequest);
         EXPECT_TRUE(result.parts.empty());
         EXPECT_EQ(result.bytes, 0u);
         EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -215,6 +217,7 @@ TEST(BuildJob, ExportIntoAFileOrAFullDeviceReportsTheSystemError)
         const ExportResult result = exportJob(r);
         ASSERT_TRUE(result.error);
         EXPECT_NE(result.error->find(folder), std::string::npos) << *result.error;
+        EXPECT_EQ(result.failure, ExportFailure::failed);
         EXPECT_TRUE(result.parts.empty());
     }
 }
@@ -273,10 +276,10 @@ TEST(BuildJob, MedalDetailDoesNotDependOnThePhotosShape)
     // The medal is always size × size, so a tall or wide photo must not buy it more cells.
     Json params = Design::defaultParams(DesignKind::figure);
     params["mode"] = "medal";
-    const Mesh square = buildMesh("figure", params, photo(120, 120), true, std::nullopt);
+    const Mesh square = buildMesh(DesignKind::figure, params, photo(120, 120), true, std::nullopt);
     for (const auto& [w, h] : {std::pair{90, 120}, std::pair{120, 60}, std::pair{300, 20}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const Mesh other = buildMesh("figure", params, photo(w, h), true, std::nullopt);
+        const Mesh other = buildMesh(DesignKind::figure, params, photo(w, h), true, std::nullopt);
         EXPECT_NEAR(double(other.triangleCount()) / double(square.triangleCount()), 1.0, 0.1);
     }
 }
