@@ -9,25 +9,18 @@
 #include <sstream>
 
 #include "app/app_state.h"
+#include "app/design_build.h"
 #include "app/export_report.h"
 #include "app/files.h"
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/design_photos.h"
-#include "core/figure.h"
-#include "core/file_names.h"
-#include "core/raster.h"
-#include "core/render.h"
 #include "l10n/strings.h"
 
 namespace vt::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kExportSide = 2048;
-constexpr int kPreviewSide = 640;
-constexpr const char* kPartKeys[] = {"base", "pole", "head", "plate", "canopy"};
 
 // Ends a command early with its exit status; the message is already printed.
 // `reason` is what a JSON report gives as its error, empty when none is due
@@ -94,12 +87,11 @@ void warn(const std::string& message)
     std::cerr << "vitrelle-cli: " << message << '\n';
 }
 
-// Everything a build needs, whether it came from the command line or the library.
+// Everything a build needs, whether it came from the command line or the
+// library: the design (kind, parameters, name, crops) and its photos, uncropped.
 struct Inputs {
-    DesignKind kind = DesignKind::litho;
-    Json params;
-    std::optional<Pixels> pixels, pixels2;
-    std::string name;
+    Design design{"", DesignKind::litho};
+    std::optional<Pixels> photo, photo2;
 };
 
 std::string language(const Options& o)
@@ -122,17 +114,17 @@ Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
     return *pixels;
 }
 
-Pixels cropped(const Pixels& photo, const CropChoice& choice, DesignKind kind, const Json& params, bool second)
+CropRect cropFor(const CropChoice& choice, const Pixels& photo, DesignKind kind, const Json& params, bool second)
 {
     switch (choice.mode) {
     case CropChoice::Mode::automatic:
-        return photo.crop(proposeCrop(kind, params, photo, second));
+        return proposeCrop(kind, params, photo, second);
     case CropChoice::Mode::full:
-        return photo;
+        return kFullFrame;
     case CropChoice::Mode::rect:
-        return photo.crop(choice.rect);
+        return choice.rect;
     }
-    return photo;
+    return kFullFrame;
 }
 
 Json readParamsFile(const std::string& path)
@@ -150,26 +142,31 @@ Json readParamsFile(const std::string& path)
 
 Inputs inputsFromCommandLine(const Options& o, const Tr& tr)
 {
-    Inputs in;
-    in.kind = *designKindFromName(o.kind);
-    in.params = Design::defaultParams(in.kind);
+    const DesignKind kind = *designKindFromName(o.kind);
+    Json params = Design::defaultParams(kind);
     if (!o.paramsFile.empty()) {
         const Json file = readParamsFile(o.paramsFile);
         for (const auto& [key, value] : file.items())
-            in.params[key] = value;
+            params[key] = value;
     }
     for (const auto& [key, value] : o.sets)
-        in.params[key] = value;
-    in.name = o.name.value_or("");
+        params[key] = value;
+    Inputs in{Design("", kind, {.name = o.name.value_or(""), .params = std::move(params)}), std::nullopt,
+              std::nullopt};
+    Design& d = in.design;
 
-    const int side = o.preview ? kPreviewSide : kExportSide;
-    if (usesPhoto(in.kind)) {
-        if (o.photo.empty())
+    const int side = photoSide(!o.preview);
+    if (usesPhoto(kind)) {
+        if (o.photo.empty()) {
             warn("no --photo given: the " + o.kind + " is built from a plain light grey image");
-        else
-            in.pixels = cropped(decodePhoto(o.photo, side, tr), o.crop, in.kind, in.params, false);
-        if (!o.photo2.empty())
-            in.pixels2 = cropped(decodePhoto(o.photo2, side, tr), o.crop2, in.kind, in.params, true);
+        } else {
+            in.photo = decodePhoto(o.photo, side, tr);
+            d.crop = cropFor(o.crop, *in.photo, kind, d.params, false);
+        }
+        if (!o.photo2.empty()) {
+            in.photo2 = decodePhoto(o.photo2, side, tr);
+            d.crop2 = cropFor(o.crop2, *in.photo2, kind, d.params, true);
+        }
     } else if (!o.photo.empty() || !o.photo2.empty()) {
         warn("a " + o.kind + " is made without photos: --photo is ignored");
     }
@@ -191,39 +188,26 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr)
     const std::unique_ptr<AppState> state = AppState::loadReadOnly();
     if (state->libraryUnreadable())
         stop(kFailed, kLibraryUnreadable);
-    const Design& design = findDesign(*state, o.design);
-    Inputs in{design.kind, design.params, std::nullopt, std::nullopt, design.name};
-    if (!usesPhoto(in.kind))
+    Inputs in{findDesign(*state, o.design), std::nullopt, std::nullopt};
+    if (!usesPhoto(in.design.kind))
         return in;
-    Files files;
-    const int side = o.preview ? kPreviewSide : kExportSide;
-    auto load = [&](const std::string& image, const CropRect& crop) -> std::optional<Pixels> {
-        if (image.empty())
-            return std::nullopt;
-        const QString name = QString::fromStdString(image);
-        if (!isBareFileName(name))
+    for (const std::string& image : {in.design.image, in.design.image2})
+        if (!image.empty() && !isBareFileName(QString::fromStdString(image)))
             fail(tr, "photo_failed", image + ": not a plain file name");
-        const std::optional<Pixels> photo = files.loadPixels(name, side);
-        if (!photo)
-            fail(tr, "photo_failed", files.imagePath(name).toStdString());
-        return photo->crop(crop);
-    };
-    in.pixels = load(design.image, design.crop);
-    in.pixels2 = load(design.image2, design.crop2);
-    if (!in.pixels)
+    Files files;
+    DesignPhotos photos = loadDesignPhotos(files, in.design, photoSide(!o.preview));
+    if (photos.unreadable)
+        fail(tr, "photo_failed", photos.unreadable->toStdString());
+    in.photo = std::move(photos.photo);
+    in.photo2 = std::move(photos.photo2);
+    if (!in.photo)
         warn("the design has no photo: it is built from a plain light grey image");
     return in;
 }
 
-// The model part of a job request; exports add the folder and names.
 BuildRequest requestFor(const Inputs& in)
 {
-    BuildRequest request;
-    request.kind = std::string(designKindName(in.kind));
-    request.params = in.params;
-    request.pixels = in.pixels;
-    request.pixels2 = in.pixels2;
-    return request;
+    return buildRequest(in.design, in.photo, in.photo2);
 }
 
 Inputs gatherInputs(const Options& o, const Tr& tr)
@@ -258,15 +242,11 @@ int exportFiles(const Options& o)
         fail(tr, "export_failed", o.out + ": " + (error ? error.message() : std::string("not a folder")));
 
     BuildRequest request = requestFor(in);
-    request.dir = out.string();
-    request.base = safeFileName(in.name, "Vitrelle");
+    setExportTarget(request, out.string(), in.design.name, tr);
     request.previewBudget = o.preview;
-    request.names = Json::object();
-    for (const char* key : kPartKeys)
-        request.names[key] = safeFileName(asciiName(tr(std::string("part_") + key)), key);
 
     ExportResult result = exportJob(request);
-    if (result.error && *result.error == "empty")
+    if (result.failure == ExportFailure::nothingToPrint)
         result.error = "the model has nothing to print";
     if (o.json)
         std::cout << jsonText(resultJson(result)) << '\n';
@@ -277,7 +257,7 @@ int exportFiles(const Options& o)
     if (o.json)
         return kSuccess;
 
-    const ExportReport report = exportReport(result, in.kind, tr);
+    const ExportReport report = exportReport(result, in.design.kind, tr);
     std::cout << report.title << '\n' << out.string() << "\n\n";
     for (const ExportedPart& part : result.parts)
         std::cout << part.path << '\n';
@@ -300,22 +280,16 @@ int renderPicture(const Options& o)
         stop(kFailed, std::string("the preview could not be built (") + failure.what() + ")");
     }
 
-    // The editor's starting view of each kind.
-    const bool flatFigure = in.kind == DesignKind::figure && FigureParams::fromJson(in.params).mode != FigureMode::stand;
+    const ViewStart start = startingView(in.design.kind, in.design.params);
     RenderSettings settings;
     settings.width = o.width;
     settings.height = o.height;
-    settings.lit = o.lit.value_or(in.kind == DesignKind::litho);
-    settings.yaw = o.yaw.value_or(in.kind == DesignKind::litho ? -0.3 : -0.5);
-    settings.pitch = o.pitch.value_or(flatFigure ? 0.9 : in.kind == DesignKind::fixture ? 0.15 : 0.3);
+    settings.lit = o.lit.value_or(start.lit);
+    settings.yaw = o.yaw.value_or(start.yaw);
+    settings.pitch = o.pitch.value_or(start.pitch);
 
-    RgbaImage image{o.width, o.height, std::vector<std::uint32_t>(static_cast<std::size_t>(o.width) * o.height)};
-    paintBackground(image, settings.lit);
-    Renderer renderer;
-    if (const auto batch = renderer.render(previewOf(data), settings))
-        fillTriangles(image, *batch);
-
-    const QImage picture(image.bytes().data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
+    PreviewPainter painter;
+    const QImage picture = toQImage(painter.paint(data, settings));
     if (const auto error = writePngFile(picture, fs::path(o.png)))
         stop(kFailed, "cannot write " + *error);
     std::cout << fs::absolute(o.png).string() << '\n';

@@ -123,10 +123,11 @@ TEST(Cli, ReportNamesTheFilesInTheChosenLanguage)
     EXPECT_FALSE(de.out.contains(QStringLiteral("Part ready!")));
 }
 
+// The program's exit status and where its messages go; the full tables of
+// cases run in-process in cli_options_test.cpp.
 TEST(Cli, BadInputGetsItsMessageAndStatus)
 {
     const QString dir = test::freshDir();
-    const QString photo = drawPhoto(dir);
     const QString text = dir + QStringLiteral("/notes.jpg");
     {
         QFile file(text);
@@ -148,20 +149,8 @@ TEST(Cli, BadInputGetsItsMessageAndStatus)
     const Case cases[] = {
         {"no command", {}, 0, "Usage"},
         {"unknown command", {QStringLiteral("print")}, 2, "unknown command"},
-        {"unknown kind", {e, QStringLiteral("vase"), o, out}, 2, "unknown kind"},
-        {"no out", {e, QStringLiteral("lamp")}, 2, "--out"},
-        {"unknown option", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--colour")}, 2, "unknown option"},
-        {"bad crop", {e, QStringLiteral("litho"), o, out, QStringLiteral("--photo"), photo, QStringLiteral("--crop"), QStringLiteral("0.5,0,0.51,1")}, 2, "bad --crop"},
-        {"crop of three", {e, QStringLiteral("litho"), o, out, QStringLiteral("--crop"), QStringLiteral("0,0,1")}, 2, "bad --crop"},
-        {"bad set", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--set"), QStringLiteral("height")}, 2, "bad --set"},
-        {"bad language", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--lang"), QStringLiteral("it")}, 2, "unknown language"},
-        {"missing params file", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--params"), dir + QStringLiteral("/none.json")}, 2, "--params"},
-        {"params not JSON", {e, QStringLiteral("lamp"), o, out, QStringLiteral("--params"), text}, 2, "not valid JSON"},
         {"unreadable photo", {e, QStringLiteral("litho"), o, out, QStringLiteral("--photo"), text, QStringLiteral("--lang"), QStringLiteral("en")}, 1, "The photo could not be opened. ("},
-        {"missing photo file", {e, QStringLiteral("figure"), o, out, QStringLiteral("--photo"), dir + QStringLiteral("/gone.png"), QStringLiteral("--lang"), QStringLiteral("en")}, 1, "The photo could not be opened. ("},
         {"out is a file", {e, QStringLiteral("lamp"), o, aFile, QStringLiteral("--lang"), QStringLiteral("en")}, 1, "The file could not be created. ("},
-        {"unknown design", {e, QStringLiteral("--design"), QStringLiteral("nothing"), o, out}, 2, "no saved design"},
-        {"render without png", {QStringLiteral("render"), QStringLiteral("lamp")}, 2, "--png"},
         {"bad size", {QStringLiteral("render"), QStringLiteral("lamp"), QStringLiteral("--png"), out + QStringLiteral(".png"), QStringLiteral("--size"), QStringLiteral("0x10")}, 2, "bad --size"},
     };
     for (const Case& c : cases) {

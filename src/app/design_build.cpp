@@ -1,0 +1,91 @@
+#include "app/design_build.h"
+
+#include "app/files.h"
+#include "core/design_photos.h"
+#include "core/figure.h"
+#include "core/file_names.h"
+#include "core/fixture_parts.h"
+
+namespace vt {
+
+int photoSide(bool forExport)
+{
+    return forExport ? kExportSide : kEditSide;
+}
+
+BuildRequest buildRequest(DesignKind kind, const Json& params, const std::optional<Pixels>& photo,
+                          const CropRect& crop, const std::optional<Pixels>& photo2, const CropRect& crop2)
+{
+    BuildRequest request;
+    request.kind = kind;
+    request.params = params;
+    if (usesPhoto(kind)) {
+        if (photo)
+            request.pixels = photo->crop(crop);
+        if (photo2)
+            request.pixels2 = photo2->crop(crop2);
+    }
+    return request;
+}
+
+BuildRequest buildRequest(const Design& design, const std::optional<Pixels>& photo,
+                          const std::optional<Pixels>& photo2)
+{
+    return buildRequest(design.kind, design.params, photo, design.crop, photo2, design.crop2);
+}
+
+std::map<std::string, std::string> partFileNames(const Tr& tr)
+{
+    std::map<std::string, std::string> names;
+    for (const std::string_view key : kFixturePartKeys)
+        names.emplace(key, safeFileName(asciiName(tr("part_" + std::string(key))), key));
+    return names;
+}
+
+void setExportTarget(BuildRequest& request, const std::string& dir, const std::string& designName, const Tr& tr)
+{
+    request.dir = dir;
+    request.base = safeFileName(designName, "Vitrelle");
+    request.names = partFileNames(tr);
+}
+
+DesignPhotos loadDesignPhotos(Files& files, const Design& design, int side)
+{
+    DesignPhotos photos;
+    if (!usesPhoto(design.kind))
+        return photos;
+    auto load = [&](const std::string& image) -> std::optional<Pixels> {
+        if (image.empty())
+            return std::nullopt;
+        const QString name = QString::fromStdString(image);
+        std::optional<Pixels> pixels = files.loadPixels(name, side);
+        if (!pixels && !photos.unreadable)
+            photos.unreadable = files.imagePath(name);
+        return pixels;
+    };
+    photos.photo = load(design.image);
+    photos.photo2 = load(design.image2);
+    return photos;
+}
+
+ViewStart startingView(DesignKind kind, const Json& params)
+{
+    const bool flatFigure = kind == DesignKind::figure && FigureParams::fromJson(params).mode != FigureMode::stand;
+    ViewStart view;
+    view.yaw = kind == DesignKind::litho ? -0.3 : -0.5;
+    view.pitch = flatFigure ? 0.9 : kind == DesignKind::fixture ? 0.15 : 0.3;
+    view.lit = kind == DesignKind::litho;
+    return view;
+}
+
+const RgbaImage& PreviewPainter::paint(const PreviewData& data, const RenderSettings& settings)
+{
+    return painter_.paint(settings.width, settings.height, settings.lit, renderer_.render(previewOf(data), settings));
+}
+
+QImage toQImage(const RgbaImage& image)
+{
+    return QImage(image.bytes().data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888).copy();
+}
+
+} // namespace vt

@@ -1,0 +1,83 @@
+#pragma once
+// The one path from a design to what the jobs build and write, shared by the
+// editor and the command-line program: the request with its cropped photos,
+// the file-safe names of the printed parts, the viewer's starting look, and
+// the preview picture.
+#include <QImage>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/build_job.h"
+#include "core/design.h"
+#include "core/image_tools.h"
+#include "core/json.h"
+#include "core/raster.h"
+#include "core/render.h"
+#include "l10n/strings.h"
+
+namespace vt {
+
+class Files;
+
+// The longest side photos are decoded at: kEditSide for editing and previews,
+// kExportSide for an export.
+int photoSide(bool forExport);
+
+// The model part of a request: the kind, its parameter map, and each photo
+// cropped by its rectangle (Pixels::crop). Lamps and fixtures are made without
+// photos, so theirs are left out whatever is given.
+BuildRequest buildRequest(DesignKind kind, const Json& params, const std::optional<Pixels>& photo,
+                          const CropRect& crop, const std::optional<Pixels>& photo2, const CropRect& crop2);
+// The same for a design and its photos decoded uncropped.
+BuildRequest buildRequest(const Design& design, const std::optional<Pixels>& photo,
+                          const std::optional<Pixels>& photo2);
+
+// The name of each fixture part key (kFixturePartKeys) in file names: its
+// translation ("part_" + key) with accents taken off and made file-safe, the
+// key itself when nothing usable is left.
+std::map<std::string, std::string> partFileNames(const Tr& tr);
+
+// Makes `request` an export into folder `dir`: the base file name is the
+// design's name made file-safe ("Vitrelle" when nothing is left) and the parts
+// are named in tr's language.
+void setExportTarget(BuildRequest& request, const std::string& dir, const std::string& designName, const Tr& tr);
+
+// A saved design's photos, decoded uncropped at `side` through the files'
+// cache. `unreadable` is the path of the first named photo that could not be
+// decoded (that photo is then none); a photo the design does not name is none
+// without failing. Lamps and fixtures load nothing.
+struct DesignPhotos {
+    std::optional<Pixels> photo, photo2;
+    std::optional<QString> unreadable;
+};
+DesignPhotos loadDesignPhotos(Files& files, const Design& design, int side);
+
+// How the viewer first shows a kind: turned by -0.3 rad for lithophanes and
+// -0.5 for the others; tilted 0.9 rad for a figure lying flat (keychain,
+// medal), 0.15 for a fixture and 0.3 otherwise; against a light for
+// lithophanes only.
+struct ViewStart {
+    double yaw = 0;
+    double pitch = 0;
+    bool lit = false;
+};
+ViewStart startingView(DesignKind kind, const Json& params);
+
+// Paints preview frames: the background of the look, then the model as
+// `settings` show it. Keeps its scratch arrays and image between frames.
+class PreviewPainter {
+public:
+    const RgbaImage& paint(const PreviewData& data, const RenderSettings& settings);
+
+private:
+    Renderer renderer_;
+    FramePainter painter_;
+};
+
+// A copy of the picture as a Qt image (RGBA, 8 bits per channel).
+QImage toQImage(const RgbaImage& image);
+
+} // namespace vt

@@ -1,0 +1,161 @@
+// vitrelle-cli's command line and commands run inside the test program: the
+// parser's cases, and the failures a command finds only when it runs.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "test_env.h"
+
+namespace vt::cli {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error; // part of the message; empty when the line is well formed
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+class CliParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CliParse, RefusesWhatIsMalformedWithItsMessage)
+{
+    const ParseResult parsed = parseArguments(GetParam().args);
+    const std::string expected = GetParam().error;
+    if (expected.empty())
+        EXPECT_EQ(parsed.error, "");
+    else
+        EXPECT_NE(parsed.error.find(expected), std::string::npos) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliParse,
+    ::testing::ValuesIn(std::vector<ParseCase>{
+        {"noCommand", {}, ""},
+        {"help", {"--help"}, ""},
+        {"unknownCommand", {"print"}, "unknown command"},
+        {"unknownKind", {"export", "vase", "--out", "o"}, "unknown kind"},
+        {"kindInCapitals", {"export", "LITHO", "--out", "o"}, "unknown kind"},
+        {"noOut", {"export", "lamp"}, "--out"},
+        {"unknownOption", {"export", "lamp", "--out", "o", "--colour"}, "unknown option"},
+        {"optionWithoutValue", {"export", "lamp", "--out"}, "--out needs a value"},
+        {"badCrop", {"export", "litho", "--out", "o", "--crop", "0.5,0,0.51,1"}, "bad --crop"},
+        {"cropOfThree", {"export", "litho", "--out", "o", "--crop", "0,0,1"}, "bad --crop"},
+        {"cropOfFive", {"export", "litho", "--out", "o", "--crop", "0,0,1,1,1"}, "bad --crop"},
+        {"cropOutside", {"export", "litho", "--out", "o", "--crop", "0,0,1.5,1"}, "bad --crop"},
+        {"badSet", {"export", "lamp", "--out", "o", "--set", "height"}, "bad --set"},
+        {"setWithoutKey", {"export", "lamp", "--out", "o", "--set", "=3"}, "bad --set"},
+        {"badLanguage", {"export", "lamp", "--out", "o", "--lang", "it"}, "unknown language"},
+        {"kindAndDesign", {"export", "lamp", "--design", "x", "--out", "o"}, "not both"},
+        {"neitherKindNorDesign", {"export", "--out", "o"}, "name a kind"},
+        {"designWithPhoto", {"export", "--design", "x", "--out", "o", "--photo", "p.jpg"}, "takes no --photo"},
+        {"listWithKind", {"list", "lamp"}, "unknown option: lamp"},
+        {"renderWithoutPng", {"render", "lamp"}, "--png"},
+        {"badSize", {"render", "lamp", "--png", "p.png", "--size", "0x10"}, "bad --size"},
+        {"sizeTooLarge", {"render", "lamp", "--png", "p.png", "--size", "8193x10"}, "bad --size"},
+        {"badYaw", {"render", "lamp", "--png", "p.png", "--yaw", "left"}, "bad --yaw"},
+        {"fullExport", {"export", "monument", "--out", "o", "--photo", "a.jpg", "--photo2", "b.jpg", "--crop",
+                        "0.1,0,0.9,1", "--crop2", "full", "--set", "mode=twoPhotos", "--lang", "de", "--preview",
+                        "--json"}, ""},
+        {"fullRender", {"render", "figure", "--png", "p.png", "--size", "800x600", "--unlit", "--yaw", "0.5",
+                        "--pitch", "-0.2"}, ""},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliParse, ValuesLandInTheirFields)
+{
+    const ParseResult parsed = parseArguments({"export", "monument", "--out", "prints", "--photo", "a.jpg",
+                                               "--crop2", "full", "--crop", "0.1,0,0.9,1", "--set", "height=90",
+                                               "--set", "mode=twoPhotos", "--set", "tags=[1,2]", "--name", "Tower",
+                                               "--lang", "fr", "--preview"});
+    ASSERT_EQ(parsed.error, "");
+    const Options& o = parsed.options;
+    EXPECT_EQ(o.command, Command::exportFiles);
+    EXPECT_EQ(o.kind, "monument");
+    EXPECT_EQ(o.out, "prints");
+    EXPECT_EQ(o.photo, "a.jpg");
+    EXPECT_EQ(o.crop.mode, CropChoice::Mode::rect);
+    EXPECT_EQ(o.crop.rect, (CropRect{0.1, 0, 0.9, 1}));
+    EXPECT_EQ(o.crop2.mode, CropChoice::Mode::full);
+    ASSERT_EQ(o.sets.size(), 3u);
+    EXPECT_EQ(o.sets[0].second, Json(90));
+    EXPECT_EQ(o.sets[1].second, Json("twoPhotos"));
+    EXPECT_EQ(o.sets[2].second, Json::array({1, 2}));
+    EXPECT_EQ(o.name, "Tower");
+    EXPECT_EQ(o.language, "fr");
+    EXPECT_TRUE(o.preview);
+    EXPECT_FALSE(o.json);
+}
+
+TEST(CliParse, SetReadsJsonWhenItIsJsonAndTextOtherwise)
+{
+    struct Case {
+        const char* text;
+        Json value;
+    };
+    const Case cases[] = {
+        {"a=3", Json(3)},          {"a=3.0", Json(3.0)},  {"a=true", Json(true)},
+        {"a=grid", Json("grid")},  {"a=\"x\"", Json("x")}, {"a=", Json("")},
+        {"a=b=c", Json("b=c")},    {"a=[1,", Json("[1,")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto set = parseSet(c.text);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->first, "a");
+        EXPECT_EQ(set->second, c.value);
+        // 3 and 3.0 stay apart: parameter maps rely on it.
+        EXPECT_EQ(set->second.is_number_integer(), c.value.is_number_integer());
+    }
+}
+
+// Failures found only when a well-formed command runs: each has its exit
+// status and the message on standard error, and writes nothing.
+TEST(CliRun, FailuresOfAWellFormedCommandGetTheirStatus)
+{
+    const QString dir = test::freshDir();
+    const std::string text = (dir + QStringLiteral("/notes.jpg")).toStdString();
+    {
+        QFile file(QString::fromStdString(text));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    const std::string d = dir.toStdString();
+    const std::string out = d + "/out";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing params file", {"export", "lamp", "--out", out, "--params", d + "/none.json"}, kUsageError, "--params"},
+        {"params not JSON", {"export", "lamp", "--out", out, "--params", text}, kUsageError, "not valid JSON"},
+        {"unreadable photo", {"export", "litho", "--out", out, "--photo", text, "--lang", "en"}, kFailed, "The photo could not be opened. ("},
+        {"missing photo file", {"export", "figure", "--out", out, "--photo", d + "/gone.png", "--lang", "en"}, kFailed, "The photo could not be opened. ("},
+        {"out is a file", {"export", "lamp", "--out", text, "--lang", "en"}, kFailed, "The file could not be created. ("},
+        {"unknown design", {"export", "--design", "nothing", "--out", out}, kUsageError, "no saved design"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParseResult parsed = parseArguments(c.args);
+        ASSERT_EQ(parsed.error, "");
+        ::testing::internal::CaptureStderr();
+        const int status = run(parsed.options);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << said;
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_FALSE(QDir(QString::fromStdString(out)).exists());
+    }
+}
+
+} // namespace
+} // namespace vt::cli
