@@ -91,13 +91,10 @@ AppState::AppState(QString storePath, bool storageFailed)
     : storePath_(std::move(storePath))
     , storageFailed_(storageFailed)
 {
-    writer_.setMaxThreadCount(1);
 }
 
-AppState::~AppState()
-{
-    writer_.waitForDone();
-}
+// The writer, destroyed first, lets the queued writes finish.
+AppState::~AppState() = default;
 
 std::unique_ptr<AppState> AppState::loadReadOnly(const QString& storePath)
 {
@@ -199,24 +196,37 @@ Json AppState::toJson() const
     return out;
 }
 
+void AppState::finishSave(bool ok)
+{
+    lastSaveFailed_ = !ok;
+    emit saveFinished(ok);
+}
+
 void AppState::save()
 {
-    if (storageFailed_ || readOnly_)
+    if (readOnly_)
         return;
+    if (storageFailed_) {
+        // Nothing can be written: say so the same way a failed write does,
+        // later, so that every save answers alike.
+        QMetaObject::invokeMethod(this, [this] { finishSave(false); }, Qt::QueuedConnection);
+        return;
+    }
     // The text is fixed now; the write happens on the writer thread. Invalid
     // UTF-8 in a name is replaced rather than failing the whole save.
-    const QString text = QString::fromStdString(toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
-    const std::uint64_t ticket = ++latestSave_;
-    writer_.start([this, text, ticket] {
-        if (ticket != latestSave_.load())
-            return; // a newer state is queued behind this one
-        writeStore(storePath_, stateKey(), text);
-    });
+    struct Write {
+        QString path;
+        QString text;
+    };
+    Write write{storePath_, QString::fromStdString(toJson().dump(-1, ' ', false, Json::error_handler_t::replace))};
+    writer_.run(std::move(write), [](const Write& w) { return writeStore(w.path, stateKey(), w.text); }, nullptr,
+                [this](JobOutcome<bool> outcome) { finishSave(outcome.ok() && *outcome.result); },
+                JobOptions{"state", true});
 }
 
 void AppState::waitForSaves()
 {
-    writer_.waitForDone();
+    writer_.waitUntilIdle();
 }
 
 void AppState::changed()

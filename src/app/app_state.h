@@ -7,7 +7,6 @@
 // under kStateKey. Qt writes that file through QSaveFile: a temporary file in the
 // same folder, fdatasync, then rename over the old one, so a crash or power loss
 // leaves either the old or the new file, never a torn one.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,9 +15,9 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QVariant>
 
+#include "app/job_runner.h"
 #include "core/design.h"
 #include "core/json.h"
 #include "l10n/strings.h"
@@ -89,10 +88,17 @@ public:
     // Starts writing the whole current state without waiting for it. Writes are
     // done one at a time in the order they were started; a write overtaken by a
     // newer one before it began is skipped, so the newest state always ends up
-    // stored. Failed writes are ignored. Nothing is written after a failed load.
+    // stored. Each write that runs ends in saveFinished. Nothing is written
+    // after a failed load; such a save ends as a failed one. Whatever the
+    // outcome, the state in memory and the store's earlier contents are kept.
     void save();
-    // Blocks until every write started so far has finished (or failed).
+    // Blocks until every write started so far has finished (or failed). Their
+    // saveFinished signals arrive through the event loop afterwards.
     void waitForSaves();
+    // True when the latest write that ended failed (or the store could not be
+    // opened at load and a save was asked for); the next write that succeeds
+    // clears it.
+    bool lastSaveFailed() const { return lastSaveFailed_; }
 
     // Notifies the listeners, then starts save().
     void changed();
@@ -121,11 +127,18 @@ public:
 signals:
     // Emitted by changed(): every listener rebuilds from the state.
     void stateChanged();
+    // A write ended (on this object's thread, in the order the writes ran);
+    // `ok` is false when the store was not written. lastSaveFailed() already
+    // tells the same when a listener runs.
+    void saveFinished(bool ok);
 
 private:
     static std::unique_ptr<AppState> loadState(const QString& storePath, const std::string& systemLanguage,
                                                bool readOnly);
     AppState(QString storePath, bool storageFailed);
+
+    // On this object's thread, when a write has ended.
+    void finishSave(bool ok);
 
     // Copies an undecodable stored value to an aside key unless an identical
     // copy is already there.
@@ -138,13 +151,13 @@ private:
     std::string language_ = "en";
     std::vector<Design> designs_;
     std::int64_t idCounter_ = 0;
+    bool lastSaveFailed_ = false;
 
     // One writer thread: writes never overlap and never complete out of order.
-    // The destructor drains it before any member goes.
-    QThreadPool writer_;
-    // Number of the newest save started; a queued write with an older number
-    // has been overtaken and is skipped.
-    std::atomic<std::uint64_t> latestSave_{0};
+    // Every write shares one slot, so a write still queued is replaced by a
+    // newer one; writes must finish, so destroying the runner (first, as the
+    // last member) waits for them.
+    JobRunner writer_{1};
 };
 
 } // namespace vt

@@ -39,6 +39,7 @@ WorkerThreads::WorkerThreads(int maxThreads)
 
 WorkerThreads::~WorkerThreads()
 {
+    close();
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -48,14 +49,71 @@ WorkerThreads::~WorkerThreads()
         thread.join();
 }
 
-void WorkerThreads::start(std::unique_ptr<Work> work)
+std::vector<quint64> WorkerThreads::close()
 {
+    std::vector<quint64> tickets;
+    std::vector<std::unique_ptr<Work>> dropped; // destroyed outside the lock
     const std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
+    closed_ = true;
+    std::erase_if(queue_, [&](Queued& queued) {
+        if (queued.mustFinish)
+            return false;
+        tickets.push_back(queued.ticket);
+        dropped.push_back(std::move(queued.work));
+        return true;
+    });
+    if (queue_.empty() && running_ == 0)
+        idleChanged_.notify_all();
+    return tickets;
+}
+
+std::optional<quint64> WorkerThreads::start(Queued queued)
+{
+    std::optional<quint64> replaced;
+    std::unique_ptr<Work> old; // destroyed outside the lock
+    const std::lock_guard lock(mutex_);
+    if (closed_ && !queued.mustFinish) {
+        old = std::move(queued.work);
+        return queued.ticket;
+    }
+    if (!queued.slot.empty()) {
+        const auto same = std::find_if(queue_.begin(), queue_.end(),
+                                       [&](const Queued& q) { return q.slot == queued.slot; });
+        if (same != queue_.end()) {
+            replaced = same->ticket;
+            old = std::move(same->work);
+            queue_.erase(same);
+        }
+    }
+    queue_.push_back(std::move(queued));
     if (idle_ == 0 && threads_.size() < maxThreads_)
         threads_.emplace_back([this] { loop(); });
     else
         wake_.notify_one();
+    return replaced;
+}
+
+std::vector<quint64> WorkerThreads::dropOwnedBy(const void* owner)
+{
+    std::vector<quint64> tickets;
+    std::vector<std::unique_ptr<Work>> dropped;
+    const std::lock_guard lock(mutex_);
+    std::erase_if(queue_, [&](Queued& queued) {
+        if (queued.owner != owner || queued.mustFinish)
+            return false;
+        tickets.push_back(queued.ticket);
+        dropped.push_back(std::move(queued.work));
+        return true;
+    });
+    if (queue_.empty() && running_ == 0)
+        idleChanged_.notify_all();
+    return tickets;
+}
+
+void WorkerThreads::waitUntilIdle()
+{
+    std::unique_lock lock(mutex_);
+    idleChanged_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
 void WorkerThreads::loop()
@@ -67,12 +125,16 @@ void WorkerThreads::loop()
         --idle_;
         if (queue_.empty())
             return;
-        std::unique_ptr<Work> work = std::move(queue_.front());
+        std::unique_ptr<Work> work = std::move(queue_.front().work);
         queue_.pop_front();
+        ++running_;
         lock.unlock();
         work->run();
         work.reset();
         lock.lock();
+        --running_;
+        if (queue_.empty() && running_ == 0)
+            idleChanged_.notify_all();
     }
 }
 
@@ -84,10 +146,29 @@ JobRunner::JobRunner(int maxThreads, QObject* parent)
 }
 
 // Jobs still running keep only their own copies and the closed mailbox; the
-// worker threads then end with them.
+// worker threads (destroyed after this body) drop what may be dropped and end
+// with the rest.
 JobRunner::~JobRunner()
 {
     mailbox_->close();
+}
+
+void JobRunner::shutDown()
+{
+    for (const quint64 ticket : threads_.close())
+        waiting_.erase(ticket);
+}
+
+void JobRunner::watch(QObject* receiver)
+{
+    if (!watched_.insert(receiver).second)
+        return;
+    // The receiver is half destroyed when this runs: only its address is used.
+    connect(receiver, &QObject::destroyed, this, [this, receiver] {
+        watched_.erase(receiver);
+        for (const quint64 ticket : threads_.dropOwnedBy(receiver))
+            waiting_.erase(ticket);
+    });
 }
 
 void JobRunner::deliverArrivals()

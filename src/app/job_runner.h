@@ -5,11 +5,25 @@
 // request to one of its worker threads, runs the function there and hands the
 // result, or the text of the exception that ended it, back to a callback on
 // the runner's own thread (the interface thread). The two sides share nothing
-// but the two hand-over queues below, both guarded by standard mutexes: the
-// worker threads are the runner's own rather than a QThreadPool, so that a
-// thread checker sees every hand-over (Qt's pool synchronises inside a library
-// it cannot see into). Jobs are never cancelled; the ticket of each run lets a
-// caller number its requests and keep only the newest answer.
+// but the hand-over queues below, guarded by standard mutexes: the worker
+// threads are the runner's own rather than a QThreadPool, so that a thread
+// checker sees every hand-over (Qt's pool synchronises inside a library it
+// cannot see into). This is the application's one way of running work off the
+// interface thread: build jobs, photo decoding and the state's writes.
+//
+// A running job is never cancelled; the ticket of each run lets a caller
+// number its requests and keep only the newest answer. What may be dropped is
+// work that has not started:
+// - a request naming a slot ("preview of editor 3") replaces the request of
+//   the same slot still waiting for a thread, which then never runs and is
+//   never answered;
+// - when a receiver is destroyed (a screen closes), its waiting requests are
+//   dropped, unless they must finish;
+// - when the runner is destroyed, every waiting request that need not finish
+//   is dropped, and the destructor waits only for the jobs already running
+//   and the waiting ones that must finish (exports, saves), so that no file is
+//   left half-written. The application's runner lives until the program ends,
+//   so that wait is the exit's, never a closing screen's.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,9 +35,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -80,8 +96,18 @@ struct Work {
     virtual void run() = 0;
 };
 
+// A job in the queue, with what decides whether it may be dropped unstarted.
+struct Queued {
+    quint64 ticket = 0;
+    std::string slot;           // empty: none
+    const void* owner = nullptr; // the receiver, compared only, never used
+    bool mustFinish = false;
+    std::unique_ptr<Work> work;
+};
+
 // Up to `maxThreads` threads, started as work arrives, taking work in order.
-// The destructor lets the threads finish everything queued, then joins them.
+// The destructor drops the queued work that need not finish, lets the threads
+// end the rest, then joins them.
 class WorkerThreads {
 public:
     explicit WorkerThreads(int maxThreads);
@@ -89,17 +115,30 @@ public:
     WorkerThreads(const WorkerThreads&) = delete;
     WorkerThreads& operator=(const WorkerThreads&) = delete;
 
-    void start(std::unique_ptr<Work> work);
+    // Queues the work; when it names a slot, first removes the queued work of
+    // that slot and returns its ticket. After close(), work that need not
+    // finish is dropped at once and its own ticket returned.
+    std::optional<quint64> start(Queued queued);
+    // Removes the queued work of `owner` that need not finish; returns the tickets removed.
+    std::vector<quint64> dropOwnedBy(const void* owner);
+    // Removes the queued work that need not finish and refuses such work from
+    // now on; returns the tickets removed. Never waits.
+    std::vector<quint64> close();
+    // Blocks until nothing is queued or running.
+    void waitUntilIdle();
 
 private:
     void loop();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::unique_ptr<Work>> queue_;
+    std::condition_variable idleChanged_;
+    std::deque<Queued> queue_;
     std::vector<std::thread> threads_;
     std::size_t maxThreads_;
     std::size_t idle_ = 0;
+    std::size_t running_ = 0;
+    bool closed_ = false;
     bool stopping_ = false;
 };
 
@@ -137,34 +176,55 @@ private:
 
 } // namespace job_detail
 
+// How a request may be dropped before it starts (see the top of this file).
+struct JobOptions {
+    // Non-empty: a newer request of the same slot replaces this one while it waits.
+    std::string slot;
+    // Exports and saves: never dropped unstarted, waited for when the runner goes.
+    bool mustFinish = false;
+};
+
 class JobRunner : public QObject {
     Q_OBJECT
 public:
     // Jobs run on up to `maxThreads` threads of the runner's own (the
     // machine's core count when 0). Callbacks run on the thread the runner
-    // lives on. Destroying the runner drops the answers still to come and
-    // waits for the jobs already started or queued to end.
+    // lives on. Destroying the runner drops the answers still to come and the
+    // waiting requests that need not finish, then waits for the running jobs
+    // and the requests that must finish.
     explicit JobRunner(int maxThreads = 0, QObject* parent = nullptr);
     ~JobRunner() override;
 
     // Runs job(request) on a worker thread and later calls done(outcome) on this
     // runner's thread. When `receiver` (optional, living on the runner's
-    // thread) or the runner is destroyed first, done is not called; the job
-    // still runs to its end on its own copies. Returns the request's ticket,
-    // counting from 1 in call order.
+    // thread) or the runner is destroyed first, done is not called; a job
+    // already running still runs to its end on its own copies. Returns the
+    // request's ticket, counting from 1 in call order.
     //
     // `request` is taken by value and moved into the task, so the job never
     // sees the caller's object; `job` is moved there too and must not capture
     // references to data the interface thread changes. `done` never leaves
     // the runner's thread.
     template <typename Request, typename Job, typename Done>
-    quint64 run(Request request, Job job, QObject* receiver, Done done);
+    quint64 run(Request request, Job job, QObject* receiver, Done done, JobOptions options = {});
 
-    // Jobs started whose answer has not been handled yet.
+    // Requests sent whose answer has not been handled yet (dropped ones are not counted).
     int pending() const { return int(waiting_.size()); }
+
+    // Blocks until no job is waiting or running; their answers arrive through
+    // the event loop afterwards. For the program's exit and for tests: the
+    // interface never waits for its jobs.
+    void waitUntilIdle() { threads_.waitUntilIdle(); }
+
+    // The first step of the program's exit, taken when its window closes:
+    // drops every waiting request that need not finish and every one sent
+    // later, without waiting for anything. Running jobs and requests that must
+    // finish go on; destroying the runner then waits for them.
+    void shutDown();
 
 private:
     Q_INVOKABLE void deliverArrivals();
+    void watch(QObject* receiver);
 
     struct Waiting {
         bool guarded = false;
@@ -175,12 +235,14 @@ private:
     std::shared_ptr<job_detail::Mailbox> mailbox_;
     quint64 lastTicket_ = 0;
     std::unordered_map<quint64, Waiting> waiting_;
+    // Receivers whose destruction drops their waiting requests.
+    std::unordered_set<const QObject*> watched_;
     // Last, so that it is destroyed (and waits for its threads) first.
     job_detail::WorkerThreads threads_;
 };
 
 template <typename Request, typename Job, typename Done>
-quint64 JobRunner::run(Request request, Job job, QObject* receiver, Done done)
+quint64 JobRunner::run(Request request, Job job, QObject* receiver, Done done, JobOptions options)
 {
     using Result = std::decay_t<std::invoke_result_t<Job&, const Request&>>;
     using Outcome = JobOutcome<Result>;
@@ -190,7 +252,12 @@ quint64 JobRunner::run(Request request, Job job, QObject* receiver, Done done)
     const quint64 ticket = ++lastTicket_;
     waiting_[ticket] = Waiting{receiver != nullptr, receiver,
         [done = std::move(done)](void* outcome) mutable { done(std::move(*static_cast<Outcome*>(outcome))); }};
-    threads_.start(std::make_unique<TaskType>(ticket, std::move(request), std::move(job), mailbox_));
+    if (receiver)
+        watch(receiver);
+    const std::optional<quint64> replaced = threads_.start(job_detail::Queued{ticket, std::move(options.slot), receiver,
+        options.mustFinish, std::make_unique<TaskType>(ticket, std::move(request), std::move(job), mailbox_)});
+    if (replaced)
+        waiting_.erase(*replaced);
     return ticket;
 }
 

@@ -395,6 +395,66 @@ TEST_F(AppStateTest, FailedWriteIsIgnoredAndTheNextChangeWritesAgain)
     EXPECT_EQ(storedJson()->dump(), state->toJson().dump());
 }
 
+// A write that fails must never pass for a saved design: the listeners learn
+// it, the state keeps what is in memory and the store keeps what it held, and
+// the next write that gets through clears the warning.
+TEST_F(AppStateTest, FailedWriteIsReportedUntilTheNextGoodOne)
+{
+    const auto state = load("en");
+    std::vector<bool> finished;
+    QObject::connect(state.get(), &AppState::saveFinished, [&](bool ok) {
+        EXPECT_EQ(state->lastSaveFailed(), !ok) << "the flag is set before listeners run";
+        finished.push_back(ok);
+    });
+    state->saveDesign(makeDesign("a"));
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_FALSE(state->lastSaveFailed());
+    const QVariant before = stored();
+
+    ASSERT_TRUE(QFile::remove(store));
+    ASSERT_TRUE(QDir().mkpath(store)); // a folder in the file's place: writes fail
+    state->saveDesign(makeDesign("b"));
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 2; }));
+    EXPECT_EQ(finished.back(), false);
+    EXPECT_TRUE(state->lastSaveFailed());
+    EXPECT_EQ(idsOf(*state), (std::vector<std::string>{"b", "a"}));
+
+    ASSERT_TRUE(QDir(store).removeRecursively());
+    state->setLanguage("de");
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 3; }));
+    EXPECT_EQ(finished.back(), true);
+    EXPECT_FALSE(state->lastSaveFailed());
+    ASSERT_TRUE(storedJson());
+    EXPECT_EQ(storedJson()->dump(), state->toJson().dump());
+    EXPECT_NE(stored(), before);
+}
+
+TEST_F(AppStateTest, SavingAfterTheStoreFailedToOpenIsAFailedSave)
+{
+    ASSERT_TRUE(QDir().mkpath(store));
+    const auto state = load("en");
+    ASSERT_TRUE(state->storageFailed());
+    std::vector<bool> finished;
+    QObject::connect(state.get(), &AppState::saveFinished, [&](bool ok) { finished.push_back(ok); });
+    state->saveDesign(makeDesign("a"));
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, std::vector<bool>{false});
+    EXPECT_TRUE(state->lastSaveFailed());
+    EXPECT_EQ(idsOf(*state), std::vector<std::string>{"a"});
+}
+
+TEST_F(AppStateTest, ReadOnlyStateNeverReportsASave)
+{
+    const auto state = AppState::loadReadOnly(store);
+    int finished = 0;
+    QObject::connect(state.get(), &AppState::saveFinished, [&](bool) { ++finished; });
+    state->saveDesign(makeDesign("a"));
+    state->waitForSaves();
+    EXPECT_FALSE(test::waitUntil([&] { return finished > 0; }, 200));
+    EXPECT_FALSE(state->lastSaveFailed());
+}
+
 // ------------------------------------------------------------------ write order
 
 // Every change starts a write in the background. Whatever the writes' sizes and

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <latch>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -170,6 +173,148 @@ TEST(JobRunner, RunnerMayGoWhileItsJobsRun)
     EXPECT_TRUE(ended->load());
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+}
+
+// A gate jobs wait at until it is opened (any number of times, from any thread).
+class Gate {
+public:
+    void open()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// One worker thread held by a job until released, so that what is sent next
+// stays queued for as long as a test needs.
+struct HeldRunner {
+    std::shared_ptr<Gate> release = std::make_shared<Gate>();
+    std::unique_ptr<JobRunner> runner = std::make_unique<JobRunner>(1);
+
+    HeldRunner()
+    {
+        auto started = std::make_shared<Gate>();
+        runner->run(0, [release = release, started](int x) {
+            started->open();
+            release->wait();
+            return x;
+        }, nullptr, [](JobOutcome<int>) {});
+        started->wait();
+    }
+    ~HeldRunner() { release->open(); }
+};
+
+TEST(JobRunner, NewerRequestOfASlotReplacesTheQueuedOne)
+{
+    HeldRunner held;
+    JobRunner& runner = *held.runner;
+    auto ran = std::make_shared<std::vector<int>>();
+    auto mutex = std::make_shared<std::mutex>();
+    const auto job = [ran, mutex](int x) {
+        const std::lock_guard lock(*mutex);
+        ran->push_back(x);
+        return x;
+    };
+    std::vector<int> answered;
+    const auto done = [&answered](JobOutcome<int> outcome) { answered.push_back(*outcome.result); };
+
+    runner.run(1, job, nullptr, done, {"preview of editor 1"});
+    runner.run(2, job, nullptr, done, {"preview of editor 2"});
+    runner.run(3, job, nullptr, done, {"preview of editor 1"}); // replaces 1
+    runner.run(4, job, nullptr, done);
+    runner.run(5, job, nullptr, done, {"preview of editor 1"}); // replaces 3
+    EXPECT_EQ(runner.pending(), 1 + 3);
+
+    held.release->open();
+    ASSERT_TRUE(test::waitUntil([&] { return runner.pending() == 0; }));
+    EXPECT_EQ(*ran, (std::vector<int>{2, 4, 5})) << "in queue order, the replaced ones never run";
+    EXPECT_EQ(answered, (std::vector<int>{2, 4, 5}));
+}
+
+TEST(JobRunner, RunningJobOfASlotIsNeverReplaced)
+{
+    JobRunner runner(2);
+    auto release = std::make_shared<std::latch>(1);
+    auto started = std::make_shared<std::latch>(1);
+    std::vector<int> answered;
+    const auto done = [&answered](JobOutcome<int> outcome) { answered.push_back(*outcome.result); };
+    runner.run(1, [release, started](int x) { started->count_down(); release->wait(); return x; }, nullptr, done,
+               {"slot"});
+    started->wait();
+    runner.run(2, [](int x) { return x; }, nullptr, done, {"slot"});
+    release->count_down();
+    ASSERT_TRUE(test::waitUntil([&] { return runner.pending() == 0; }));
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(answered, (std::vector<int>{1, 2}));
+}
+
+// A screen that closes takes its queued previews with it; its exports still
+// run to their end, their answers dropped.
+TEST(JobRunner, ClosingAReceiverDropsItsQueuedWorkButNotWhatMustFinish)
+{
+    HeldRunner held;
+    JobRunner& runner = *held.runner;
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto screen = std::make_unique<QObject>();
+    QObject other;
+    int answers = 0;
+    const auto count = [&answers](JobOutcome<int>) { ++answers; };
+    for (int i = 0; i < 3; ++i)
+        runner.run(i, [ran](int x) { ++*ran; return x; }, screen.get(), count, {"preview"});
+    runner.run(9, [ran](int x) { ++*ran; return x; }, screen.get(), count);
+    runner.run(7, [finished](int x) { finished->store(true); return x; }, screen.get(), count, {"", true});
+    runner.run(8, [](int x) { return x; }, &other, count);
+
+    screen.reset();
+    EXPECT_EQ(runner.pending(), 3) << "the held job, the export and the other receiver's";
+    held.release->open();
+    ASSERT_TRUE(test::waitUntil([&] { return runner.pending() == 0; }));
+    runner.waitUntilIdle();
+    EXPECT_EQ(ran->load(), 0);
+    EXPECT_TRUE(finished->load());
+    EXPECT_EQ(answers, 1);
+}
+
+// Closing the window drops the queued previews without waiting for the job
+// that runs; destroying the runner then waits only for what must finish:
+// exports still queued are written to their end.
+TEST(JobRunner, ShuttingDownDropsQueuedPreviewsAndDestroyingFinishesExports)
+{
+    HeldRunner held;
+    auto previews = std::make_shared<std::atomic<int>>(0);
+    auto exports = std::make_shared<std::atomic<int>>(0);
+    int answers = 0;
+    const auto count = [&answers](JobOutcome<int>) { ++answers; };
+    for (int i = 0; i < 5; ++i) {
+        held.runner->run(i, [previews](int x) { ++*previews; return x; }, nullptr, count, {"preview"});
+        held.runner->run(i, [previews](int x) { ++*previews; return x; }, nullptr, count);
+        held.runner->run(i, [exports](int x) { ++*exports; return x; }, nullptr, count, {"", true});
+    }
+    held.runner->shutDown(); // returns while the held job still runs
+    EXPECT_EQ(held.runner->pending(), 1 + 5);
+    held.runner->run(9, [previews](int x) { ++*previews; return x; }, nullptr, count);
+    EXPECT_EQ(held.runner->pending(), 1 + 5) << "a preview sent after shutting down is dropped at once";
+
+    std::thread([release = held.release] { release->open(); }).detach();
+    held.runner.reset();
+    EXPECT_EQ(previews->load(), 0);
+    EXPECT_EQ(exports->load(), 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 0) << "no answer after the runner is gone";
 }
 
 } // namespace
