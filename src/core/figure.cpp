@@ -10,34 +10,38 @@
 
 namespace vt {
 
+namespace {
+
+using F = FigureParams;
+
+constexpr std::array<Param<F>, 9> kFigureTable{
+    params::choice<F, &F::mode>("mode", kFigureModeNames, "fig_"),
+    // Labelled "Height" while the figure stands.
+    params::real("size", &F::size, 25, 250, params::slider("size", "mm", 0, 25, 250, 1)),
+    params::real("relief", &F::relief, 0, 6, params::slider("relief", "mm", 1, 0, 6, 0.1)),
+    params::real("base", &F::base, 1.2, 6, params::slider("base_thick", "mm", 1, 1.2, 6, 0.1)),
+    params::real("tolerance", &F::tolerance, 0.04, 0.5, params::slider("tolerance", "%", 0, 4, 50, 1, 100)),
+    params::flag("removeBg", &F::removeBg),
+    params::real("brightness", &F::brightness, -0.5, 0.5, params::slider("brightness", "", 2, -0.5, 0.5, 0)),
+    params::real("contrast", &F::contrast, 0.5, 2, params::slider("contrast", "", 2, 0.5, 2, 0)),
+    params::flag("invert", &F::invert),
+};
+
+} // namespace
+
+std::span<const Param<FigureParams>> FigureParams::table()
+{
+    return kFigureTable;
+}
+
 FigureParams FigureParams::fromJson(const Json& map)
 {
-    FigureParams p;
-    p.mode = params::readEnum<FigureMode>(map, "mode", kFigureModeNames, FigureMode::stand);
-    p.size = params::readReal(map, "size", p.size, 25, 250);
-    p.relief = params::readReal(map, "relief", p.relief, 0, 6);
-    p.base = params::readReal(map, "base", p.base, 1.2, 6);
-    p.tolerance = params::readReal(map, "tolerance", p.tolerance, 0.04, 0.5);
-    p.removeBg = params::readFlag(map, "removeBg", true);
-    p.brightness = params::readReal(map, "brightness", p.brightness, -0.5, 0.5);
-    p.contrast = params::readReal(map, "contrast", p.contrast, 0.5, 2.0);
-    p.invert = params::readFlag(map, "invert", false);
-    return p;
+    return params::read(map, table());
 }
 
 Json FigureParams::toJson() const
 {
-    Json j = Json::object();
-    j["mode"] = std::string(figureModeName(mode));
-    j["size"] = size;
-    j["relief"] = relief;
-    j["base"] = base;
-    j["tolerance"] = tolerance;
-    j["removeBg"] = removeBg;
-    j["brightness"] = brightness;
-    j["contrast"] = contrast;
-    j["invert"] = invert;
-    return j;
+    return params::write(*this, table());
 }
 
 } // namespace vt

@@ -9,6 +9,7 @@
 
 #include "core/image_tools.h"
 #include "core/json.h"
+#include "core/param_table.h"
 #include "core/litho.h"
 #include "core/mesh.h"
 
@@ -32,6 +33,9 @@ struct FigureParams {
     double contrast = 1;      // 0.5 … 2
     bool invert = false;      // dark parts high
 
+    // Every key of the map in its order, with type, range and slider; fromJson,
+    // toJson and clamping follow it.
+    static std::span<const Param<FigureParams>> table();
     // Never fails: a non-map reads as empty, bad or missing entries take their
     // defaults, reals are clamped to their ranges, the mode is matched by name.
     static FigureParams fromJson(const Json& map);

@@ -10,70 +10,44 @@ namespace vt {
 
 namespace {
 
-// A non-finite value takes its default; anything else is clamped into its range.
-double fit(double v, double fallback, double lo, double hi)
-{
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
+using X = FixtureParams;
+
+constexpr std::array<Param<X>, 12> kFixtureTable{
+    params::choice<X, &X::type>("type", kFixtureTypeNames, "fx_"),
+    params::real("height", &X::height, 200, 1800, params::slider("fx_height", "mm", 0, 200, 1800, 10)),
+    params::real("poleD", &X::poleD, 26, 60, params::slider("fx_pole", "mm", 0, 26, 60, 1)),
+    params::real("baseD", &X::baseD, 100, 300, params::slider("fx_base", "mm", 0, 100, 300, 1)),
+    params::real("baseH", &X::baseH, 16, 40, params::slider("fx_base_h", "mm", 0, 16, 40, 1)),
+    params::integer("flutes", &X::flutes, 0, 16, params::slider("fx_flutes", "", 0, 0, 16, 1, 1, 16)),
+    params::real("channel", &X::channel, 8, 16, params::slider("fx_channel", "mm", 0, 8, 16, 1)),
+    params::real("printerZ", &X::printerZ, 120, 500, params::slider("fx_printer_z", "mm", 0, 120, 500, 5)),
+    params::real("bed", &X::bed, 120, 500, params::slider("fx_bed", "mm", 0, 120, 500, 5)),
+    params::real("clearance", &X::clearance, 0.2, 0.8, params::slider("fx_clearance", "mm", 2, 0.2, 0.8, 0.05)),
+    params::real("canopyD", &X::canopyD, 70, 180, params::slider("fx_canopy_d", "mm", 0, 70, 180, 1)),
+    // Shows the plan's canopy height, which may be above the stored one.
+    params::real("canopyH", &X::canopyH, 30, 120, params::slider("fx_canopy_h", "mm", 0, 30, 120, 1)),
+};
 
 } // namespace
 
+std::span<const Param<FixtureParams>> FixtureParams::table()
+{
+    return kFixtureTable;
+}
+
 FixtureParams FixtureParams::clamped() const
 {
-    const FixtureParams d;
-    FixtureParams p = *this;
-    if (static_cast<std::size_t>(p.type) >= kFixtureTypeNames.size())
-        p.type = d.type;
-    p.height = fit(height, d.height, 200, 1800);
-    p.poleD = fit(poleD, d.poleD, 26, 60);
-    p.baseD = fit(baseD, d.baseD, 100, 300);
-    p.baseH = fit(baseH, d.baseH, 16, 40);
-    p.flutes = std::clamp(flutes, 0, 16);
-    p.channel = fit(channel, d.channel, 8, 16);
-    p.printerZ = fit(printerZ, d.printerZ, 120, 500);
-    p.bed = fit(bed, d.bed, 120, 500);
-    p.clearance = fit(clearance, d.clearance, 0.2, 0.8);
-    p.canopyD = fit(canopyD, d.canopyD, 70, 180);
-    p.canopyH = fit(canopyH, d.canopyH, 30, 120);
-    return p;
+    return params::clamp(*this, table());
 }
 
 FixtureParams FixtureParams::fromJson(const Json& map)
 {
-    using namespace params;
-    const FixtureParams d;
-    FixtureParams p;
-    p.type = readEnum<FixtureType>(map, "type", kFixtureTypeNames, d.type);
-    p.height = readReal(map, "height", d.height, 200, 1800);
-    p.poleD = readReal(map, "poleD", d.poleD, 26, 60);
-    p.baseD = readReal(map, "baseD", d.baseD, 100, 300);
-    p.baseH = readReal(map, "baseH", d.baseH, 16, 40);
-    p.flutes = readInt(map, "flutes", d.flutes, 0, 16);
-    p.channel = readReal(map, "channel", d.channel, 8, 16);
-    p.printerZ = readReal(map, "printerZ", d.printerZ, 120, 500);
-    p.bed = readReal(map, "bed", d.bed, 120, 500);
-    p.clearance = readReal(map, "clearance", d.clearance, 0.2, 0.8);
-    p.canopyD = readReal(map, "canopyD", d.canopyD, 70, 180);
-    p.canopyH = readReal(map, "canopyH", d.canopyH, 30, 120);
-    return p;
+    return params::read(map, table());
 }
 
 Json FixtureParams::toJson() const
 {
-    Json j = Json::object();
-    j["type"] = std::string(fixtureTypeName(type));
-    j["height"] = height;
-    j["poleD"] = poleD;
-    j["baseD"] = baseD;
-    j["baseH"] = baseH;
-    j["flutes"] = flutes;
-    j["channel"] = channel;
-    j["printerZ"] = printerZ;
-    j["bed"] = bed;
-    j["clearance"] = clearance;
-    j["canopyD"] = canopyD;
-    j["canopyH"] = canopyH;
-    return j;
+    return params::write(*this, table());
 }
 
 double Thread::male(double theta, double z) const

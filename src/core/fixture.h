@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/param_table.h"
 
 namespace vt {
 
@@ -40,6 +41,9 @@ struct FixtureParams {
     double canopyD = 110;  // 70 … 180
     double canopyH = 60;   // 30 … 120
 
+    // Every key of the map in its order, with type, range and slider; fromJson,
+    // toJson and clamping follow it.
+    static std::span<const Param<FixtureParams>> table();
     // Never fails: a non-object reads as empty, a missing, non-numeric or
     // non-finite value takes its default, every number is clamped to its range,
     // "flutes" is rounded half away from zero, an unknown type is floor.

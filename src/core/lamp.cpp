@@ -38,52 +38,41 @@ std::optional<LampProfile> profilePreset(std::string_view name)
     return std::nullopt;
 }
 
+namespace {
+
+using La = LampParams;
+
+constexpr std::array<Param<La>, 13> kLampTable{
+    params::real("height", &La::height, 40, 300, params::slider("height", "mm", 0, 40, 300, 1)),
+    params::real("diameter", &La::diameter, 40, 250, params::slider("diameter", "mm", 0, 40, 250, 1)),
+    params::factors("profile", &La::profile, 0.15, 1.0, 1.0),
+    params::real("twist", &La::twist, -360, 360, params::slider("twist", "°", 0, -360, 360, 5)),
+    params::integer("ribs", &La::ribs, 0, 48, params::slider("ribs", "", 0, 0, 48, 1, 1, 48)),
+    params::real("ribDepth", &La::ribDepth, 0, 0.25, params::slider("rib_depth", "%", 0, 0, 25, 1, 100)),
+    params::integer("waves", &La::waves, 0, 16, params::slider("waves", "", 0, 0, 16, 1, 1, 16)),
+    params::real("waveDepth", &La::waveDepth, 0, 0.2, params::slider("wave_depth", "%", 0, 0, 20, 1, 100)),
+    params::real("wall", &La::wall, 0.8, 4, params::slider("wall", "mm", 1, 0.8, 4, 0.1)),
+    params::choice<La, &La::pattern>("pattern", kHolePatternNames, "holes_"),
+    params::real("holeSize", &La::holeSize, 2, 20, params::slider("hole_size", "mm", 0, 2, 20, 1)),
+    params::choice<La, &La::base>("base", kLampBaseNames, "base_"),
+    params::real("customHole", &La::customHole, 10, 120, params::slider("base_hole", "mm", 0, 10, 120, 1)),
+};
+
+} // namespace
+
+std::span<const Param<LampParams>> LampParams::table()
+{
+    return kLampTable;
+}
+
 LampParams LampParams::fromJson(const Json& map)
 {
-    using namespace params;
-    const LampParams d;
-    LampParams p;
-    p.height = readReal(map, "height", d.height, 40, 300);
-    p.diameter = readReal(map, "diameter", d.diameter, 40, 250);
-    if (const Json* list = entry(map, "profile"); list && list->is_array() && list->size() == p.profile.size()) {
-        for (std::size_t i = 0; i < p.profile.size(); ++i) {
-            const Json& e = (*list)[i];
-            const double x = e.is_number() ? e.get<double>() : NAN;
-            p.profile[i] = std::isfinite(x) ? std::clamp(x, 0.15, 1.0) : 1.0;
-        }
-    }
-    p.twist = readReal(map, "twist", d.twist, -360, 360);
-    p.ribs = readInt(map, "ribs", d.ribs, 0, 48);
-    p.ribDepth = readReal(map, "ribDepth", d.ribDepth, 0, 0.25);
-    p.waves = readInt(map, "waves", d.waves, 0, 16);
-    p.waveDepth = readReal(map, "waveDepth", d.waveDepth, 0, 0.2);
-    p.wall = readReal(map, "wall", d.wall, 0.8, 4.0);
-    p.pattern = readEnum(map, "pattern", kHolePatternNames, d.pattern);
-    p.holeSize = readReal(map, "holeSize", d.holeSize, 2, 20);
-    p.base = readEnum(map, "base", kLampBaseNames, d.base);
-    p.customHole = readReal(map, "customHole", d.customHole, 10, 120);
-    return p;
+    return params::read(map, table());
 }
 
 Json LampParams::toJson() const
 {
-    Json j = Json::object();
-    j["height"] = height;
-    j["diameter"] = diameter;
-    j["profile"] = Json::array();
-    for (const double f : profile)
-        j["profile"].push_back(f);
-    j["twist"] = twist;
-    j["ribs"] = ribs;
-    j["ribDepth"] = ribDepth;
-    j["waves"] = waves;
-    j["waveDepth"] = waveDepth;
-    j["wall"] = wall;
-    j["pattern"] = std::string(holePatternName(pattern));
-    j["holeSize"] = holeSize;
-    j["base"] = std::string(lampBaseName(base));
-    j["customHole"] = customHole;
-    return j;
+    return params::write(*this, table());
 }
 
 double lampBaseHole(const LampParams& p)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/param_table.h"
 #include "core/mesh.h"
 
 namespace vt {
@@ -60,6 +61,9 @@ struct LampParams {
     LampBase base = LampBase::e27;
     double customHole = 40;                     // mm, hole for base = custom; 10 … 120
 
+    // Every key of the map in its order, with type, range and slider; fromJson,
+    // toJson and clamping follow it.
+    static std::span<const Param<LampParams>> table();
     // Never fails: a non-object reads as empty; a missing, non-numeric or
     // non-finite real takes its default, every real is clamped to its range;
     // ribs and waves are rounded half away from zero and clamped; a profile

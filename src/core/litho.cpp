@@ -17,40 +17,40 @@ double Tone::level(double lum) const
     return invert ? 1 - s : s;
 }
 
+namespace {
+
+using L = LithoParams;
+
+constexpr std::array<Param<L>, 11> kLithoTable{
+    params::choice<L, &L::shape>("shape", kLithoShapeNames, "shape_"),
+    params::real("width", &L::width, 40, 300, params::slider("width", "mm", 0, 40, 300, 1)),
+    params::real("tMin", &L::tMin, 0.4, 2, params::slider("t_min", "mm", 1, 0.4, 2, 0.1)),
+    params::real("tMax", &L::tMax, 1.5, 6, params::slider("t_max", "mm", 1, 1.5, 6, 0.1)),
+    params::real("frame", &L::frame, 0, 10, params::slider("frame", "mm", 1, 0, 10, 0.5)),
+    params::real("brightness", &L::brightness, -0.5, 0.5, params::slider("brightness", "", 2, -0.5, 0.5, 0)),
+    params::real("contrast", &L::contrast, 0.5, 2, params::slider("contrast", "", 2, 0.5, 2, 0)),
+    params::flag("invert", &L::invert),
+    params::real("curveDeg", &L::curveDeg, 30, 180, params::slider("curve", "°", 0, 30, 180, 1)),
+    params::flag("foot", &L::foot),
+    // 0 is "no ring", set by the base switch; the slider starts at 10.
+    params::real("baseHole", &L::baseHole, 0, 120, params::slider("base_hole", "mm", 0, 10, 120, 1)),
+};
+
+} // namespace
+
+std::span<const Param<LithoParams>> LithoParams::table()
+{
+    return kLithoTable;
+}
+
 LithoParams LithoParams::fromJson(const Json& map)
 {
-    using namespace params;
-    const LithoParams d;
-    LithoParams p;
-    p.shape = readEnum(map, "shape", kLithoShapeNames, d.shape);
-    p.width = readReal(map, "width", d.width, 40, 300);
-    p.tMin = readReal(map, "tMin", d.tMin, 0.4, 2.0);
-    p.tMax = readReal(map, "tMax", d.tMax, 1.5, 6.0);
-    p.frame = readReal(map, "frame", d.frame, 0, 10);
-    p.brightness = readReal(map, "brightness", d.brightness, -0.5, 0.5);
-    p.contrast = readReal(map, "contrast", d.contrast, 0.5, 2.0);
-    p.invert = readFlag(map, "invert", d.invert);
-    p.curveDeg = readReal(map, "curveDeg", d.curveDeg, 30, 180);
-    p.foot = readFlag(map, "foot", d.foot);
-    p.baseHole = readReal(map, "baseHole", d.baseHole, 0, 120);
-    return p;
+    return params::read(map, table());
 }
 
 Json LithoParams::toJson() const
 {
-    Json j = Json::object();
-    j["shape"] = std::string(lithoShapeName(shape));
-    j["width"] = width;
-    j["tMin"] = tMin;
-    j["tMax"] = tMax;
-    j["frame"] = frame;
-    j["brightness"] = brightness;
-    j["contrast"] = contrast;
-    j["invert"] = invert;
-    j["curveDeg"] = curveDeg;
-    j["foot"] = foot;
-    j["baseHole"] = baseHole;
-    return j;
+    return params::write(*this, table());
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "core/image_tools.h"
 #include "core/json.h"
+#include "core/param_table.h"
 #include "core/mesh.h"
 #include "core/sheet.h"
 
@@ -46,6 +47,9 @@ struct LithoParams {
     bool foot = true;       // a bar to stand on (all shapes but the cylinder)
     double baseHole = 40;   // mm, cylinder only: hole in its base ring; 0 = no ring; 0 … 120
 
+    // Every key of the map in its order, with type, range and slider; fromJson,
+    // toJson and clamping follow it.
+    static std::span<const Param<LithoParams>> table();
     // Never fails: a non-object reads as empty; a missing, non-numeric or
     // non-finite real takes its default, every real is clamped to its range;
     // an unknown shape is flat; invert is true only for `true`, foot false only for `false`.

@@ -129,17 +129,31 @@ Silhouette resample(const Subject& s, int rows)
 
 } // namespace
 
+namespace {
+
+using M = MonumentParams;
+
+constexpr std::array<Param<M>, 7> kMonumentTable{
+    params::choice<M, &M::mode>("mode", kMonumentModeNames, "mon_"),
+    params::real("height", &M::height, 40, 250, params::slider("height", "mm", 0, 40, 250, 1)),
+    params::real("depth", &M::depth, 0.3, 3, params::slider("mon_depth", "%", 0, 30, 300, 5, 100)),
+    params::flag("base", &M::base),
+    params::real("baseT", &M::baseT, 1.2, 6, params::slider("base_thick", "mm", 1, 1.2, 6, 0.1)),
+    // Labelled "Background removal (front)" with two photos.
+    params::real("tolerance", &M::tolerance, 0.04, 0.5, params::slider("tolerance", "%", 0, 4, 50, 1, 100)),
+    params::real("tolerance2", &M::tolerance2, 0.04, 0.5, params::slider("mon_tol_side", "%", 0, 4, 50, 1, 100)),
+};
+
+} // namespace
+
+std::span<const Param<MonumentParams>> MonumentParams::table()
+{
+    return kMonumentTable;
+}
+
 MonumentParams MonumentParams::fromJson(const Json& map)
 {
-    MonumentParams p;
-    p.mode = params::readEnum<MonumentMode>(map, "mode", kMonumentModeNames, MonumentMode::symmetric);
-    p.height = params::readReal(map, "height", p.height, 40, 250);
-    p.depth = params::readReal(map, "depth", p.depth, 0.3, 3.0);
-    p.base = params::readFlag(map, "base", true);
-    p.baseT = params::readReal(map, "baseT", p.baseT, 1.2, 6.0);
-    p.tolerance = params::readReal(map, "tolerance", p.tolerance, 0.04, 0.5);
-    p.tolerance2 = params::readReal(map, "tolerance2", p.tolerance2, 0.04, 0.5);
-    return p;
+    return params::read(map, table());
 }
 
 MonumentSize monumentSize(const MonumentParams& p, std::optional<double> sideAspect, double frontAspect)
@@ -217,15 +231,7 @@ Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silho
 
 Json MonumentParams::toJson() const
 {
-    Json j = Json::object();
-    j["mode"] = std::string(monumentModeName(mode));
-    j["height"] = height;
-    j["depth"] = depth;
-    j["base"] = base;
-    j["baseT"] = baseT;
-    j["tolerance"] = tolerance;
-    j["tolerance2"] = tolerance2;
-    return j;
+    return params::write(*this, table());
 }
 
 Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::optional<Pixels>& side, double cell)

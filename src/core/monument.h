@@ -12,6 +12,7 @@
 
 #include "core/image_tools.h"
 #include "core/json.h"
+#include "core/param_table.h"
 #include "core/mesh.h"
 
 namespace vt {
@@ -32,6 +33,9 @@ struct MonumentParams {
     double tolerance = 0.18;   // 0.04 … 0.5: background removal of the front photo
     double tolerance2 = 0.18;  // 0.04 … 0.5: background removal of the side photo
 
+    // Every key of the map in its order, with type, range and slider; fromJson,
+    // toJson and clamping follow it.
+    static std::span<const Param<MonumentParams>> table();
     // Never fails: a non-map reads as empty, bad or missing entries take their
     // defaults, reals are clamped to their ranges, the mode is matched by name.
     static MonumentParams fromJson(const Json& map);

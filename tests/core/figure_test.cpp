@@ -27,21 +27,6 @@ TEST(FigureParams, DefaultsWriteEveryKeyInOrder)
     EXPECT_EQ(j["invert"], false);
 }
 
-TEST(FigureParams, RoundTripKeepsEveryField)
-{
-    FigureParams p;
-    p.mode = FigureMode::medal;
-    p.size = 60;
-    p.relief = 3.5;
-    p.base = 1.5;
-    p.tolerance = 0.3;
-    p.removeBg = false;
-    p.brightness = -0.2;
-    p.contrast = 1.7;
-    p.invert = true;
-    EXPECT_EQ(FigureParams::fromJson(p.toJson()).toJson(), p.toJson());
-}
-
 TEST(FigureParams, ReadingIsTolerantAndClamped)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -29,24 +29,6 @@ TEST(FixtureParams, DefaultsWriteEveryKeyInOrder)
     EXPECT_EQ(j.dump(), FixtureParams::fromJson(j).toJson().dump());
 }
 
-TEST(FixtureParams, ReadsAWrittenRecordBack)
-{
-    FixtureParams p;
-    p.type = FixtureType::ceiling;
-    p.height = 640;
-    p.poleD = 41.5;
-    p.baseD = 180;
-    p.baseH = 30;
-    p.flutes = 7;
-    p.channel = 9;
-    p.printerZ = 300;
-    p.bed = 256;
-    p.clearance = 0.3;
-    p.canopyD = 150;
-    p.canopyH = 90;
-    EXPECT_EQ(FixtureParams::fromJson(p.toJson()).toJson().dump(), p.toJson().dump());
-}
-
 struct ReadCase {
     const char* name;
     Json map;

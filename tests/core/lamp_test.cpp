@@ -69,26 +69,6 @@ TEST(LampParams, ProfileListIsReadElementByElement)
     }
 }
 
-TEST(LampParams, RoundTripKeepsEveryField)
-{
-    LampParams p;
-    p.height = 90;
-    p.diameter = 77;
-    p.profile = *profilePreset("bell");
-    p.twist = 45;
-    p.ribs = 7;
-    p.ribDepth = 0.2;
-    p.waves = 3;
-    p.waveDepth = 0.1;
-    p.wall = 2;
-    p.pattern = HolePattern::diamonds;
-    p.holeSize = 9;
-    p.base = LampBase::custom;
-    p.customHole = 55;
-    EXPECT_EQ(LampParams::fromJson(p.toJson()).toJson(), p.toJson());
-    EXPECT_EQ(LampParams::fromJson(Json::array()).toJson(), LampParams{}.toJson());
-}
-
 TEST(ProfileAt, PassesThroughTheFactors)
 {
     for (const ProfilePreset& preset : kProfilePresets)

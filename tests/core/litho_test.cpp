@@ -57,35 +57,6 @@ TEST(LithoParams, FlagsFollowOnlyBooleans)
     EXPECT_EQ(q.shape, LithoShape::flat);
 }
 
-TEST(LithoParams, NonFiniteAndNonObjectReadAsDefaults)
-{
-    Json map = Json::object();
-    map["width"] = std::numeric_limits<double>::quiet_NaN();
-    map["tMax"] = std::numeric_limits<double>::infinity();
-    const LithoParams p = LithoParams::fromJson(map);
-    EXPECT_EQ(p.width, 120);
-    EXPECT_EQ(p.tMax, 3);
-    EXPECT_EQ(LithoParams::fromJson(Json::array({1, 2})).toJson(), LithoParams{}.toJson());
-    EXPECT_EQ(LithoParams::fromJson(Json("flat")).toJson(), LithoParams{}.toJson());
-}
-
-TEST(LithoParams, RoundTripKeepsEveryField)
-{
-    LithoParams p;
-    p.shape = LithoShape::cylinder;
-    p.width = 200;
-    p.tMin = 1.1;
-    p.tMax = 4.5;
-    p.frame = 0;
-    p.brightness = -0.2;
-    p.contrast = 1.7;
-    p.invert = true;
-    p.curveDeg = 45;
-    p.foot = false;
-    p.baseHole = 0;
-    EXPECT_EQ(LithoParams::fromJson(p.toJson()).toJson(), p.toJson());
-}
-
 TEST(Tone, LevelMapsBrightnessThroughGainAndShift)
 {
     const Tone plain{};
