@@ -163,7 +163,7 @@ constexpr TranslationRow kTable[] = {
      {"Arrastra los puntos naranjas hacia los lados: es la lámpara de abajo arriba.",
       "Drag the orange points sideways: this is the lamp from bottom to top.",
       "Faites glisser les points orange sur les côtés\u00A0: c’est la lampe, de bas en haut.",
-      "Ziehe die orangen Punkte zur Seite: Das ist die Lampe von unten nach oben."}},
+      "Ziehe die orangefarbenen Punkte zur Seite: Das ist die Lampe von unten nach oben."}},
     {"profile_editor", {"Silueta de la lámpara", "Lamp silhouette", "Silhouette de la lampe", "Silhouette der Lampe"}},
     {"profile_editor_point",
      {"Punto {n} de {count}, contando desde abajo: ancho {w}",
@@ -220,7 +220,7 @@ constexpr TranslationRow kTable[] = {
      {"Agujero de 39 mm: cabe una vela LED o deja ver un disco LED de pilas.",
       "39 mm hole: fits an LED candle or shows a battery LED puck.",
       "Trou de 39 mm\u00A0: accueille une bougie LED ou laisse voir une pastille LED à piles.",
-      "Loch mit 39 mm: Passt für eine LED-Kerze oder zeigt ein LED-Puck-Licht mit Batterie."}},
+      "Loch mit 39 mm: Passend für eine LED-Kerze, oder ein LED-Puck-Licht mit Batterie leuchtet hindurch."}},
     {"base_hint_custom",
      {"Mide tu portalámparas o tu luz y pon el agujero que necesites.",
       "Measure your lamp holder or light and set the hole you need.",
@@ -293,16 +293,16 @@ constexpr TranslationRow kTable[] = {
       "Añade un borde (brim) para que no se caiga.",
       "White PLA, standing up (as exported), 100% infill, 0.12–0.16 mm layers and low speed. Add a brim so it "
       "does not fall over.",
-      "PLA blanc, debout (tel qu’exporté), remplissage à 100\u00A0%, couches de 0,12–0,16 mm et vitesse lente. "
+      "PLA blanc, debout (telle qu’exportée), remplissage à 100\u00A0%, couches de 0,12–0,16 mm et vitesse lente. "
       "Ajoutez une bordure (brim) pour qu’elle ne tombe pas.",
-      "Weißes PLA, stehend (wie exportiert), 100 % Füllung, Schichten von 0,12–0,16 mm und langsam drucken. "
+      "Weißes PLA, stehend (wie exportiert), 100 % Füllung, Schichten von 0,12–0,16 mm und niedrige Geschwindigkeit. "
       "Füge einen Rand (Brim) hinzu, damit sie nicht umfällt."}},
     {"tips_lamp",
      {"PLA blanco o translúcido, tal como se exporta (base abajo), 2–3 perímetros, sin soportes en formas "
       "lisas. Usa bombillas LED (no se calientan).",
       "White or translucent PLA, as exported (base down), 2–3 perimeters, no supports for smooth shapes. Use "
       "LED bulbs (they stay cool).",
-      "PLA blanc ou translucide, tel qu’exporté (socle en bas), 2–3 périmètres, sans supports pour les formes "
+      "PLA blanc ou translucide, telle qu’exportée (socle en bas), 2–3 périmètres, sans supports pour les formes "
       "lisses. Utilisez des ampoules LED (elles restent froides).",
       "Weißes oder transluzentes PLA, wie exportiert (Boden unten), 2–3 Perimeter, ohne Stützen bei glatten "
       "Formen. Verwende LED-Lampen (sie bleiben kühl)."}},
@@ -310,7 +310,7 @@ constexpr TranslationRow kTable[] = {
      {"Cualquier color, tal como se exporta. Figuras de pie: añade un borde (brim) a la base. Capas de 0,12 mm "
       "para que se note el relieve.",
       "Any colour, as exported. Standing figures: add a brim to the base. 0.12 mm layers so the relief shows.",
-      "N’importe quelle couleur, tel qu’exporté. Figurines debout\u00A0: ajoutez une bordure (brim) au socle. "
+      "N’importe quelle couleur, telle qu’exportée. Figurines debout\u00A0: ajoutez une bordure (brim) au socle. "
       "Couches de 0,12 mm pour faire ressortir le relief.",
       "Jede Farbe, wie exportiert. Stehende Figuren: Füge am Sockel einen Rand (Brim) hinzu. Schichten von "
       "0,12 mm, damit das Relief sichtbar wird."}},
@@ -351,19 +351,19 @@ constexpr TranslationRow kTable[] = {
       "imprime más despacio o más grande; usa un borde (brim) si no tiene base.",
       "As it comes, base down. Layers of 0.12 to 0.16 mm. If it has very thin parts (spires, antennas), print "
       "slower or bigger; use a brim if it has no base.",
-      "Tel quel, socle en bas. Couches de 0,12 à 0,16 mm. S’il a des parties très fines (flèches, antennes), "
+      "Tel qu’exporté, socle en bas. Couches de 0,12 à 0,16 mm. S’il a des parties très fines (flèches, antennes), "
       "imprimez plus lentement ou plus grand\u00A0; utilisez une bordure (brim) s’il n’a pas de socle.",
-      "So, wie es kommt, Sockel nach unten. Schichten von 0,12 bis 0,16 mm. Bei sehr dünnen Teilen "
+      "So wie exportiert, Sockel nach unten. Schichten von 0,12 bis 0,16 mm. Bei sehr dünnen Teilen "
       "(Turmspitzen, Antennen) langsamer oder größer drucken; ohne Sockel einen Rand (Brim) verwenden."}},
     {"tips_fixture",
      {"Cada pieza tal como sale, sin soportes. Roscas con 3 o 4 paredes. La base con un 30-50 % de relleno "
       "para que pese. Prueba primero a enroscar dos tramos: si cuesta, sube la holgura; si queda flojo, bájala.",
       "Each part as it comes, no supports. Threads with 3 or 4 walls. The base with 30-50 % infill so it is "
       "heavy. First try screwing two sections together: if it is hard, raise the clearance; if loose, lower it.",
-      "Chaque pièce telle quelle, sans supports. Filetages avec 3 ou 4 parois. Le socle avec 30-50\u00A0% de "
+      "Chaque pièce telle qu’exportée, sans supports. Filetages avec 3 ou 4 parois. Le socle avec 30-50\u00A0% de "
       "remplissage pour qu’il soit lourd. Vissez d’abord deux tronçons ensemble pour essayer\u00A0: si c’est "
       "dur, augmentez le jeu\u00A0; si c’est lâche, réduisez-le.",
-      "Jedes Teil so, wie es kommt, ohne Stützen. Gewinde mit 3 oder 4 Wänden. Den Fuß mit 30-50 % Füllung, "
+      "Jedes Teil so wie exportiert, ohne Stützen. Gewinde mit 3 oder 4 Wänden. Den Fuß mit 30-50 % Füllung, "
       "damit er schwer ist. Schraube zuerst probeweise zwei Rohrstücke zusammen: Geht es schwer, erhöhe das "
       "Spiel; ist es locker, verringere es."}},
     {"crop", {"Recortar", "Crop", "Recadrer", "Zuschneiden"}},
@@ -410,7 +410,7 @@ constexpr TranslationRow kTable[] = {
     {"sec_fixture_type", {"Qué lámpara", "Which lamp", "Quelle lampe", "Welche Lampe"}},
     {"fx_floor",
      {"Lámpara de pie o de mesa", "Floor or table lamp", "Lampadaire ou lampe de table", "Steh- oder Tischlampe"}},
-    {"fx_ceiling", {"Lámpara de techo", "Ceiling lamp", "Lampe de plafond", "Deckenlampe"}},
+    {"fx_ceiling", {"Lámpara de techo", "Ceiling lamp", "Plafonnier", "Deckenlampe"}},
     {"fx_hint_floor",
      {"La base (con una ranura debajo para el cable), el tubo dividido en tramos que se enroscan y el cabezal. "
       "El cabezal aloja una tuerca M10 y el tubo roscado M10 donde se enrosca un portalámparas normal E27 o E14. "
@@ -418,10 +418,10 @@ constexpr TranslationRow kTable[] = {
       "The base (with a slot underneath for the cable), the tube split into screw-together sections, and the "
       "head. The head holds an M10 nut and the M10 threaded tube where a normal E27 or E14 bulb holder screws "
       "on. The shade (your Vitrelle lamp with an E27/E14 base) is held by the bulb holder ring.",
-      "Le socle (avec une rainure dessous pour le câble), le tube divisé en tronçons vissables, et la tête. La "
+      "Le socle (avec une rainure dessous pour le câble), le tube divisé en tronçons vissables et la tête. La "
       "tête accueille un écrou M10 et le tube fileté M10 sur lequel se visse une douille E27 ou E14 ordinaire. "
       "L’abat-jour (votre lampe Vitrelle avec socle E27/E14) est tenu par la bague de la douille.",
-      "Der Fuß (mit einer Nut unten für das Kabel), das Rohr in verschraubbare Stücke geteilt, und der Kopf. Der "
+      "Der Fuß (mit einer Nut unten für das Kabel), das Rohr in verschraubbare Stücke geteilt und der Kopf. Der "
       "Kopf nimmt eine M10-Mutter und das M10-Gewinderohr auf, auf das eine normale E27- oder E14-Fassung "
       "geschraubt wird. Der Schirm (deine Vitrelle-Lampe mit E27/E14-Sockel) wird vom Ring der Fassung "
       "gehalten."}},
@@ -449,8 +449,8 @@ constexpr TranslationRow kTable[] = {
     {"fx_channel_hint",
      {"12 mm sirven para el cable normal de lámpara. Se ajusta solo si el tubo es muy fino.",
       "12 mm fits normal lamp cable. It adjusts itself if the tube is very thin.",
-      "12 mm conviennent à un câble de lampe normal. Il s’ajuste tout seul si le tube est très fin.",
-      "12 mm passen für normales Lampenkabel. Es passt sich selbst an, wenn das Rohr sehr dünn ist."}},
+      "12 mm conviennent à un câble de lampe normal. Le passage s’ajuste tout seul si le tube est très fin.",
+      "12 mm: Passend für normales Lampenkabel. Bei sehr dünnem Rohr wird das Loch von selbst kleiner."}},
     {"fx_canopy_d", {"Diámetro del florón", "Canopy diameter", "Diamètre de la rosace", "Baldachin-Durchmesser"}},
     {"fx_canopy_h", {"Altura del florón", "Canopy height", "Hauteur de la rosace", "Baldachin-Höhe"}},
     {"sec_printer", {"Tu impresora", "Your printer", "Votre imprimante", "Dein Drucker"}},
@@ -491,7 +491,7 @@ constexpr TranslationRow kTable[] = {
       "From a shop you need: E27 or E14 bulb holder with M10 thread, 3-4 cm M10 threaded tube with 2 nuts, and "
       "lamp cable with switch and plug. The printed plastic never touches the electricity.",
       "En magasin, il vous faut\u00A0: une douille E27 ou E14 avec filetage M10, un tube fileté M10 de 3-4 cm "
-      "avec 2 écrous, et un câble de lampe avec interrupteur et fiche. Le plastique imprimé ne touche jamais "
+      "avec 2 écrous et un câble de lampe avec interrupteur et fiche. Le plastique imprimé ne touche jamais "
       "l’électricité.",
       "Aus dem Laden brauchst du: E27- oder E14-Fassung mit M10-Gewinde, 3-4 cm M10-Gewinderohr mit 2 Muttern "
       "und Lampenkabel mit Schalter und Stecker. Der gedruckte Kunststoff berührt nie den Strom."}},
@@ -503,7 +503,7 @@ constexpr TranslationRow kTable[] = {
       "terminal block or Wago connectors, and 2 wall plugs with 4 mm screws. Switch off the power before "
       "touching the ceiling wires.",
       "En magasin, il vous faut\u00A0: une douille, un tube fileté M10 court avec écrou et serre-câble, du câble "
-      "de lampe, un domino ou des bornes Wago, et 2 chevilles avec des vis de 4 mm. Coupez le courant avant de "
+      "de lampe, un domino ou des bornes Wago et 2 chevilles avec des vis de 4 mm. Coupez le courant avant de "
       "toucher les fils du plafond.",
       "Aus dem Laden brauchst du: Fassung, kurzes M10-Gewinderohr mit Mutter und Zugentlastung, Lampenkabel, "
       "eine Lüsterklemme oder Wago-Klemmen und 2 Dübel mit Schrauben von 4 mm. Schalte den Strom ab, bevor du "
@@ -528,9 +528,9 @@ constexpr TranslationRow kTable[] = {
       "One photo from the front and one from the side, as straight as possible and with the whole monument. The "
       "app crosses both silhouettes to make the 3D figure.",
       "Une photo de face et une de côté, aussi droites que possible et avec le monument entier. L’application "
-      "croise les deux silhouettes pour créer la figure 3D.",
-      "Ein Foto von vorn und eines von der Seite, möglichst gerade und mit dem ganzen Monument. Die App kreuzt "
-      "beide Silhouetten zur 3D-Figur."}},
+      "combine les deux silhouettes en une figure 3D.",
+      "Ein Foto von vorn und eines von der Seite, möglichst gerade und mit dem ganzen Monument. Die App "
+      "kombiniert beide Silhouetten zu einer 3D-Figur."}},
     {"mon_depth", {"Profundidad", "Depth", "Profondeur", "Tiefe"}},
     {"mon_size_info",
      {"Medirá unos {w} × {d} × {h} mm (ancho × fondo × alto).",

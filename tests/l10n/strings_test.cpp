@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <regex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/design.h"
+#include "core/figure.h"
+#include "core/fixture.h"
+#include "core/fixture_parts.h"
+#include "core/lamp.h"
+#include "core/litho.h"
+#include "core/monument.h"
 #include "l10n/strings.h"
 
 namespace vt {
@@ -128,24 +138,49 @@ TEST(TranslationTable, DecimalNumbersInTextsFollowTheDisplayRule)
     }
 }
 
-// Screens build keys from a prefix and an enumeration value's name: all of them
-// must be in the table, or a screen would show a raw key.
+// Screens build keys from a prefix and a name of the core's tables: all of
+// them must be in the table, or a screen would show a raw key. The names come
+// from the core itself, so a new kind, shape, pattern, base, preset, mode or
+// part without its texts fails here.
+std::vector<std::string> namesOf(std::span<const std::string_view> names, std::string_view suffix = {})
+{
+    std::vector<std::string> out;
+    for (const std::string_view name : names)
+        out.push_back(std::string(name) + std::string(suffix));
+    return out;
+}
+
+template <typename Record>
+void collectTableKeys(std::vector<std::string>& keys)
+{
+    for (const Param<Record>& p : Record::table()) {
+        if (p.slider)
+            keys.emplace_back(p.slider->label);
+        for (const std::string_view name : p.names)
+            keys.push_back(std::string(p.chipPrefix) + std::string(name));
+    }
+}
+
 TEST(TranslationTable, HoldsEveryKeyBuiltFromANameOrPrefix)
 {
     struct Family {
         std::vector<std::string> prefixes;
         std::vector<std::string> names;
     };
+    std::vector<std::string> presets;
+    for (const ProfilePreset& preset : kProfilePresets)
+        presets.emplace_back(preset.name);
     const std::vector<Family> families{
-        {{"kind_", "name_", "tips_"}, {"litho", "lamp", "figure", "fixture", "monument"}},
-        {{"kind_"}, {"litho_sub", "lamp_sub", "figure_sub", "fixture_sub", "monument_sub"}},
-        {{"preset_"}, {"cylinder", "vase", "globe", "cone", "bell", "hourglass"}},
-        {{"holes_"}, {"none", "grid", "bricks", "diamonds", "slots", "spiral"}},
-        {{"base_", "base_hint_"}, {"none", "e14", "e27", "led", "custom"}},
-        {{"fig_", "fig_hint_"}, {"stand", "keychain", "medal"}},
-        {{"mon_", "mon_hint_"}, {"symmetric", "twoPhotos"}},
-        {{"fx_", "fx_hint_", "fx_shop_"}, {"floor", "ceiling"}},
-        {{"part_"}, {"base", "pole", "head", "plate", "canopy"}},
+        {{"kind_", "name_", "tips_"}, namesOf(kDesignKindNames)},
+        {{"kind_"}, namesOf(kDesignKindNames, "_sub")},
+        {{"shape_"}, namesOf(kLithoShapeNames)},
+        {{"preset_"}, presets},
+        {{"holes_"}, namesOf(kHolePatternNames)},
+        {{"base_", "base_hint_"}, namesOf(kLampBaseNames)},
+        {{"fig_", "fig_hint_"}, namesOf(kFigureModeNames)},
+        {{"mon_", "mon_hint_"}, namesOf(kMonumentModeNames)},
+        {{"fx_", "fx_hint_", "fx_shop_"}, namesOf(kFixtureTypeNames)},
+        {{"part_"}, namesOf(kFixturePartKeys)},
     };
     std::set<std::string_view> keys;
     for (const auto& row : translationTable())
@@ -154,6 +189,44 @@ TEST(TranslationTable, HoldsEveryKeyBuiltFromANameOrPrefix)
         for (const auto& prefix : family.prefixes)
             for (const auto& name : family.names)
                 EXPECT_TRUE(keys.count(prefix + name)) << "missing " << prefix + name;
+
+    // Every slider label and chip of the parameter panels.
+    std::vector<std::string> panelKeys;
+    collectTableKeys<LithoParams>(panelKeys);
+    collectTableKeys<LampParams>(panelKeys);
+    collectTableKeys<FigureParams>(panelKeys);
+    collectTableKeys<FixtureParams>(panelKeys);
+    collectTableKeys<MonumentParams>(panelKeys);
+    for (const std::string& key : panelKeys)
+        EXPECT_TRUE(keys.count(key)) << "missing " << key;
+}
+
+// The English column holds exactly the reference English texts, every key of
+// them. The reference is a plain key-tab-text file, one row per line.
+TEST(TranslationTable, EnglishColumnMatchesTheReferenceTexts)
+{
+    std::ifstream in(VITRELLE_TEST_DATA "/reference_english.tsv");
+    ASSERT_TRUE(in) << "missing " VITRELLE_TEST_DATA "/reference_english.tsv";
+    std::map<std::string, std::string, std::less<>> english;
+    for (const auto& row : translationTable())
+        english.emplace(std::string(row.key), std::string(row.texts[1]));
+    std::string line;
+    std::size_t compared = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string key = line.substr(0, tab);
+        const auto found = english.find(key);
+        if (found == english.end()) {
+            ADD_FAILURE() << "no row for " << key;
+            continue;
+        }
+        EXPECT_EQ(found->second, line.substr(tab + 1)) << key;
+        ++compared;
+    }
+    EXPECT_EQ(compared, english.size()) << "every row of the table has its reference text";
 }
 
 // ---------------------------------------------------------------- Tr
