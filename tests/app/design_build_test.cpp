@@ -121,6 +121,7 @@ TEST(DesignBuild, ViewerStartsAsEachKindIsBestSeen)
 TEST(DesignBuild, SavedPhotosLoadUncroppedAndAnUnreadableOneIsNamed)
 {
     Files files(test::freshDir());
+    files.dir(QStringLiteral("fotos"));
     QImage image(40, 20, QImage::Format_RGBA8888);
     image.fill(Qt::gray);
     ASSERT_TRUE(image.save(files.imagePath(QStringLiteral("front.png"))));
