@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/staged_file.h"
+#include "core/system_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,8 +78,7 @@ qint64 shrinkCopyBytesPerPixel(QImage::Format format)
 
 QString systemError(int error)
 {
-    char buffer[256] = {};
-    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+    return QString::fromLocal8Bit(systemErrorText(error));
 }
 
 } // namespace
