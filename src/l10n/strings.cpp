@@ -177,7 +177,7 @@ constexpr TranslationRow kTable[] = {
       "in larger steps with Shift.",
       "Tab passe au point suivant\u00A0; les flèches gauche et droite rétrécissent ou élargissent la lampe à cette "
       "hauteur, par pas plus grands avec Maj.",
-      "Tab springt zum nächsten Punkt, die Pfeiltasten links und rechts machen die Lampe an dieser Stelle schmaler "
+      "Tab springt zum nächsten Punkt; die Pfeiltasten links und rechts machen die Lampe an dieser Stelle schmaler "
       "oder breiter, mit Umschalt in größeren Schritten."}},
     {"height", {"Altura", "Height", "Hauteur", "Höhe"}},
     {"diameter", {"Diámetro máximo", "Maximum diameter", "Diamètre maximal", "Maximaler Durchmesser"}},
