@@ -34,7 +34,7 @@ struct Candidate {
 BuildRequest requestFor(DesignKind kind, const Json& params, std::optional<Pixels> photo = std::nullopt)
 {
     BuildRequest r;
-    r.kind = std::string(designKindName(kind));
+    r.kind = kind;
     r.params = params;
     r.pixels = std::move(photo);
     return r;
