@@ -40,6 +40,13 @@ ExportReport exportReport(const ExportResult& result, DesignKind kind, const Tr&
     return report;
 }
 
+std::string exportFailureReason(const ExportResult& result)
+{
+    if (result.failure == ExportFailure::nothingToPrint)
+        return "the model has nothing to print";
+    return result.error.value_or(std::string());
+}
+
 std::string failureMessage(const Tr& tr, const char* key, const std::string& error)
 {
     return tr(key) + " (" + error + ")";

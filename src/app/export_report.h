@@ -22,6 +22,11 @@ struct ExportReport {
 // For a result with at least one part.
 ExportReport exportReport(const ExportResult& result, DesignKind kind, const Tr& tr);
 
+// The reason a failed export gives in parentheses: the result's text, or words
+// for a model with nothing to print (whose bare text is "empty"). Empty for a
+// result without failure.
+std::string exportFailureReason(const ExportResult& result);
+
 // "<what failed> (<error>)": the message a failed export or photo shows.
 std::string failureMessage(const Tr& tr, const char* key, const std::string& error);
 

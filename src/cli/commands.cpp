@@ -246,8 +246,8 @@ int exportFiles(const Options& o)
     request.previewBudget = o.preview;
 
     ExportResult result = exportJob(request);
-    if (result.failure == ExportFailure::nothingToPrint)
-        result.error = "the model has nothing to print";
+    if (result.error)
+        result.error = exportFailureReason(result);
     if (o.json)
         std::cout << jsonText(resultJson(result)) << '\n';
     if (result.error) {
