@@ -51,12 +51,17 @@ WorkerThreads::~WorkerThreads()
 
 std::vector<quint64> WorkerThreads::close()
 {
+    return drop(nullptr, true);
+}
+
+std::vector<quint64> WorkerThreads::drop(const void* owner, bool closing)
+{
     std::vector<quint64> tickets;
     std::vector<std::unique_ptr<Work>> dropped; // destroyed outside the lock
     const std::lock_guard lock(mutex_);
-    closed_ = true;
+    closed_ = closed_ || closing;
     std::erase_if(queue_, [&](Queued& queued) {
-        if (queued.mustFinish)
+        if (queued.mustFinish || (!closing && queued.owner != owner))
             return false;
         tickets.push_back(queued.ticket);
         dropped.push_back(std::move(queued.work));
@@ -95,19 +100,7 @@ std::optional<quint64> WorkerThreads::start(Queued queued)
 
 std::vector<quint64> WorkerThreads::dropOwnedBy(const void* owner)
 {
-    std::vector<quint64> tickets;
-    std::vector<std::unique_ptr<Work>> dropped;
-    const std::lock_guard lock(mutex_);
-    std::erase_if(queue_, [&](Queued& queued) {
-        if (queued.owner != owner || queued.mustFinish)
-            return false;
-        tickets.push_back(queued.ticket);
-        dropped.push_back(std::move(queued.work));
-        return true;
-    });
-    if (queue_.empty() && running_ == 0)
-        idleChanged_.notify_all();
-    return tickets;
+    return drop(owner, false);
 }
 
 void WorkerThreads::waitUntilIdle()

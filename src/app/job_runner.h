@@ -129,6 +129,9 @@ public:
 
 private:
     void loop();
+    // Removes the queued work that need not finish: all of it when closing,
+    // else the owner's.
+    std::vector<quint64> drop(const void* owner, bool closing);
 
     std::mutex mutex_;
     std::condition_variable wake_;
