@@ -24,7 +24,7 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-// Until the toolkit is up, its messages are kept back; a fatal one (no
+// While the toolkit starts, its messages are not shown; a fatal one (no
 // display can be reached, no platform plugin loads) ends the program with one
 // clear line and status 1 instead of an abort and a core dump.
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)

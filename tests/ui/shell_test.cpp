@@ -74,6 +74,11 @@ private slots:
         app.nav()->push(probe);
         QVERIFY(probe->scaffold()->hasTitleBar());
         QVERIFY(probe->scaffold()->backButton()->isVisible());
+        // The title stays centred on the bar with the back button beside it.
+        const auto* title = probe->scaffold()->findChild<GlowTitle*>();
+        QVERIFY(title);
+        QVERIFY(std::abs(title->geometry().center().x() - probe->scaffold()->width() / 2) <= 1);
+        QVERIFY(title->geometry().left() >= probe->scaffold()->backButton()->geometry().right());
         QCOMPARE(QAccessible::queryAccessibleInterface(probe->scaffold()->backButton())->text(QAccessible::Name),
                  QStringLiteral("Back"));
         QVERIFY(!first->canGoBack());

@@ -223,8 +223,11 @@ VtScaffold::VtScaffold(QWidget* parent) : QWidget(parent)
     connect(back_, &QAbstractButton::clicked, this, &VtScaffold::backRequested);
     title_ = new GlowTitle(bar_);
     title_->setPixelSize(21);
+    // The title is placed by hand (placeTitle), centred on the bar whatever
+    // stands at either end; the layout holds the buttons.
     barLayout_->addWidget(back_);
-    barLayout_->addWidget(title_, 1);
+    barLayout_->addStretch(1);
+    bar_->installEventFilter(this);
     layout_->addWidget(bar_);
     bar_->hide();
     back_->hide();
@@ -252,16 +255,38 @@ QString VtScaffold::title() const { return title_->text(); }
 
 bool VtScaffold::hasTitleBar() const { return !title_->text().isEmpty(); }
 
+bool VtScaffold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == bar_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VtScaffold::placeTitle()
+{
+    const QMargins margins = barLayout_->contentsMargins();
+    const int spacing = barLayout_->spacing();
+    int left = margins.left() + (canGoBack_ ? back_->sizeHint().width() + spacing : 0);
+    int right = margins.right();
+    for (QWidget* action : actions_)
+        right += action->sizeHint().width() + spacing;
+    const int side = std::max(left, right) + 4;
+    title_->setGeometry(side, 0, std::max(0, bar_->width() - 2 * side), bar_->height());
+}
+
 void VtScaffold::addAction(QWidget* button)
 {
     button->setParent(bar_);
     barLayout_->addWidget(button);
+    actions_.push_back(button);
+    placeTitle();
 }
 
 void VtScaffold::setCanGoBack(bool canGoBack)
 {
     canGoBack_ = canGoBack;
     back_->setVisible(canGoBack);
+    placeTitle();
 }
 
 void VtScaffold::retranslate()

@@ -103,8 +103,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeTitle();
+
+    std::vector<QWidget*> actions_;
     QWidget* bar_;
     QHBoxLayout* barLayout_;
     GlowTitle* title_;
