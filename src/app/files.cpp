@@ -81,6 +81,16 @@ QString systemError(int error)
     return QString::fromLocal8Bit(systemErrorText(error));
 }
 
+// A decoding thread's work: the picture at `path`, none when it cannot be
+// opened without blocking or decoded.
+std::optional<Pixels> decodeFile(const QString& path, int maxSide)
+{
+    QFile file;
+    if (path.isEmpty() || openRegularFile(file, QFile::encodeName(path).toStdString()))
+        return std::nullopt;
+    return decodePixels(file, maxSide);
+}
+
 } // namespace
 
 QByteArray photoFormat(const QByteArray& head)
@@ -357,16 +367,22 @@ void Files::loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
     decoder_.run(path, [cached, maxSide](const QString& path) -> std::optional<Pixels> {
         if (cached || path.isEmpty())
             return cached;
-        QFile file;
-        if (openRegularFile(file, QFile::encodeName(path).toStdString()))
-            return std::nullopt;
-        return decodePixels(file, maxSide);
+        return decodeFile(path, maxSide);
     }, receiver, [this, key, fromCache = cached.has_value(), done = std::move(done)](JobOutcome<std::optional<Pixels>> outcome) {
         std::optional<Pixels> pixels = outcome.ok() ? *outcome.result : std::nullopt;
         if (pixels && !fromCache && !cache_.contains(key))
             store(key, *pixels);
         done(std::move(pixels));
     });
+}
+
+void Files::decodeFileLater(const QString& path, int maxSide, QObject* receiver,
+                            std::function<void(std::optional<Pixels>)> done)
+{
+    decoder_.run(path, [maxSide](const QString& path) { return decodeFile(path, maxSide); }, receiver,
+                 [done = std::move(done)](JobOutcome<std::optional<Pixels>> outcome) {
+                     done(outcome.ok() ? std::move(*outcome.result) : std::nullopt);
+                 });
 }
 
 void Files::store(const CacheKey& key, const Pixels& pixels)

@@ -200,6 +200,13 @@ public:
     // `receiver`'s thread unless the receiver is gone.
     void loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
                          std::function<void(std::optional<Pixels>)> done);
+    // Any picture file at `path` (platform encoding aside, as a QString)
+    // decoded for `maxSide` on the same decoding threads, never cached: for a
+    // picture shown once at a size nothing else uses (the crop screen's).
+    // `done` runs on `receiver`'s thread unless the receiver is gone; none for
+    // a file that cannot be read or decoded.
+    void decodeFileLater(const QString& path, int maxSide, QObject* receiver,
+                         std::function<void(std::optional<Pixels>)> done);
     // Pictures in the cache.
     std::size_t cachedPictures() const { return cache_.size(); }
 
