@@ -686,23 +686,40 @@ void FlowLayout::setGeometry(const QRect& rect)
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
-    int x = rect.x();
+    // Lines are gathered first so that a centred line knows its width.
+    struct Placed {
+        QLayoutItem* item;
+        QSize size;
+    };
+    std::vector<Placed> line;
     int y = rect.y();
+    int lineWidth = 0;
     int lineHeight = 0;
+    const auto finishLine = [&] {
+        int x = rect.x() + (centred_ ? std::max(0, (rect.width() - lineWidth) / 2) : 0);
+        for (const Placed& placed : line) {
+            if (apply)
+                placed.item->setGeometry(QRect(QPoint(x, y), placed.size));
+            x += placed.size.width() + spacing();
+        }
+        line.clear();
+    };
     for (QLayoutItem* item : items_) {
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
-        if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-            x = rect.x();
-            y += lineHeight + spacing();
+        const QSize size(std::min(hint.width(), rect.width()), hint.height());
+        if (!line.empty() && lineWidth + spacing() + hint.width() > rect.width()) {
+            finishLine();
+            y += lineHeight + lineSpacing();
+            lineWidth = 0;
             lineHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), QSize(std::min(hint.width(), rect.width()), hint.height())));
-        x += hint.width() + spacing();
+        lineWidth += (line.empty() ? 0 : spacing()) + size.width();
         lineHeight = std::max(lineHeight, hint.height());
+        line.push_back({item, size});
     }
+    finishLine();
     return y + lineHeight - rect.y();
 }
 

@@ -248,6 +248,10 @@ private:
 class FlowLayout : public QLayout {
 public:
     FlowLayout(QWidget* parent, int spacing);
+    // Space between lines; the spacing between items until set.
+    void setLineSpacing(int lineSpacing) { lineSpacing_ = lineSpacing; invalidate(); }
+    // Each line centred in the width rather than starting at the left.
+    void setCentred(bool centred) { centred_ = centred; invalidate(); }
     ~FlowLayout() override;
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(items_.size()); }
@@ -262,7 +266,10 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
+    int lineSpacing() const { return lineSpacing_ < 0 ? spacing() : lineSpacing_; }
     std::vector<QLayoutItem*> items_;
+    int lineSpacing_ = -1;
+    bool centred_ = false;
 };
 
 // One choice chip: a checkable button drawn as a rounded pill, no check mark.
