@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
+#include "ui/screens/crop_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
@@ -99,6 +101,29 @@ Json libraryOfTwelve(UiHome& home)
     return designs;
 }
 
+// A photo-like picture: a sky fading to the horizon, a hill and a sun, so
+// that the dimmed outside of a crop frame can be told from the inside.
+QString writeLandscape(UiHome& home, const QString& name, int w, int h)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor(40, 90, 170));
+    sky.setColorAt(1, QColor(250, 190, 120));
+    painter.fillRect(picture.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 230, 150));
+    painter.drawEllipse(QPointF(w * 0.68, h * 0.42), h * 0.12, h * 0.12);
+    painter.setBrush(QColor(40, 110, 60));
+    painter.drawEllipse(QPointF(w * 0.35, h * 1.25), w * 0.7, h * 0.6);
+    painter.end();
+    QDir().mkpath(home.photos());
+    const QString path = home.photos() + QLatin1Char('/') + name;
+    picture.save(path);
+    return path;
+}
+
 } // namespace
 
 class GalleryTest : public QObject {
@@ -157,6 +182,22 @@ private slots:
                 QVERIFY(app.top<SettingsScreen>());
                 app.top<SettingsScreen>()->languages()->chips().front()->setFocus(Qt::TabFocusReason);
                 save(grabAt(app.window.get(), dpr), QStringLiteral("settings"), lang, dpr);
+            }
+            {
+                UiHome home;
+                home.store(Json{{"language", lang}, {"designs", Json::array()}});
+                UiApp app(home, lang);
+                const QString photo = writeLandscape(home, QStringLiteral("foto_crop.jpg"), 1600, 1067);
+                auto* crop = new CropScreen(app.window->scope(), QFileInfo(photo), 1600.0 / 1067,
+                                            {0.18, 0.12, 0.84, 0.8}, [] { return CropRect{0.1, 0.1, 0.9, 0.9}; });
+                QSignalSpy loaded(crop, &CropScreen::photoLoaded);
+                app.nav()->push(crop);
+                QVERIFY(loaded.wait(5000));
+                save(grabAt(app.window.get(), dpr), QStringLiteral("crop"), lang, dpr);
+                // Narrow: the buttons wrap, the photo fits by width.
+                app.window->resize(420, 720);
+                QTRY_COMPARE(crop->width(), 420);
+                save(grabAt(app.window.get(), dpr), QStringLiteral("crop_narrow"), lang, dpr);
             }
         }
     }
