@@ -120,6 +120,8 @@ private slots:
         QVERIFY(loaded.wait(5000));
         QCOMPARE(pushed.screen->photo().size(), QSize(1400, 933));
         QVERIFY(!pushed.screen->photoFailed());
+        // A picture shown once does not push the editor's photos out of the cache.
+        QCOMPARE(app.window->scope().files().cachedPictures(), std::size_t(0));
 
         CropArea* area = pushed.screen->area();
         const QRectF photoArea = area->photoArea();
