@@ -15,6 +15,7 @@
 #include "ui_support.h"
 
 using namespace vt;
+using vt::test::accessible;
 
 namespace {
 
@@ -45,14 +46,6 @@ QPoint trackPoint(const ParamSlider& slider, double fraction)
 {
     const QRectF track = slider.trackRect();
     return QPointF(track.left() + fraction * track.width(), track.center().y()).toPoint();
-}
-
-QAccessibleInterface* accessible(QObject* object)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-    if (!iface)
-        qFatal("no accessible interface");
-    return iface;
 }
 
 } // namespace

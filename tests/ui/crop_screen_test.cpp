@@ -91,14 +91,6 @@ QStringList texts(std::initializer_list<const char*> utf8)
     return list;
 }
 
-QAccessibleInterface* accessible(QObject* object)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-    if (!iface)
-        qFatal("no accessible interface");
-    return iface;
-}
-
 } // namespace
 
 class CropScreenTest : public QObject {

@@ -2,6 +2,7 @@
 // What the screen tests share: a temporary home for the settings file
 // (XDG_CONFIG_HOME) and the documents folder, the real AppState loaded from
 // it, real photo files, and the window built on them offscreen.
+#include <QAccessible>
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -107,6 +108,15 @@ struct UiApp {
     std::unique_ptr<AppState> state;
     std::unique_ptr<VitrelleApp> window;
 };
+
+// The accessibility node of `object`, as a screen reader finds it.
+inline QAccessibleInterface* accessible(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    if (!iface)
+        qFatal("no accessible interface");
+    return iface;
+}
 
 // Sets up the toolkit as the program does (fonts, palette, accessibility).
 inline void setUpToolkit()
