@@ -319,12 +319,16 @@ QFileInfo Files::photoFile(const QString& name) const
 
 void Files::pickPhoto(FileDialogs& dialogs, const QString& tag, FileAnswerCallback done)
 {
-    const FileFilter photos{QStringLiteral("Fotos"),
-        {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
-         QStringLiteral("bmp"), QStringLiteral("gif")}};
-    dialogs.openFile(photos, [this, tag, done = std::move(done)](std::optional<QString> chosen) {
+    dialogs.openFile(photoFilter(), [this, tag, done = std::move(done)](std::optional<QString> chosen) {
         done(chosen ? addPhoto(*chosen, tag) : FileAnswer{});
     });
+}
+
+FileFilter Files::photoFilter()
+{
+    return {QStringLiteral("Fotos"),
+        {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
+         QStringLiteral("bmp"), QStringLiteral("gif")}};
 }
 
 FileAnswer Files::addPhoto(const QString& chosenPath, const QString& tag) const
@@ -414,17 +418,21 @@ QString Files::exportDir() const
 
 void Files::deliverFiles(FileDialogs& dialogs, QList<DeliveredFile> files, FileAnswerCallback done) const
 {
-    if (files.isEmpty()) {
-        done({});
-        return;
-    }
-    auto copyTo = [files, done = std::move(done)](std::optional<QString> chosen) {
+    const QString firstName = files.isEmpty() ? QString() : files.front().file;
+    const qsizetype count = files.size();
+    chooseDestination(dialogs, count, firstName, [files = std::move(files), done = std::move(done)](std::optional<QString> chosen) {
         done(chosen ? deliverTo(files, *chosen) : FileAnswer{});
-    };
-    if (files.size() == 1)
-        dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, files.front().file, std::move(copyTo));
+    });
+}
+
+void Files::chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, ChosenPath answer)
+{
+    if (count == 0)
+        answer(std::nullopt);
+    else if (count == 1)
+        dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, firstName, std::move(answer));
     else
-        dialogs.chooseFolder(std::move(copyTo));
+        dialogs.chooseFolder(std::move(answer));
 }
 
 FileAnswer Files::deliverTo(const QList<DeliveredFile>& files, const QString& chosen)

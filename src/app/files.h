@@ -186,6 +186,8 @@ public:
     // that name. Answers the new photo's name, none when cancelled, or the
     // copy's error text. This object must outlive the answer.
     void pickPhoto(FileDialogs& dialogs, const QString& tag, FileAnswerCallback done);
+    // The chooser's filter for photos: "Fotos" with jpg, jpeg, png, webp, bmp, gif.
+    static FileFilter photoFilter();
     // The part after the chooser: copy `chosenPath` in as a photo.
     FileAnswer addPhoto(const QString& chosenPath, const QString& tag) const;
 
@@ -226,6 +228,10 @@ public:
     // or folder, none when there is no file or the user cancelled, or the first
     // failing copy's error (files copied before it stay).
     void deliverFiles(FileDialogs& dialogs, QList<DeliveredFile> files, FileAnswerCallback done) const;
+    // The part before the copies: asks where `count` files go (the save dialog
+    // offering `firstName` for one file, a folder for several); none when
+    // there is no file or the user cancelled.
+    static void chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, ChosenPath answer);
     // The part after the chooser: copy the files to `chosen`.
     static FileAnswer deliverTo(const QList<DeliveredFile>& files, const QString& chosen);
 

@@ -10,6 +10,9 @@
 #include <QTest>
 
 #include "ui/screens/crop_screen.h"
+#include "core/litho.h"
+#include "ui/app_scope.h"
+#include "ui/screens/editor_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
@@ -200,6 +203,70 @@ private slots:
                 save(grabAt(app.window.get(), dpr), QStringLiteral("crop_narrow"), lang, dpr);
             }
         }
+    }
+
+    // The lithophane editor in each shape, lit and unlit, and its name,
+    // leave and done dialogs.
+    void editor_data() { screens_data(); }
+    void editor()
+    {
+        QFETCH(QString, language);
+        const std::string lang = language.toStdString();
+        UiHome home;
+        home.writePhoto(QStringLiteral("foto_e.png"), 480, 320, QColor(210, 170, 120));
+        home.store(Json{{"language", lang},
+                        {"designs", Json::array({designJson("e1", DesignKind::litho, "Grandma's garden", "foto_e.png")})}});
+        UiApp app(home, lang);
+        const Design stored = app.state->designById("e1")->clone();
+        auto* editor = new EditorScreen(*AppScope::of(app.nav()), stored, false);
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        app.nav()->push(editor);
+        QVERIFY(shown.wait(30000));
+        for (const std::string_view shape : kLithoShapeNames) {
+            Json params = editor->design().params;
+            params["shape"] = std::string(shape);
+            editor->changed(params);
+            QVERIFY(shown.wait(30000));
+            for (const bool lit : {true, false}) {
+                editor->setLit(lit);
+                QTest::qWait(260); // the switch's colour fade
+                const QString name = QStringLiteral("editor_%1_%2").arg(QString::fromLatin1(shape.data(), qsizetype(shape.size())),
+                                                                         lit ? QStringLiteral("lit") : QStringLiteral("unlit"));
+                save(grabAt(app.window.get(), 1.0), name, lang, 1.0);
+                if (shape == "flat" && lit)
+                    save(grabAt(app.window.get(), 2.0), name, lang, 2.0);
+            }
+        }
+        // Narrow: stacked.
+        app.window->resize(720, 900);
+        QTest::qWait(100);
+        save(grabAt(app.window.get(), 1.0), QStringLiteral("editor_narrow"), lang, 1.0);
+        app.window->resize(VitrelleApp::kWindowSize);
+        QTest::qWait(100);
+
+        editor->requestBack(); // changed: the leave question
+        QTRY_VERIFY(editor->openDialogBox() && editor->openDialogBox()->isVisible());
+        save(grabWithDialog(app.window.get(), editor->openDialogBox(), 1.0), QStringLiteral("leave_dialog"), lang, 1.0);
+        editor->openDialogBox()->reject();
+        QTRY_VERIFY(!editor->openDialogBox() || !editor->openDialogBox()->isVisible());
+
+        auto* fresh = new EditorScreen(*AppScope::of(app.nav()), Design("n1", DesignKind::litho), true);
+        app.nav()->push(fresh);
+        fresh->save(true);
+        QTRY_VERIFY(fresh->openDialogBox() && fresh->openDialogBox()->isVisible());
+        save(grabWithDialog(app.window.get(), fresh->openDialogBox(), 1.0), QStringLiteral("name_dialog"), lang, 1.0);
+        fresh->openDialogBox()->reject();
+        QTRY_VERIFY(!fresh->openDialogBox() || !fresh->openDialogBox()->isVisible());
+        fresh->leave();
+
+        ExportResult one;
+        one.parts.push_back({"/tmp/x/Grandma's garden.stl", "Grandma's garden.stl", "", 1, {-60, -2, 0, 60, 2, 81.4f}});
+        one.bytes = 3'460'000;
+        editor->showDone(one, QStringLiteral("/home/ana/Documents/Prints/Grandma's garden.stl"));
+        QTRY_VERIFY(editor->openDialogBox() && editor->openDialogBox()->isVisible());
+        save(grabWithDialog(app.window.get(), editor->openDialogBox(), 1.0), QStringLiteral("done_dialog"), lang, 1.0);
+        save(grabWithDialog(app.window.get(), editor->openDialogBox(), 2.0), QStringLiteral("done_dialog"), lang, 2.0);
+        editor->openDialogBox()->reject();
     }
 };
 

@@ -256,6 +256,9 @@ private slots:
         QVERIFY(!editor->design().id.empty());
         QVERIFY(editor->scaffold()->backButton()->isVisible());
         QTest::mouseClick(editor->scaffold()->backButton(), Qt::LeftButton);
+        // A new design is unsaved: leaving asks, and "discard" leaves.
+        QVERIFY(editor->openDialogBox());
+        editor->openDialogBox()->answer(1);
         QCOMPARE(app.top<HomeScreen>(), screen);
         QCOMPARE(ids(*app.state), std::vector<std::string>{"s1"});
 
@@ -297,6 +300,8 @@ private slots:
         QCOMPARE(app.top<EditorScreen>()->design().kind, DesignKind::fixture);
         // Back on home, the focus returns to where it was.
         QTest::keyClick(app.window.get(), Qt::Key_Escape);
+        QVERIFY(app.top<EditorScreen>()->openDialogBox());
+        app.top<EditorScreen>()->openDialogBox()->answer(1); // leave without saving
         QCOMPARE(QApplication::focusWidget(), screen->kindCards()[4]);
     }
 

@@ -77,12 +77,14 @@ inline Json designJson(const std::string& id, DesignKind kind, const std::string
 
 // The application window on a loaded state, laid out at the window's size.
 struct UiApp {
-    explicit UiApp(UiHome& home, const std::string& systemLanguage = "en", bool skipSplash = true)
+    // `fileDialogs` answer the choosers (none: every chooser is cancelled).
+    explicit UiApp(UiHome& home, const std::string& systemLanguage = "en", bool skipSplash = true,
+                   FileDialogs* fileDialogs = nullptr)
         : state(AppState::load(home.storePath(), systemLanguage))
     {
         AppOptions options;
         options.documentsFolder = home.documents();
-        options.fileDialogs = &dialogs;
+        options.fileDialogs = fileDialogs ? fileDialogs : &dialogs;
         options.skipSplash = skipSplash;
         window = std::make_unique<VitrelleApp>(*state, options);
         window->resize(VitrelleApp::kWindowSize);

@@ -1,27 +1,203 @@
 #pragma once
-// The editor of one design. This first form shows the design's title and
-// what its kind makes; parameters, preview, photos, saving and export follow.
+// The editor of one design: its photos, a live 3D preview rebuilt on a worker
+// after every change, the kind's parameter panel, the crop screen, saving
+// with a name, the guard against leaving with unsaved changes, undo and redo,
+// and the export with the hand-over of the files and the closing report.
+//
+// Everything slow runs elsewhere: photos are copied and decoded, previews and
+// exports built and files handed over on worker threads, and every answer
+// first checks that the editor still exists (QPointer) and is still asking
+// (the preview's generation number).
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/build_job.h"
 #include "core/design.h"
+#include "core/image_tools.h"
+#include "ui/screens/editor_panels.h"
 #include "ui/widgets/navigation.h"
 
+class QBoxLayout;
+class QMimeData;
 class QLabel;
+class QTimer;
 
 namespace vt {
+
+class IconButton;
+class PrimaryButton;
+class VtDialog;
+class Viewer3D;
+struct ExportResult;
+
+// The local picture file a drag carries (its first URL, with a photo
+// extension of Files::photoFilter), or none.
+std::optional<QString> droppedPhoto(const QMimeData* data);
 
 class EditorScreen : public Screen {
     Q_OBJECT
 public:
+    // Preview requests wait this long after the latest change.
+    static constexpr int kPreviewDelayMs = 140;
+    // From this width on, the preview and the panel stand side by side.
+    static constexpr int kSideBySideWidth = 900;
+    static constexpr int kPanelWidth = 400;
+    // The model colour of the normal view.
+    static constexpr quint32 kModelColour = 0xFFEDE6D8;
+
     // `design` is the editor's own copy; `isNew` when it is not in the library yet.
     EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* parent = nullptr);
-    void rebuild() override;
+    ~EditorScreen() override;
 
+    // The state changed (language, library): show it again.
+    void rebuild() override;
+    // The back action: leaves at once when clean, asks first otherwise.
+    void requestBack() override;
+
+    // The panels hand every change over as the complete new parameter map.
+    void changed(Json params);
+    // Schedules a preview kPreviewDelayMs from now, or starts it at once.
+    void schedulePreview(bool now);
+    // Asks for a photo for the slot; `done` (optional) learns whether the slot
+    // has a photo afterwards.
+    void choosePhoto(bool second, std::function<void(bool)> done = {});
+    // Takes `path` (an image file dropped on the editor) as the first photo,
+    // as choosePhoto does with a chosen file.
+    void takePhotoFile(const QString& path, bool second = false, std::function<void(bool)> done = {});
+    // A new design's first photo: taken from this file instead of asking.
+    void setStartPhoto(const QString& path) { startPhoto_ = path; }
+    // Opens the crop screen for the slot.
+    void crop(bool second);
+    // Stores the working copy in the library; `done` learns whether it did.
+    void save(bool ask, std::function<void(bool)> done = {});
+    // The whole export: save when needed, build at export resolution, hand
+    // the files over, report.
+    void exportDesign();
+    // The closing report of an export whose files went to `destination`.
+    void showDone(const ExportResult& result, const QString& destination);
+    // "Lithophane 3" for the third lithophane of the library.
+    QString defaultName() const;
+    // One step back or forth in the editing history; false when there is none.
+    bool undo();
+    bool redo();
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+
+    // What the screen shows, for its owner and its tests.
     const Design& design() const { return d_; }
     bool isNew() const { return isNew_; }
+    bool dirty() const { return dirty_; }
+    bool busy() const { return busy_; }
+    bool lit() const { return lit_; }
+    bool exporting() const { return exporting_; }
+    quint64 generation() const { return generation_; }
+    const std::shared_ptr<const PreviewData>& preview() const { return preview_; }
+    const std::optional<Pixels>& photo(bool second = false) const { return photo_[second]; }
+    const std::optional<Pixels>& pixels(bool second = false) const { return pixels_[second]; }
+    Viewer3D* viewer() const { return viewer_; }
+    PanelView* panel() const { return panel_; }
+    PrimaryButton* exportButton() const { return exportButton_; }
+    QLabel* sizeLine() const { return sizeLine_; }
+    LitToggle* litToggle() const { return litToggle_; }
+    bool sideBySide() const { return sideBySide_; }
+    // The dialog the editor has open (name, leave, done), or nullptr.
+    VtDialog* openDialogBox() const { return dialog_; }
+    void setLit(bool lit);
+
+    // The function a preview request runs on its worker (tests slow it down
+    // or order its answers); previewJob by default.
+    using PreviewJob = std::function<PreviewData(const BuildRequest&)>;
+    void setPreviewJob(PreviewJob job) { previewJob_ = std::move(job); }
+
+    // What a history step restores.
+    struct Snapshot {
+        Json params;
+        std::string image, image2;
+        CropRect crop, crop2;
+        bool operator==(const Snapshot&) const = default;
+    };
+
+signals:
+    // A preview result was put on screen.
+    void previewShown();
+    // The export ended (with a report, a message, or silently).
+    void exportFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void start();
+    void runPreview();
+    void loadPixels(bool second, std::function<void()> done = {});
+    void setPhoto(bool second, const QString& name, std::function<void(bool)> done);
+    CropRect autoCropFor(const Pixels& photo, bool second) const;
+    double tolerance(bool second) const;
+    void recrop(bool second);
+    void snack(const QString& text);
+    // Shows the state on screen; the panel follows on the next pass of the
+    // event loop, never inside a control's own handler.
+    void redraw();
+    void refreshPanel();
+    void layOut();
+    void leaveDeletingPhotos(bool discard);
+    void runExport();
+    void deliver(const ExportResult& result);
+    // The photo row of a slot.
+    PanelControl photoRow(bool second);
+
+    Snapshot snapshot() const;
+    void restore(const Snapshot& snapshot);
+    // A change is about to be made; `gesture` names a slider drag whose moves
+    // make one step together.
+    void remember(const std::string& gesture = {});
+    bool storedUses(const std::string& image) const;
+
     Design d_;
     bool isNew_;
-    QLabel* about_;
+    std::optional<Pixels> photo_[2];
+    std::optional<Pixels> pixels_[2];
+    std::shared_ptr<const PreviewData> preview_;
+    bool busy_ = false;
+    bool lit_ = false;
+    bool dirty_ = false;
+    bool exporting_ = false;
+    bool started_ = false;
+    bool panelQueued_ = false;
+    bool sideBySide_ = true;
+    quint64 generation_ = 0;
+    QTimer* previewTimer_;
+    PreviewJob previewJob_;
+    QString startPhoto_;
+
+    std::vector<Snapshot> undo_, redo_;
+    std::string gesture_;  // the slider whose move is being handed over
+    std::string openStep_; // the slider whose drag makes the newest step, until it is let go
+    // Photos copied in while the editor was open: the history may come back to them.
+    std::vector<std::string> newPhotos_;
+
+    Viewer3D* viewer_;
+    QWidget* previewArea_;
+    QLabel* sizeLine_;
+    QLabel* hint_;
+    LitToggle* litToggle_;
+    PanelView* panel_;
+    PrimaryButton* exportButton_;
+    QLabel* anyPrinter_;
+    QWidget* column_;
+    QBoxLayout* split_;
+    IconButton* saveAction_;
+    IconButton* undoAction_;
+    IconButton* redoAction_;
+    QPointer<VtDialog> dialog_;
 };
 
 } // namespace vt

@@ -1,5 +1,8 @@
 #include "ui/screens/home_screen.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -117,6 +120,22 @@ KindCard::KindCard(DesignKind kind, QWidget* parent) : GlassCard(parent), kind_(
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setObjectName(QStringLiteral("kind_") + qs(designKindName(kind)));
+    setAcceptDrops(kind != DesignKind::lamp && kind != DesignKind::fixture);
+}
+
+void KindCard::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (kind_ != DesignKind::lamp && kind_ != DesignKind::fixture && droppedPhoto(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void KindCard::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = droppedPhoto(event->mimeData());
+    if (kind_ == DesignKind::lamp || kind_ == DesignKind::fixture || !path)
+        return;
+    event->acceptProposedAction();
+    emit photoDropped(*path);
 }
 
 void KindCard::setTexts(const QString& title, const QString& subtitle)
@@ -287,6 +306,7 @@ HomeScreen::HomeScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
                                   DesignKind::fixture}) {
         auto* card = new KindCard(kind, column);
         connect(card, &GlassCard::tapped, this, [this, kind] { newDesign(kind); });
+        connect(card, &KindCard::photoDropped, this, [this, kind](const QString& path) { newDesign(kind, path); });
         layout->addWidget(card);
         kindCards_.push_back(card);
     }
@@ -384,13 +404,16 @@ void HomeScreen::thumbnailReady(const QString& name)
             card->update();
 }
 
-void HomeScreen::newDesign(DesignKind kind)
+void HomeScreen::newDesign(DesignKind kind, const QString& photo)
 {
     Navigator* nav = navigator();
     if (!nav || nav->top() != this)
         return;
     Design design(scope().state().newId(), kind);
-    nav->push(new EditorScreen(scope(), std::move(design), true));
+    auto* editor = new EditorScreen(scope(), std::move(design), true);
+    if (!photo.isEmpty())
+        editor->setStartPhoto(photo);
+    nav->push(editor);
 }
 
 void HomeScreen::open(const std::string& id)

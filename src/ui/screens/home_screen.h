@@ -63,8 +63,14 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+signals:
+    // A picture file was dropped on a card whose kind takes photos.
+    void photoDropped(const QString& path);
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     DesignKind kind_;
@@ -112,7 +118,8 @@ public:
 
     // Pushes the editor for a fresh design of `kind` (not in the library
     // until the editor saves it).
-    void newDesign(DesignKind kind);
+    // `photo` (optional): a picture file to start from instead of asking for one.
+    void newDesign(DesignKind kind, const QString& photo = {});
     // Pushes the editor for a copy of the saved design.
     void open(const std::string& id);
     // Asks, then deletes the design and both of its photo files.

@@ -1,0 +1,402 @@
+#include "ui/screens/editor_panels.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/litho.h"
+#include "ui/app_scope.h"
+
+namespace vt {
+
+namespace {
+
+PanelControl section(const std::string& id, const QString& text, bool first = false)
+{
+    PanelControl c;
+    c.id = id;
+    c.type = PanelControl::Type::section;
+    c.label = text;
+    c.first = first;
+    return c;
+}
+
+PanelControl line(const std::string& id, PanelControl::Type type, const QString& text)
+{
+    PanelControl c;
+    c.id = id;
+    c.type = type;
+    c.label = text;
+    return c;
+}
+
+PanelControl toggle(const std::string& id, const QString& title, const QString& subtitle, bool value,
+                    std::function<void(bool)> onToggle)
+{
+    PanelControl c;
+    c.id = id;
+    c.type = PanelControl::Type::toggle;
+    c.label = title;
+    c.subtitle = subtitle;
+    c.value = value;
+    c.onToggle = std::move(onToggle);
+    return c;
+}
+
+QString text(const Tr& tr, std::string_view key) { return qs(tr(key)); }
+
+std::string whole(double value, const Tr& tr) { return formatNumber(value, 0, tr.language()); }
+
+} // namespace
+
+Panel toneControls(const PanelContext& context, bool invert, double brightness, double contrast,
+                   std::function<void(double, double, bool)> tone)
+{
+    const Tr& tr = context.tr;
+    Panel panel;
+    panel.push_back(section("sec_photo", text(tr, "sec_photo")));
+    panel.push_back(sliderControl<LithoParams>(tr, "brightness", brightness,
+        [tone, contrast, invert](double v) { tone(v, contrast, invert); }));
+    panel.push_back(sliderControl<LithoParams>(tr, "contrast", contrast,
+        [tone, brightness, invert](double v) { tone(brightness, v, invert); }));
+    panel.push_back(toggle("invert", text(tr, "invert"), text(tr, "invert_hint"), invert,
+        [tone, brightness, contrast](bool v) { tone(brightness, contrast, v); }));
+    if (context.photoRow)
+        panel.push_back(context.photoRow(false));
+    return panel;
+}
+
+Panel lithoControls(const PanelContext& context)
+{
+    const Tr& tr = context.tr;
+    const LithoParams p = LithoParams::fromJson(context.design.params);
+    double aspect = 1.5;
+    if (context.pixels)
+        aspect = context.pixels->h() > 0 ? double(context.pixels->w()) / context.pixels->h() : 1.0;
+    const std::array<double, 3> size = lithoSize(p, aspect);
+    // Every handler changes one field of the record read above and hands the whole map on.
+    const auto set = [p, changed = context.changed](auto&& change) {
+        return [p, changed, change](auto value) {
+            LithoParams r = p;
+            change(r, value);
+            changed(r.toJson());
+        };
+    };
+    const bool cylinder = p.shape == LithoShape::cylinder;
+
+    Panel panel;
+    panel.push_back(section("sec_shape", text(tr, "sec_shape"), true));
+    PanelControl shapes;
+    shapes.id = "shape";
+    shapes.type = PanelControl::Type::chips;
+    for (const std::string_view name : kLithoShapeNames)
+        shapes.chips.emplace_back(QString::fromLatin1(name.data(), qsizetype(name.size())),
+                                  qs(tr("shape_" + std::string(name))));
+    shapes.current = qs(lithoShapeName(p.shape));
+    shapes.onChoose = [set](const QString& name) {
+        set([](LithoParams& r, const QString& n) {
+            for (std::size_t i = 0; i < kLithoShapeNames.size(); ++i)
+                if (n == qs(kLithoShapeNames[i]))
+                    r.shape = static_cast<LithoShape>(i);
+        })(name);
+    };
+    panel.push_back(std::move(shapes));
+
+    panel.push_back(section("sec_size", text(tr, "sec_size")));
+    panel.push_back(sliderControl<LithoParams>(tr, "width", p.width,
+        set([](LithoParams& r, double v) { r.width = v; }), cylinder ? "litho_round" : ""));
+    if (cylinder)
+        panel.push_back(line("size_info", PanelControl::Type::info,
+            qs(tr("cyl_info", {{"d", whole(p.width / std::numbers::pi, tr)}, {"h", whole(size[2], tr)}}))));
+    else
+        panel.push_back(line("size_info", PanelControl::Type::info,
+            qs(tr("size_info", {{"w", whole(size[0], tr)}, {"h", whole(size[2], tr)}}))));
+    if (p.shape == LithoShape::curved)
+        panel.push_back(sliderControl<LithoParams>(tr, "curveDeg", p.curveDeg,
+            set([](LithoParams& r, double v) { r.curveDeg = v; })));
+
+    panel.push_back(section("sec_thickness", text(tr, "sec_thickness")));
+    panel.push_back(sliderControl<LithoParams>(tr, "tMin", p.tMin, set([](LithoParams& r, double v) { r.tMin = v; })));
+    panel.push_back(sliderControl<LithoParams>(tr, "tMax", p.tMax, set([](LithoParams& r, double v) { r.tMax = v; })));
+    panel.push_back(line("thickness_hint", PanelControl::Type::hint, text(tr, "thickness_hint")));
+    panel.push_back(sliderControl<LithoParams>(tr, "frame", p.frame, set([](LithoParams& r, double v) { r.frame = v; })));
+    if (!cylinder) {
+        panel.push_back(toggle("foot", text(tr, "foot"), text(tr, "foot_hint"), p.foot,
+            set([](LithoParams& r, bool v) { r.foot = v; })));
+    } else {
+        // The ring is on exactly while it has a hole; switching it on starts at 40 mm.
+        panel.push_back(toggle("cyl_base", text(tr, "cyl_base"), text(tr, "cyl_base_hint"), p.baseHole > 0,
+            set([](LithoParams& r, bool v) { r.baseHole = v ? 40 : 0; })));
+        if (p.baseHole > 0)
+            panel.push_back(sliderControl<LithoParams>(tr, "baseHole", p.baseHole,
+                set([](LithoParams& r, double v) { r.baseHole = v; })));
+    }
+    Panel tone = toneControls(context, p.invert, p.brightness, p.contrast,
+        [set](double brightness, double contrast, bool invert) {
+            set([](LithoParams& r, std::array<double, 3> t) {
+                r.brightness = t[0];
+                r.contrast = t[1];
+                r.invert = t[2] != 0;
+            })(std::array<double, 3>{brightness, contrast, invert ? 1.0 : 0.0});
+        });
+    for (PanelControl& c : tone)
+        panel.push_back(std::move(c));
+    return panel;
+}
+
+Panel controls(const PanelContext& context)
+{
+    switch (context.design.kind) {
+    case DesignKind::litho:
+        return lithoControls(context);
+    case DesignKind::figure:
+    case DesignKind::monument:
+        if (context.photoRow)
+            return {section("sec_photo", text(context.tr, "sec_photo"), true), context.photoRow(false)};
+        return {};
+    case DesignKind::lamp:
+    case DesignKind::fixture:
+        return {};
+    }
+    return {};
+}
+
+QString sizeLabel(const PreviewData& preview, const std::string& language)
+{
+    const Bounds& b = preview.bounds;
+    const auto n = [&](double v) { return formatNumber(v, 0, language); };
+    return qs(n(double(b[3]) - b[0]) + " × " + n(double(b[4]) - b[1]) + " × " + n(double(b[5]) - b[2]) + " mm");
+}
+
+// --- PanelView
+
+PanelView::PanelView(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(8);
+}
+
+QWidget* PanelView::widgetFor(const std::string& id) const
+{
+    const auto it = widgets_.find(id);
+    return it == widgets_.end() ? nullptr : it->second.widget;
+}
+
+void PanelView::show(const Panel& panel)
+{
+    std::map<std::string, Entry> kept;
+    order_.clear();
+    while (layout_->count() > 0)
+        delete layout_->takeAt(0); // the items only; the widgets stay until judged below
+    for (const PanelControl& control : panel) {
+        QWidget* widget = nullptr;
+        const auto it = widgets_.find(control.id);
+        if (it != widgets_.end() && it->second.type == control.type) {
+            widget = it->second.widget;
+            widgets_.erase(it);
+            update(widget, control);
+        } else {
+            widget = make(control);
+        }
+        kept[control.id] = {control.type, widget};
+        order_.push_back(control.id);
+        layout_->addWidget(widget);
+    }
+    for (auto& [id, entry] : widgets_) {
+        entry.widget->hide();
+        entry.widget->deleteLater();
+    }
+    widgets_ = std::move(kept);
+}
+
+QWidget* PanelView::make(const PanelControl& control)
+{
+    QWidget* widget = nullptr;
+    switch (control.type) {
+    case PanelControl::Type::section:
+        widget = new SectionTitle(control.label, control.first ? 6 : 16);
+        break;
+    case PanelControl::Type::chips:
+        widget = new ChipSelector;
+        break;
+    case PanelControl::Type::slider:
+        widget = new ParamSlider;
+        widget->installEventFilter(this);
+        break;
+    case PanelControl::Type::info:
+        widget = textLabel({}, TextStyle::hint);
+        break;
+    case PanelControl::Type::hint:
+        widget = textLabel({}, TextStyle::hint);
+        break;
+    case PanelControl::Type::toggle:
+        widget = new ToggleRow({}, {}, false, {});
+        break;
+    case PanelControl::Type::buttons: {
+        widget = new QWidget;
+        auto* row = new QHBoxLayout(widget);
+        row->setContentsMargins(0, 4, 0, 0);
+        row->setSpacing(8);
+        break;
+    }
+    }
+    widget->setParent(this);
+    update(widget, control);
+    return widget;
+}
+
+void PanelView::update(QWidget* widget, const PanelControl& control)
+{
+    switch (control.type) {
+    case PanelControl::Type::section:
+        static_cast<SectionTitle*>(widget)->setText(control.label);
+        break;
+    case PanelControl::Type::chips: {
+        auto* chips = static_cast<ChipSelector*>(widget);
+        chips->setOptions(control.chips);
+        chips->setCurrent(control.current);
+        chips->setOnChange(control.onChoose);
+        break;
+    }
+    case PanelControl::Type::slider: {
+        auto* slider = static_cast<ParamSlider*>(widget);
+        slider->setSpec(control.slider);
+        slider->setOnChange(control.onSlide);
+        break;
+    }
+    case PanelControl::Type::info:
+    case PanelControl::Type::hint:
+        static_cast<QLabel*>(widget)->setText(control.label);
+        break;
+    case PanelControl::Type::toggle: {
+        auto* row = static_cast<ToggleRow*>(widget);
+        row->setTitle(control.label);
+        row->setSubtitle(control.subtitle);
+        row->setValue(control.value);
+        row->setOnChange(control.onToggle);
+        break;
+    }
+    case PanelControl::Type::buttons: {
+        // Buttons are cheap and never dragged: made again when their set changes.
+        auto* row = static_cast<QHBoxLayout*>(widget->layout());
+        std::vector<SecondaryButton*> existing;
+        for (int i = 0; i < row->count(); ++i)
+            if (auto* b = qobject_cast<SecondaryButton*>(row->itemAt(i)->widget()))
+                existing.push_back(b);
+        if (existing.size() != control.buttons.size()) {
+            for (SecondaryButton* b : existing)
+                delete b;
+            existing.clear();
+            for (const PanelButton& spec : control.buttons) {
+                auto* b = new SecondaryButton(spec.label, spec.icon, spec.action, true, widget);
+                row->addWidget(b, 1);
+                existing.push_back(b);
+            }
+        }
+        for (std::size_t i = 0; i < existing.size(); ++i) {
+            existing[i]->setLabel(control.buttons[i].label);
+            existing[i]->setAccessibleName(control.buttons[i].label);
+            existing[i]->setAction(control.buttons[i].action);
+        }
+        break;
+    }
+    }
+}
+
+bool PanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        || (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()))
+        emit gestureFinished();
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- LitToggle
+
+LitToggle::LitToggle(bool lit, const QString& label, std::function<void()> onTap, QWidget* parent)
+    : QAbstractButton(parent), lit_(lit), shade_(lit ? 1 : 0), fade_(new QVariantAnimation(this)),
+      onTap_(std::move(onTap))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    fade_->setDuration(200);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        shade_ = v.toDouble();
+        QWidget::update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onTap_)
+            onTap_();
+    });
+    set(lit, label);
+}
+
+void LitToggle::set(bool lit, const QString& label)
+{
+    if (lit != lit_) {
+        lit_ = lit;
+        fade_->stop();
+        fade_->setStartValue(shade_);
+        fade_->setEndValue(lit ? 1.0 : 0.0);
+        fade_->start();
+    }
+    if (label != text()) {
+        setText(label);
+        setAccessibleName(label);
+        updateGeometry();
+    }
+    QWidget::update();
+}
+
+QSize LitToggle::sizeHint() const
+{
+    const QFontMetrics metrics(VtTheme::font(TextStyle::chipLabel));
+    return {12 + 18 + 6 + metrics.horizontalAdvance(text()) + 14, 32};
+}
+
+void LitToggle::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void LitToggle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto mix = [this](QRgb a, QRgb b) {
+        const QColor x = QColor::fromRgba(a), y = QColor::fromRgba(b);
+        return QColor::fromRgbF(float(x.redF() * (1 - shade_) + y.redF() * shade_),
+                                float(x.greenF() * (1 - shade_) + y.greenF() * shade_),
+                                float(x.blueF() * (1 - shade_) + y.blueF() * shade_), 0.85f);
+    };
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(mix(color::panel, color::orange));
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    QColor content = mix(color::lightCyan, color::background);
+    content.setAlphaF(1);
+    painter.setPen(content);
+    painter.setFont(VtTheme::iconFont(18));
+    // A filled bulb when lit, an outlined one otherwise.
+    const QRectF iconBox(12, 0, 18, height());
+    painter.drawText(iconBox, Qt::AlignCenter, VtTheme::iconText(lit_ ? icon::lightbulb : char16_t(0xe90f)));
+    QFont font = VtTheme::font(TextStyle::chipLabel);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(12 + 18 + 6, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (hasFocus())
+        paintFocusRing(painter, box, box.height() / 2);
+}
+
+} // namespace vt

@@ -1,0 +1,166 @@
+#pragma once
+// The editor's parameter panels as descriptions.
+//
+// A panel is an ordered list of control descriptions, made afresh from the
+// design's parameter map every time the editor shows its state. Sliders take
+// their range, unit, decimals, divisions and rounding from the kind's
+// parameter table (core/param_table.h), so no range is written twice. A
+// PanelView turns the list into widgets and, on every later list, keeps the
+// widget of each description that stays (same id, same type) and only gives
+// it its new texts, value and action: a slider under the pointer is never
+// destroyed while it is being dragged.
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/build_job.h"
+#include "core/design.h"
+#include "core/image_tools.h"
+#include "core/json.h"
+#include "core/param_table.h"
+#include "l10n/strings.h"
+#include "ui/widgets/common.h"
+
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace vt {
+
+// One button of a button row (the photo row: change the photo, crop).
+struct PanelButton {
+    QString label;
+    char16_t icon = 0;
+    std::function<void()> action;
+};
+
+struct PanelControl {
+    enum class Type { section, chips, slider, info, hint, toggle, buttons };
+    // Identity for the reconciler: a control whose id and type stay keeps its widget.
+    std::string id;
+    Type type = Type::info;
+    QString label;     // section title, slider label, toggle title, information or hint text
+    QString subtitle;  // toggle
+    bool first = false; // section: the panel's first (less space above)
+    ParamSlider::Spec slider;
+    std::function<void(double)> onSlide; // the raw slider position
+    ChipSelector::Options chips;
+    QString current;
+    std::function<void(const QString&)> onChoose;
+    bool value = false; // toggle
+    std::function<void(bool)> onToggle;
+    std::vector<PanelButton> buttons;
+};
+using Panel = std::vector<PanelControl>;
+
+// What a panel needs from the editor.
+struct PanelContext {
+    const Design& design;
+    const Tr& tr;
+    const std::optional<Pixels>& pixels; // the first photo, cropped
+    // Takes the complete new parameter map.
+    std::function<void(Json)> changed;
+    // The photo row of the first (false) or second (true) photo.
+    std::function<PanelControl(bool second)> photoRow;
+};
+
+// A slider for table entry `key` of Record, showing `stored` and handing the
+// stored value a position writes (rounded as the table says) to `write`.
+// `label` replaces the table's label key when given.
+template <typename Record>
+PanelControl sliderControl(const Tr& tr, std::string_view key, double stored, std::function<void(double)> write,
+                           std::string_view label = {})
+{
+    PanelControl c;
+    c.id = std::string(key);
+    c.type = PanelControl::Type::slider;
+    for (const Param<Record>& p : Record::table()) {
+        if (std::string_view(p.key) != key || !p.slider)
+            continue;
+        const SliderSpec s = *p.slider;
+        c.slider.label = QString::fromStdString(tr(label.empty() ? s.label : label));
+        c.slider.value = s.position(stored);
+        c.slider.minimum = s.min;
+        c.slider.maximum = s.max;
+        c.slider.unit = std::string(s.unit);
+        c.slider.decimals = s.decimals;
+        c.slider.divisions = s.divisions;
+        c.slider.language = tr.language();
+        c.label = c.slider.label;
+        c.onSlide = [s, write = std::move(write)](double v) { write(s.write(v)); };
+        return c;
+    }
+    return c; // not in the table: a programming error the panel tests catch
+}
+
+// The Photo section shared by the lithophane and figure panels: brightness,
+// contrast, negative and the first photo's row. `tone` gets all three values
+// whenever one changes.
+Panel toneControls(const PanelContext& context, bool invert, double brightness, double contrast,
+                   std::function<void(double brightness, double contrast, bool invert)> tone);
+
+// The lithophane panel.
+Panel lithoControls(const PanelContext& context);
+
+// The panel of the design's kind (only the lithophane's is built so far; the
+// other kinds show their photo row where they take photos).
+Panel controls(const PanelContext& context);
+
+// "A × B × C mm" over the preview: the model's extents, no decimals.
+QString sizeLabel(const PreviewData& preview, const std::string& language);
+
+// Shows a panel and keeps the widgets of the descriptions that stay.
+class PanelView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanelView(QWidget* parent = nullptr);
+    void show(const Panel& panel);
+    // The widget of the control with this id, or nullptr.
+    QWidget* widgetFor(const std::string& id) const;
+    const std::vector<std::string>& ids() const { return order_; }
+
+signals:
+    // The pointer let go of a slider: a drag (or a click) has finished.
+    void gestureFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* make(const PanelControl& control);
+    void update(QWidget* widget, const PanelControl& control);
+
+    QVBoxLayout* layout_;
+    struct Entry {
+        PanelControl::Type type;
+        QWidget* widget;
+    };
+    std::map<std::string, Entry> widgets_;
+    std::vector<std::string> order_;
+};
+
+// The small lit/unlit pill over a lithophane's preview.
+class LitToggle : public QAbstractButton {
+    Q_OBJECT
+public:
+    LitToggle(bool lit, const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
+    void set(bool lit, const QString& label);
+    bool lit() const { return lit_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool lit_;
+    double shade_; // 1 lit, 0 unlit; animated between
+    QVariantAnimation* fade_;
+    std::function<void()> onTap_;
+};
+
+} // namespace vt

@@ -1,0 +1,602 @@
+// The editor end to end on a real library, real photo files, real decoding
+// and real build jobs, driven offscreen: the lithophane from the home screen
+// to the exported file, the preview's timing rules, saving, leaving, undo,
+// dropping a photo and the lithophane panel's rows.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <semaphore>
+
+#include "core/litho.h"
+#include "support/solid_check.h"
+#include "support/stl_read.h"
+#include "ui/app_scope.h"
+#include "ui/screens/editor_panels.h"
+#include "ui/screens/editor_screen.h"
+#include "ui/screens/home_screen.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/viewer3d.h"
+#include "ui_support.h"
+
+using namespace vt;
+using namespace vt::test;
+
+Q_DECLARE_METATYPE(vt::DesignKind)
+
+namespace {
+
+// Choosers that answer from queues; an empty queue answers "cancelled".
+class ScriptedDialogs : public FileDialogs {
+public:
+    void openFile(const FileFilter&, ChosenPath answer) override { answer(next(opens, openCalls)); }
+    void saveFile(const FileFilter&, const QString& suggested, ChosenPath answer) override
+    {
+        suggestedName = suggested;
+        answer(next(saves, saveCalls));
+    }
+    void chooseFolder(ChosenPath answer) override { answer(next(folders, folderCalls)); }
+
+    std::deque<QString> opens, saves, folders; // an empty text cancels
+    int openCalls = 0, saveCalls = 0, folderCalls = 0;
+    QString suggestedName;
+
+private:
+    static std::optional<QString> next(std::deque<QString>& queue, int& calls)
+    {
+        ++calls;
+        if (queue.empty())
+            return std::nullopt;
+        const QString value = queue.front();
+        queue.pop_front();
+        if (value.isEmpty())
+            return std::nullopt;
+        return value;
+    }
+};
+
+// A photo outside the library, as a user would pick it: a dark square on white.
+QString writeOutsidePhoto(const QTemporaryDir& dir, const QString& name, int w = 400, int h = 300)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x)
+            picture.setPixel(x, y, qRgb(40, 40, 40));
+    const QString path = dir.filePath(name);
+    picture.save(path);
+    return path;
+}
+
+VtDialog* openDialogOf(QWidget* window)
+{
+    for (VtDialog* d : window->findChildren<VtDialog*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void answerDialog(VtDialog* dialog, int choice)
+{
+    QVERIFY(dialog);
+    QPointer<VtDialog> alive(dialog);
+    dialog->answer(choice);
+    QTRY_VERIFY(alive.isNull() || !alive->isVisible());
+}
+
+// A preview job that answers at once with the width it was asked for in its bounds.
+PreviewData markedPreview(const BuildRequest& request)
+{
+    PreviewData data;
+    const double width = request.params.value("width", 0.0);
+    data.bounds = {0, 0, 0, float(width), 2, 3};
+    return data;
+}
+
+std::vector<std::string> photoFiles(const UiHome& home)
+{
+    std::vector<std::string> out;
+    for (const QString& f : QDir(home.photos()).entryList(QDir::Files, QDir::Name))
+        out.push_back(f.toStdString());
+    return out;
+}
+
+ParamSlider* slider(EditorScreen* editor, const std::string& key)
+{
+    return qobject_cast<ParamSlider*>(editor->panel()->widgetFor(key));
+}
+
+// Opens a stored design in the editor and waits for its first preview.
+EditorScreen* openStored(UiApp& app, const std::string& id, EditorScreen::PreviewJob job = {})
+{
+    const Design* stored = app.state->designById(id);
+    auto* editor = new EditorScreen(*AppScope::of(app.nav()), stored->clone(), false);
+    if (job)
+        editor->setPreviewJob(std::move(job));
+    QSignalSpy shown(editor, &EditorScreen::previewShown);
+    app.nav()->push(editor);
+    if (!shown.wait(20000))
+        qWarning("no first preview");
+    return editor;
+}
+
+} // namespace
+
+class EditorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUpToolkit(); }
+
+    // New lithophane -> photo -> automatic crop -> slider -> save with a name
+    // -> export -> the file handed over -> the done dialog; the file on disk
+    // is a closed solid.
+    void lithophaneFromHomeToFile()
+    {
+        UiHome home;
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("cat.jpg")));
+        const QString target = outside.filePath(QStringLiteral("mine"));
+        dialogs.saves.push_back(target);
+        UiApp app(home, "en", true, &dialogs);
+        auto* homeScreen = app.top<HomeScreen>();
+        QVERIFY(homeScreen);
+        homeScreen->newDesign(DesignKind::litho);
+        auto* editor = app.top<EditorScreen>();
+        QVERIFY(editor);
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        QVERIFY(shown.wait(20000));
+        QCOMPARE(dialogs.openCalls, 1);
+        QVERIFY(editor->pixels().has_value());
+        QVERIFY(editor->design().crop != kFullFrame); // the white margins were cut away
+        QCOMPARE(app.nav()->snackBar()->text(), QString::fromStdString(Tr("en")("crop_auto_done")));
+        QVERIFY(editor->sizeLine()->isVisible());
+        QVERIFY(editor->exportButton()->isEnabled());
+
+        QTRY_VERIFY(slider(editor, "width"));
+        slider(editor, "width")->moveTo(80.4);
+        QVERIFY(shown.wait(20000));
+        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 80.0);
+        QVERIFY(editor->dirty());
+
+        QSignalSpy finished(editor, &EditorScreen::exportFinished);
+        editor->exportDesign(); // new: asks for the name first
+        VtDialog* nameDialog = editor->openDialogBox();
+        QVERIFY(nameDialog && nameDialog->field());
+        QCOMPARE(nameDialog->field()->text(), QStringLiteral("Lithophane 1"));
+        nameDialog->field()->setText(QStringLiteral("  Cat  "));
+        answerDialog(nameDialog, 1);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!editor->dirty());
+        QCOMPARE(app.state->designs().size(), std::size_t(1));
+        QCOMPARE(app.state->designs().front().name, std::string("Cat"));
+        QCOMPARE(dialogs.suggestedName, QStringLiteral("Cat.stl"));
+
+        const QString file = target + QStringLiteral(".stl");
+        QVERIFY(QFileInfo::exists(file));
+        const Mesh mesh = readStl(file.toStdString());
+        const auto closed = isClosedSolid(mesh);
+        QVERIFY2(bool(closed), closed.message());
+        VtDialog* done = editor->openDialogBox();
+        QVERIFY(done && done->isVisible());
+        QVERIFY(done->bodyLabel()->text().contains(QStringLiteral("Printing tips")));
+        QVERIFY(done->bodyLabel()->text().contains(file.toHtmlEscaped()));
+        answerDialog(done, 3);
+    }
+
+    // A stream of slider moves starts no preview until 140 ms after the last
+    // one; then exactly one.
+    void sliderStreamGivesOnePreviewAfterTheLastMove()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QTRY_VERIFY(slider(editor, "width"));
+        const quint64 before = editor->generation();
+        for (int i = 0; i < 10; ++i) {
+            slider(editor, "width")->moveTo(100 + i);
+            QTest::qWait(40);
+            QCOMPARE(editor->generation(), before);
+        }
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(editor->generation(), before + 1);
+        QCOMPARE(double(editor->preview()->bounds[3]), 109.0);
+        QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
+        QCOMPARE(editor->generation(), before + 1);
+    }
+
+    // Two jobs that finish in reverse order: the second change stays on screen.
+    void laterChangeWinsOverAnEarlierSlowerJob()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home);
+        auto gate = std::make_shared<std::binary_semaphore>(0);
+        EditorScreen* editor = openStored(app, "d1", [gate](const BuildRequest& r) {
+            if (r.params.value("width", 0.0) == 100.0)
+                gate->acquire(); // the first change's job waits for the second's to be shown
+            return markedPreview(r);
+        });
+        QTRY_VERIFY(slider(editor, "width"));
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        slider(editor, "width")->moveTo(100);
+        editor->schedulePreview(true);
+        slider(editor, "width")->moveTo(200);
+        editor->schedulePreview(true);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(double(editor->preview()->bounds[3]), 200.0);
+        gate->release();
+        app.state->waitForSaves();
+        QTest::qWait(300);
+        QCOMPARE(double(editor->preview()->bounds[3]), 200.0);
+        QVERIFY(!editor->busy());
+    }
+
+    void cancellingTheFirstPhotoClosesTheEditorUntouched()
+    {
+        UiHome home;
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::lamp, "Lamp")})}});
+        ScriptedDialogs dialogs; // cancels
+        UiApp app(home, "en", true, &dialogs);
+        const Json before = app.state->toJson();
+        app.top<HomeScreen>()->newDesign(DesignKind::litho);
+        QPointer<EditorScreen> editor = app.top<EditorScreen>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(dialogs.openCalls, 1);
+        QVERIFY(app.top<HomeScreen>());
+        QVERIFY(app.state->toJson() == before);
+        QVERIFY(photoFiles(home).empty());
+    }
+
+    // Choosing a new photo twice for a saved design and leaving with
+    // "discard": both new copies go, the saved photo stays.
+    void discardDeletesNewPhotosAndKeepsTheSavedOne()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("saved.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "saved.png")})}});
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("a.jpg")));
+        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("b.png")));
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        for (int i = 0; i < 2; ++i) {
+            bool answered = false, chosen = false;
+            editor->choosePhoto(false, [&](bool c) {
+                answered = true;
+                chosen = c;
+            });
+            QTRY_VERIFY(answered);
+            QVERIFY(chosen);
+            QTest::qWait(5); // a new millisecond, a new tag
+        }
+        QCOMPARE(photoFiles(home).size(), std::size_t(3));
+        QVERIFY(editor->dirty());
+        QPointer<EditorScreen> alive(editor);
+        editor->requestBack();
+        answerDialog(editor->openDialogBox(), 1); // discard
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(photoFiles(home), std::vector<std::string>{"saved.png"});
+        QCOMPARE(app.state->designById("d1")->image, std::string("saved.png"));
+    }
+
+    void leaveGuardStaysSavesOrLeaves()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QTRY_VERIFY(slider(editor, "tMin"));
+        // Clean: leaves at once.
+        QVERIFY(!editor->dirty());
+        slider(editor, "tMin")->moveTo(0.84);
+        QCOMPARE(LithoParams::fromJson(editor->design().params).tMin, 0.8);
+        QPointer<EditorScreen> alive(editor);
+        editor->requestBack();
+        answerDialog(editor->openDialogBox(), 0); // closed any other way: stay
+        QVERIFY(alive);
+        editor->requestBack();
+        answerDialog(editor->openDialogBox(), 2); // save: a named design is not asked its name
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(LithoParams::fromJson(app.state->designById("d1")->params).tMin, 0.8);
+    }
+
+    void defaultNamesCountTheKind()
+    {
+        UiHome home;
+        home.store({{"designs", Json::array({designJson("a", DesignKind::litho, "A"),
+                                             designJson("b", DesignKind::lamp, "B"),
+                                             designJson("c", DesignKind::litho, "C")})}});
+        UiApp app(home);
+        auto* editor = new EditorScreen(*AppScope::of(app.nav()), Design("n1", DesignKind::litho), true);
+        editor->setPreviewJob(&markedPreview);
+        QCOMPARE(editor->defaultName(), QStringLiteral("Lithophane 3"));
+        app.nav()->push(editor);
+        // The save button on a new design asks; only spaces saves the default name.
+        editor->save(false);
+        QVERIFY(editor->openDialogBox());
+        QCOMPARE(editor->openDialogBox()->field()->text(), QStringLiteral("Lithophane 3"));
+        editor->openDialogBox()->field()->setText(QStringLiteral("   "));
+        answerDialog(editor->openDialogBox(), 1);
+        QTRY_VERIFY(app.state->designById("n1"));
+        QCOMPARE(app.state->designById("n1")->name, std::string("Lithophane 3"));
+        delete editor->openDialogBox();
+    }
+
+    // An unchanged saved design exports without saving; a changed named one
+    // saves first without asking.
+    void exportSavesFirstOnlyWhenNeeded()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs; // the hand-over is cancelled
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "d1");
+        const auto updated = app.state->designById("d1")->updated;
+        QSignalSpy finished(editor, &EditorScreen::exportFinished);
+        editor->exportDesign();
+        QVERIFY(!editor->openDialogBox());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(app.state->designById("d1")->updated, updated);
+        // Cancelled hand-over: no dialog, no message, the file waits in the export folder.
+        QVERIFY(!openDialogOf(app.window.get()));
+        QCOMPARE(dialogs.saveCalls, 1);
+        QVERIFY(!QDir(home.documents() + QStringLiteral("/Vitrelle/exportados"))
+                     .entryList({QStringLiteral("*.stl")}, QDir::Files)
+                     .isEmpty());
+
+        QTRY_VERIFY(slider(editor, "frame"));
+        slider(editor, "frame")->moveTo(3.26);
+        QCOMPARE(LithoParams::fromJson(editor->design().params).frame, 3.5);
+        editor->exportDesign();
+        QVERIFY(!editor->openDialogBox());
+        QVERIFY(finished.wait(60000));
+        QVERIFY(app.state->designById("d1")->updated != updated);
+        QCOMPARE(LithoParams::fromJson(app.state->designById("d1")->params).frame, 3.5);
+    }
+
+    // One history step per finished drag; undo and redo restore the
+    // parameters; saving keeps the history.
+    void undoRedoStepsAreWholeDrags()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QTRY_VERIFY(slider(editor, "width"));
+        const double start = LithoParams::fromJson(editor->design().params).width;
+        const auto drag = [&](std::initializer_list<double> values) {
+            ParamSlider* s = slider(editor, "width");
+            for (double v : values) {
+                slider(editor, "width")->moveTo(v);
+                QCoreApplication::processEvents();
+                QCOMPARE(slider(editor, "width"), s); // the dragged slider is never replaced
+            }
+            QTest::mouseRelease(s, Qt::LeftButton, {}, s->rect().center());
+        };
+        drag({130, 140, 150});
+        drag({200, 210});
+        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 210.0);
+        editor->save(false);
+        QVERIFY(!editor->dirty());
+        QVERIFY(editor->undo());
+        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 150.0);
+        QVERIFY(editor->dirty());
+        QVERIFY(editor->undo());
+        QCOMPARE(LithoParams::fromJson(editor->design().params).width, start);
+        QVERIFY(!editor->undo());
+        QVERIFY(editor->redo());
+        QVERIFY(editor->redo());
+        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 210.0);
+        QVERIFY(!editor->dirty()); // back where it was saved
+        QVERIFY(!editor->redo());
+        // The keys work as well.
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 150.0);
+        QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 210.0);
+    }
+
+    // Undoing a photo change brings the earlier photo back on screen.
+    void undoBringsTheEarlierPhotoBack()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"), 300, 100);
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("sq.png"), 200, 200));
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        bool answered = false;
+        editor->choosePhoto(false, [&](bool) { answered = true; });
+        QTRY_VERIFY(answered);
+        QVERIFY(editor->design().image != "p.png");
+        QVERIFY(editor->undo());
+        QCOMPARE(editor->design().image, std::string("p.png"));
+        QTRY_VERIFY(editor->photo().has_value());
+        QCOMPARE(editor->photo()->w(), 300);
+        QVERIFY(!editor->dirty());
+    }
+
+    // An image file dropped on the editor becomes its first photo.
+    void droppedImageReplacesTheFirstPhoto()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        QTemporaryDir outside;
+        const QString dropped = writeOutsidePhoto(outside, QStringLiteral("drop.png"), 240, 240);
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(dropped)});
+        const QPoint at = editor->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(editor, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(editor, &drop);
+        QVERIFY(shown.wait(10000));
+        QVERIFY(editor->design().image != "p.png");
+        QVERIFY(QString::fromStdString(editor->design().image).endsWith(QStringLiteral(".png")));
+        QCOMPARE(editor->photo()->w(), 240);
+        QVERIFY(editor->dirty());
+        // The saved photo is still the library's.
+        QVERIFY(QFileInfo::exists(home.photos() + QStringLiteral("/p.png")));
+    }
+
+    // A picture dropped on a kind card that takes photos starts a design of
+    // that kind with it; other cards and other files refuse the drop.
+    void dropOnAKindCard_data()
+    {
+        QTest::addColumn<DesignKind>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("litho, png") << DesignKind::litho << QStringLiteral("a.png") << true;
+        QTest::newRow("figure, jpg") << DesignKind::figure << QStringLiteral("a.JPG") << true;
+        QTest::newRow("monument, png") << DesignKind::monument << QStringLiteral("a.png") << true;
+        QTest::newRow("lamp") << DesignKind::lamp << QStringLiteral("a.png") << false;
+        QTest::newRow("fixture") << DesignKind::fixture << QStringLiteral("a.png") << false;
+        QTest::newRow("litho, text file") << DesignKind::litho << QStringLiteral("a.txt") << false;
+    }
+    void dropOnAKindCard()
+    {
+        QFETCH(DesignKind, kind);
+        QFETCH(QString, file);
+        QFETCH(bool, accepted);
+        UiHome home;
+        QTemporaryDir outside;
+        const QString path = writeOutsidePhoto(outside, QStringLiteral("x.png"));
+        QFile::rename(path, outside.filePath(file));
+        ScriptedDialogs dialogs;
+        UiApp app(home, "en", true, &dialogs);
+        KindCard* target = nullptr;
+        for (KindCard* c : app.top<HomeScreen>()->kindCards())
+            if (c->kind() == kind)
+                target = c;
+        QVERIFY(target);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(outside.filePath(file))});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        if (!accepted)
+            return;
+        QDropEvent drop(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &drop);
+        auto* editor = app.top<EditorScreen>();
+        QVERIFY(editor);
+        QCOMPARE(editor->design().kind, target->kind());
+        QTRY_VERIFY(editor->photo().has_value());
+        QCOMPARE(dialogs.openCalls, 0); // nothing was asked
+        QVERIFY(!editor->design().image.empty());
+    }
+
+    void lithophanePanelRows()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        Json params = Design::defaultParams(DesignKind::litho);
+        params["shape"] = "cylinder";
+        params["baseHole"] = 0;
+        Json design = designJson("d1", DesignKind::litho, "Lit", "p.png");
+        design["params"] = params;
+        home.store({{"designs", Json::array({design})}, {"language", "de"}});
+        UiApp app(home, "de");
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        PanelView* panel = editor->panel();
+        QTRY_VERIFY(panel->widgetFor("cyl_base"));
+        QVERIFY(!panel->widgetFor("baseHole"));
+        QVERIFY(!panel->widgetFor("foot"));
+        QCOMPARE(slider(editor, "width")->spec().label, QStringLiteral("Umfang"));
+        QCOMPARE(slider(editor, "tMin")->valueText(), QStringLiteral("0,8 mm"));
+        QCOMPARE(slider(editor, "brightness")->valueText(), QStringLiteral("0,00"));
+        auto* base = qobject_cast<ToggleRow*>(panel->widgetFor("cyl_base"));
+        QVERIFY(!base->value());
+        base->click();
+        QTRY_VERIFY(slider(editor, "baseHole"));
+        QCOMPARE(LithoParams::fromJson(editor->design().params).baseHole, 40.0);
+        QCOMPARE(slider(editor, "baseHole")->shownValue(), 40.0);
+        // Cylinder to flat: the stand shows, the base hole keeps its value in the map.
+        auto* shapes = qobject_cast<ChipSelector*>(panel->widgetFor("shape"));
+        for (Chip* chip : shapes->chips())
+            if (chip->value() == QStringLiteral("flat"))
+                chip->click();
+        QTRY_VERIFY(panel->widgetFor("foot"));
+        QVERIFY(!panel->widgetFor("cyl_base"));
+        QCOMPARE(editor->design().params.value("baseHole", 0.0), 40.0);
+        QCOMPARE(slider(editor, "width")->spec().label, QStringLiteral("Breite"));
+        QVERIFY(!panel->widgetFor("curveDeg"));
+        for (Chip* chip : shapes->chips())
+            if (chip->value() == QStringLiteral("curved"))
+                chip->click();
+        QTRY_VERIFY(panel->widgetFor("curveDeg"));
+        // The information line follows the width.
+        auto* info = qobject_cast<QLabel*>(panel->widgetFor("size_info"));
+        const QString before = info->text();
+        slider(editor, "width")->moveTo(250);
+        QTRY_VERIFY(info->text() != before);
+        const Pixels& pixels = *editor->pixels();
+        const auto size = lithoSize(LithoParams::fromJson(editor->design().params), double(pixels.w()) / pixels.h());
+        const Tr tr("de");
+        QCOMPARE(info->text(), QString::fromStdString(tr("size_info", {{"w", formatNumber(size[0], 0, "de")},
+                                                                       {"h", formatNumber(size[2], 0, "de")}})));
+    }
+
+    void sizeLineHasNoDecimals_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("121 × 3 × 80 mm");
+        QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("121 × 3 × 80 mm");
+    }
+    void sizeLineHasNoDecimals()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        PreviewData data;
+        data.bounds = {-60.25f, -1.5f, 0, 60.25f, 1.5f, 79.6f};
+        QCOMPARE(sizeLabel(data, language.toStdString()), expected);
+    }
+
+    // Side by side from 900 wide, stacked below, and back while editing.
+    void layoutFollowsTheWindowWidth()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QVERIFY(editor->sideBySide());
+        app.window->resize(700, 800);
+        QTRY_VERIFY(!editor->sideBySide());
+        QTRY_VERIFY(editor->viewer()->height() >= 220);
+        QTRY_VERIFY(editor->viewer()->mapTo(editor, QPoint(0, editor->viewer()->height())).y()
+                    <= editor->panel()->mapTo(editor, QPoint()).y());
+        app.window->resize(1280, 720);
+        QTRY_VERIFY(editor->sideBySide());
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "editor_test.moc"
