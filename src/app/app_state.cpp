@@ -199,7 +199,7 @@ Json AppState::toJson() const
 void AppState::finishSave(bool ok)
 {
     lastSaveFailed_ = !ok;
-    emit saveFinished(ok);
+    Q_EMIT saveFinished(ok);
 }
 
 void AppState::save()
@@ -231,7 +231,7 @@ void AppState::waitForSaves()
 
 void AppState::changed()
 {
-    emit stateChanged();
+    Q_EMIT stateChanged();
     save();
 }
 

@@ -124,7 +124,7 @@ public:
     // A translator for the current language.
     Tr tr() const { return Tr(language_); }
 
-signals:
+Q_SIGNALS:
     // Emitted by changed(): every listener rebuilds from the state.
     void stateChanged();
     // A write ended (on this object's thread, in the order the writes ran);

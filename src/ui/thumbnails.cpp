@@ -52,7 +52,7 @@ void Thumbnails::request(const QString& name)
                 pictures_[name] = *outcome.result;
             else
                 failed_.insert(name);
-            emit ready(name);
+            Q_EMIT ready(name);
         });
 }
 

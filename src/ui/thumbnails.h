@@ -43,7 +43,7 @@ public:
     // The centred square of a decoded picture (exposed for tests).
     static QImage squareOf(const QImage& picture);
 
-signals:
+Q_SIGNALS:
     void ready(const QString& name);
 
 private:

@@ -52,7 +52,7 @@ QPoint trackPoint(const ParamSlider& slider, double fraction)
 
 class ControlsTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         test::setUpToolkit();

@@ -63,7 +63,7 @@ class CropAreaTest : public QObject {
     std::unique_ptr<CropArea> area;
     static constexpr CropRect kStart{0.2, 0.2, 0.6, 0.6};
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         area = std::make_unique<CropArea>();

@@ -95,7 +95,7 @@ QStringList texts(std::initializer_list<const char*> utf8)
 
 class CropScreenTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { setUpToolkit(); }
 
     // A 1800 × 1200 photo: shown decoded at 1400 across, decoded later rather

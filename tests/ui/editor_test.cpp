@@ -132,7 +132,7 @@ EditorScreen* openStored(UiApp& app, const std::string& id, EditorScreen::Previe
 
 class EditorTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { setUpToolkit(); }
 
     // New lithophane -> photo -> automatic crop -> slider -> save with a name

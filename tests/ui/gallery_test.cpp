@@ -131,7 +131,7 @@ QString writeLandscape(UiHome& home, const QString& name, int w, int h)
 
 class GalleryTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { setUpToolkit(); }
 
     void screens_data()

@@ -44,7 +44,7 @@ void answer(VtDialog* dialog, int choice)
 
 class HomeTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { setUpToolkit(); }
 
     void splashGoesHomeOnceOnATap()
@@ -167,7 +167,7 @@ private slots:
         UiApp app(home, "en");
         QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
         DesignCard* card = app.top<HomeScreen>()->designCards().front();
-        emit card->longPressed();
+        Q_EMIT card->longPressed();
         auto* dialog = app.window->findChild<VtDialog*>();
         QVERIFY(dialog);
         answer(dialog, 1);

@@ -131,7 +131,7 @@ struct Xvfb {
 
 class HostTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void argumentsReachTheApplicationAsUtf8()
     {
         const struct {

@@ -1,12 +1,6 @@
 // The lamp silhouette control, driven offscreen as a user would: presses,
 // drags and keys on a real widget 400 wide, the picture it paints, and what it
 // tells the accessibility bus.
-// First, and hidden from moc: the hole pattern `slots` meets Qt's keyword
-// macro of the same name otherwise.
-#ifndef Q_MOC_RUN
-#include "core/lamp.h"
-#endif
-
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
@@ -21,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/lamp.h"
 #include "ui/widgets/profile_editor.h"
 
 namespace vt {

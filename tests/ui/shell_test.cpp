@@ -46,7 +46,7 @@ private:
 
 class ShellTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { setUpToolkit(); }
 
     void pushPopHandsBackAValueOnce()

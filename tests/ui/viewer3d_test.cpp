@@ -106,7 +106,7 @@ class Viewer3DTest : public QObject {
 
     std::unique_ptr<Viewer3D> viewer;
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         viewer = std::make_unique<Viewer3D>();

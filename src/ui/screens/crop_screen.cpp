@@ -119,7 +119,7 @@ void CropScreen::loadPhoto()
         } else {
             area_->setPhoto(photo_);
         }
-        emit photoLoaded();
+        Q_EMIT photoLoaded();
     });
 }
 

@@ -59,7 +59,7 @@ public:
     const QImage& photo() const { return photo_; }
     bool photoFailed() const { return photoFailed_; }
 
-signals:
+Q_SIGNALS:
     // The display decode ended, with a picture or without.
     void photoLoaded();
 

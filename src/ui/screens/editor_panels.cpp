@@ -314,7 +314,7 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease
         || (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()))
-        emit gestureFinished();
+        Q_EMIT gestureFinished();
     return QWidget::eventFilter(watched, event);
 }
 

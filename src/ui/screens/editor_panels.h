@@ -123,7 +123,7 @@ public:
     QWidget* widgetFor(const std::string& id) const;
     const std::vector<std::string>& ids() const { return order_; }
 
-signals:
+Q_SIGNALS:
     // The pointer let go of a slider: a drag (or a click) has finished.
     void gestureFinished();
 

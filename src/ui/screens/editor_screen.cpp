@@ -242,7 +242,7 @@ void EditorScreen::runPreview()
                 self->preview_ = std::make_shared<const PreviewData>(std::move(*outcome.result));
                 self->viewer_->setData(self->preview_);
                 self->redraw();
-                emit self->previewShown();
+                Q_EMIT self->previewShown();
             }
         },
         options);
@@ -676,7 +676,7 @@ void EditorScreen::runExport()
                     result.error = "empty";
                 if (result.error) {
                     self->snack(qs(failureMessage(self->scope().tr(), "export_failed", exportFailureReason(result))));
-                    emit self->exportFinished();
+                    Q_EMIT self->exportFinished();
                     return;
                 }
                 self->deliver(result);
@@ -715,7 +715,7 @@ void EditorScreen::deliver(const ExportResult& result)
             if (!self)
                 return;
             if (!chosen) {
-                emit self->exportFinished(); // the files stay in the export folder
+                Q_EMIT self->exportFinished(); // the files stay in the export folder
                 return;
             }
             // Copies of large files go to a worker.
@@ -731,7 +731,7 @@ void EditorScreen::deliver(const ExportResult& result)
                     if (!answer.value) {
                         if (!answer.error.isEmpty())
                             self->snack(qs(failureMessage(self->scope().tr(), "export_failed", u8(answer.error))));
-                        emit self->exportFinished();
+                        Q_EMIT self->exportFinished();
                         return;
                     }
                     self->showDone(result, *answer.value);
@@ -769,7 +769,7 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
     dialog_->bodyLabel()->setTextFormat(Qt::RichText);
     dialog_->setMinimumWidth(560);
     dialog_->adjustSize();
-    emit exportFinished();
+    Q_EMIT exportFinished();
 }
 
 // --- showing

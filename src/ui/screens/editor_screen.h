@@ -122,7 +122,7 @@ public:
         bool operator==(const Snapshot&) const = default;
     };
 
-signals:
+Q_SIGNALS:
     // A preview result was put on screen.
     void previewShown();
     // The export ended (with a report, a message, or silently).

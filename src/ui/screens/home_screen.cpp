@@ -135,7 +135,7 @@ void KindCard::dropEvent(QDropEvent* event)
     if (kind_ == DesignKind::lamp || kind_ == DesignKind::fixture || !path)
         return;
     event->acceptProposedAction();
-    emit photoDropped(*path);
+    Q_EMIT photoDropped(*path);
 }
 
 void KindCard::setTexts(const QString& title, const QString& subtitle)

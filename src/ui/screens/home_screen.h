@@ -63,7 +63,7 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
-signals:
+Q_SIGNALS:
     // A picture file was dropped on a card whose kind takes photos.
     void photoDropped(const QString& path);
 

@@ -30,9 +30,9 @@ public:
         if (!card()->isInteractive() || !widget()->isEnabled())
             return;
         if (name == pressAction())
-            emit card()->tapped();
+            Q_EMIT card()->tapped();
         else if (name == showMenuAction())
-            emit card()->longPressed();
+            Q_EMIT card()->longPressed();
     }
 };
 

@@ -358,7 +358,7 @@ GlassCard::GlassCard(QWidget* parent) : QWidget(parent)
         if (!pressed_)
             return;
         pressed_ = false; // the release that follows is not a tap
-        emit longPressed();
+        Q_EMIT longPressed();
     });
     ripple_ = new QVariantAnimation(this);
     ripple_->setStartValue(0.0);
@@ -466,19 +466,19 @@ void GlassCard::mouseReleaseEvent(QMouseEvent* event)
     longPress_->stop();
     update();
     if (rect().contains(event->position().toPoint()))
-        emit tapped();
+        Q_EMIT tapped();
 }
 
 void GlassCard::keyPressEvent(QKeyEvent* event)
 {
     if (interactive_ && isActivationKey(event) && !event->isAutoRepeat()) {
         startRipple(QPointF(width() / 2.0, height() / 2.0));
-        emit tapped();
+        Q_EMIT tapped();
         return;
     }
     if (interactive_ && (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 &&
                                                           event->modifiers() & Qt::ShiftModifier))) {
-        emit longPressed();
+        Q_EMIT longPressed();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -488,7 +488,7 @@ void GlassCard::contextMenuEvent(QContextMenuEvent* event)
 {
     // The mouse's right button does what a long press does.
     if (interactive_)
-        emit longPressed();
+        Q_EMIT longPressed();
     event->accept();
 }
 

@@ -98,7 +98,7 @@ public:
     void retranslate();
     bool hasTitleBar() const;
 
-signals:
+Q_SIGNALS:
     void backRequested();
 
 protected:
@@ -152,7 +152,7 @@ public:
     // Space kept free above and below the card.
     static constexpr int kOuterMargin = 5;
 
-signals:
+Q_SIGNALS:
     void tapped();
     void longPressed();
 

@@ -170,7 +170,7 @@ void CropArea::replaceRectangle(const CropRect& rect)
         QAccessibleValueChangeEvent event(this, frameText());
         QAccessible::updateAccessibility(&event);
     }
-    emit rectangleChanged(rect_);
+    Q_EMIT rectangleChanged(rect_);
 }
 
 void CropArea::retranslate(const Tr& tr)

@@ -84,7 +84,7 @@ public:
     QSize sizeHint() const override { return {640, 480}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
 
-signals:
+Q_SIGNALS:
     // The rectangle changed, by a drag, a key or a setter.
     void rectangleChanged(const vt::CropRect& rect);
 

@@ -239,7 +239,7 @@ void Navigator::showTop()
     }
     snack_->raise();
     updateBackButtons();
-    emit topChanged();
+    Q_EMIT topChanged();
 }
 
 void Navigator::updateBackButtons()

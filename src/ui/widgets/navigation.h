@@ -111,7 +111,7 @@ public:
     SnackBar* snackBar() const { return snack_; }
     void showSnack(const QString& text) { snack_->show(text); }
 
-signals:
+Q_SIGNALS:
     // The top screen changed (push, pop or replace).
     void topChanged();
 

@@ -1,7 +1,3 @@
-// core/lamp.h comes before any Qt header: its hole pattern `slots` would
-// otherwise meet Qt's keyword macro of the same name.
-#include "core/lamp.h"
-
 #include "ui/widgets/profile_editor.h"
 
 #include <QAccessible>
@@ -16,6 +12,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/lamp.h"
 #include "l10n/strings.h"
 #include "ui/app_scope.h"
 #include "ui/theme/vt_theme.h"

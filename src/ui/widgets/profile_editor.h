@@ -15,9 +15,6 @@
 // (0.05 with Shift). For assistive technology the control is a slider named
 // by the table's "profile_editor" whose description reads the selected point
 // and its width.
-//
-// Header kept free of core/lamp.h: its hole pattern `slots` collides with
-// Qt's keyword macro in code that includes both.
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>

@@ -156,7 +156,7 @@ void Viewer3D::setZoom(double zoom)
 void Viewer3D::viewMoved()
 {
     frameChanged();
-    emit viewChanged();
+    Q_EMIT viewChanged();
 }
 
 void Viewer3D::frameChanged()

@@ -94,7 +94,7 @@ public:
     QSize sizeHint() const override { return {480, 360}; }
     QSize minimumSizeHint() const override { return {120, 90}; }
 
-signals:
+Q_SIGNALS:
     // yaw, pitch or zoom changed by the user or by reset().
     void viewChanged();
 
