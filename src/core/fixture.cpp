@@ -105,4 +105,12 @@ FixturePlan planFixture(const FixtureParams& input)
     return plan;
 }
 
+std::array<double, 3> fixtureSize(const FixtureParams& input, const FixturePlan& plan)
+{
+    const FixtureParams p = input.clamped();
+    if (p.type == FixtureType::floor)
+        return {p.baseD, p.baseD, p.baseH + plan.sections * plan.sectionLength + plan.headHeight};
+    return {p.canopyD, p.canopyD, plan.canopyHeight};
+}
+
 } // namespace vt

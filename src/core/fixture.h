@@ -99,4 +99,9 @@ double nutSeatStep(const Thread& poleThread, double clearance);
 // ranges, so every record gives a complete, buildable plan.
 FixturePlan planFixture(const FixtureParams& params);
 
+// The outer size the plan builds, mm (width, depth, height), from the
+// parameters rather than a mesh: a floor lamp is as wide as its base and as
+// tall as base, sections and head stacked; a ceiling lamp is its canopy.
+std::array<double, 3> fixtureSize(const FixtureParams& params, const FixturePlan& plan);
+
 } // namespace vt

@@ -576,7 +576,22 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         PreviewData data;
         data.bounds = {-60.25f, -1.5f, 0, 60.25f, 1.5f, 79.6f};
-        QCOMPARE(sizeLabel(data, language.toStdString()), expected);
+        QCOMPARE(sizeLabel(Design("d", DesignKind::litho), data, language.toStdString()), expected);
+    }
+
+    // A fixture's size is what its plan builds, whatever the preview's bounds say.
+    void fixtureSizeLineComesFromThePlan()
+    {
+        PreviewData data;
+        data.bounds = {-5, -5, 0, 5, 5, 10};
+        const Design floor("f", DesignKind::fixture);
+        QCOMPARE(sizeLabel(floor, data, "en"), QStringLiteral("200 × 200 × 1200 mm"));
+        // A canopy lower than its thread allows is built, and shown, at the least height.
+        Json params = Design::defaultParams(DesignKind::fixture);
+        params["type"] = "ceiling";
+        params["canopyH"] = 30.0;
+        const Design ceiling("c", DesignKind::fixture, {.params = params});
+        QCOMPARE(sizeLabel(ceiling, data, "en"), QStringLiteral("110 × 110 × 48 mm"));
     }
 
     // Side by side from 900 wide, stacked below, and back while editing.

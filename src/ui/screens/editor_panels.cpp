@@ -11,14 +11,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/fixture.h"
 #include "core/litho.h"
 #include "ui/app_scope.h"
+#include "ui/widgets/profile_editor.h"
 
 namespace vt {
 
-namespace {
-
-PanelControl section(const std::string& id, const QString& text, bool first = false)
+PanelControl sectionControl(const std::string& id, const QString& text, bool first)
 {
     PanelControl c;
     c.id = id;
@@ -28,7 +28,7 @@ PanelControl section(const std::string& id, const QString& text, bool first = fa
     return c;
 }
 
-PanelControl line(const std::string& id, PanelControl::Type type, const QString& text)
+PanelControl lineControl(const std::string& id, PanelControl::Type type, const QString& text)
 {
     PanelControl c;
     c.id = id;
@@ -37,8 +37,8 @@ PanelControl line(const std::string& id, PanelControl::Type type, const QString&
     return c;
 }
 
-PanelControl toggle(const std::string& id, const QString& title, const QString& subtitle, bool value,
-                    std::function<void(bool)> onToggle)
+PanelControl toggleControl(const std::string& id, const QString& title, const QString& subtitle, bool value,
+                           std::function<void(bool)> onToggle)
 {
     PanelControl c;
     c.id = id;
@@ -50,24 +50,34 @@ PanelControl toggle(const std::string& id, const QString& title, const QString& 
     return c;
 }
 
+namespace {
+
 QString text(const Tr& tr, std::string_view key) { return qs(tr(key)); }
 
 std::string whole(double value, const Tr& tr) { return formatNumber(value, 0, tr.language()); }
 
 } // namespace
 
-Panel toneControls(const PanelContext& context, bool invert, double brightness, double contrast,
-                   std::function<void(double, double, bool)> tone)
+Panel toneControls(const PanelContext& context, Tone tone, std::function<void(Tone)> set)
 {
     const Tr& tr = context.tr;
     Panel panel;
-    panel.push_back(section("sec_photo", text(tr, "sec_photo")));
-    panel.push_back(sliderControl<LithoParams>(tr, "brightness", brightness,
-        [tone, contrast, invert](double v) { tone(v, contrast, invert); }));
-    panel.push_back(sliderControl<LithoParams>(tr, "contrast", contrast,
-        [tone, brightness, invert](double v) { tone(brightness, v, invert); }));
-    panel.push_back(toggle("invert", text(tr, "invert"), text(tr, "invert_hint"), invert,
-        [tone, brightness, contrast](bool v) { tone(brightness, contrast, v); }));
+    panel.push_back(sectionControl("sec_photo", text(tr, "sec_photo")));
+    panel.push_back(sliderControl<LithoParams>(tr, "brightness", tone.brightness, [tone, set](double v) {
+        Tone t = tone;
+        t.brightness = v;
+        set(t);
+    }));
+    panel.push_back(sliderControl<LithoParams>(tr, "contrast", tone.contrast, [tone, set](double v) {
+        Tone t = tone;
+        t.contrast = v;
+        set(t);
+    }));
+    panel.push_back(toggleControl("invert", text(tr, "invert"), text(tr, "invert_hint"), tone.invert, [tone, set](bool v) {
+        Tone t = tone;
+        t.invert = v;
+        set(t);
+    }));
     if (context.photoRow)
         panel.push_back(context.photoRow(false));
     return panel;
@@ -81,72 +91,47 @@ Panel lithoControls(const PanelContext& context)
     if (context.pixels)
         aspect = context.pixels->h() > 0 ? double(context.pixels->w()) / context.pixels->h() : 1.0;
     const std::array<double, 3> size = lithoSize(p, aspect);
-    // Every handler changes one field of the record read above and hands the whole map on.
-    const auto set = [p, changed = context.changed](auto&& change) {
-        return [p, changed, change](auto value) {
-            LithoParams r = p;
-            change(r, value);
-            changed(r.toJson());
-        };
-    };
+    const auto set = setter(p, context.changed);
     const bool cylinder = p.shape == LithoShape::cylinder;
 
     Panel panel;
-    panel.push_back(section("sec_shape", text(tr, "sec_shape"), true));
-    PanelControl shapes;
-    shapes.id = "shape";
-    shapes.type = PanelControl::Type::chips;
-    for (const std::string_view name : kLithoShapeNames)
-        shapes.chips.emplace_back(QString::fromLatin1(name.data(), qsizetype(name.size())),
-                                  qs(tr("shape_" + std::string(name))));
-    shapes.current = qs(lithoShapeName(p.shape));
-    shapes.onChoose = [set](const QString& name) {
-        set([](LithoParams& r, const QString& n) {
-            for (std::size_t i = 0; i < kLithoShapeNames.size(); ++i)
-                if (n == qs(kLithoShapeNames[i]))
-                    r.shape = static_cast<LithoShape>(i);
-        })(name);
-    };
-    panel.push_back(std::move(shapes));
+    panel.push_back(sectionControl("sec_shape", text(tr, "sec_shape"), true));
+    panel.push_back(choiceControl(tr, "shape", p, set([](LithoParams& r, int v) { r.shape = LithoShape(v); })));
 
-    panel.push_back(section("sec_size", text(tr, "sec_size")));
+    panel.push_back(sectionControl("sec_size", text(tr, "sec_size")));
     panel.push_back(sliderControl<LithoParams>(tr, "width", p.width,
         set([](LithoParams& r, double v) { r.width = v; }), cylinder ? "litho_round" : ""));
     if (cylinder)
-        panel.push_back(line("size_info", PanelControl::Type::info,
+        panel.push_back(lineControl("size_info", PanelControl::Type::info,
             qs(tr("cyl_info", {{"d", whole(p.width / std::numbers::pi, tr)}, {"h", whole(size[2], tr)}}))));
     else
-        panel.push_back(line("size_info", PanelControl::Type::info,
+        panel.push_back(lineControl("size_info", PanelControl::Type::info,
             qs(tr("size_info", {{"w", whole(size[0], tr)}, {"h", whole(size[2], tr)}}))));
     if (p.shape == LithoShape::curved)
         panel.push_back(sliderControl<LithoParams>(tr, "curveDeg", p.curveDeg,
             set([](LithoParams& r, double v) { r.curveDeg = v; })));
 
-    panel.push_back(section("sec_thickness", text(tr, "sec_thickness")));
+    panel.push_back(sectionControl("sec_thickness", text(tr, "sec_thickness")));
     panel.push_back(sliderControl<LithoParams>(tr, "tMin", p.tMin, set([](LithoParams& r, double v) { r.tMin = v; })));
     panel.push_back(sliderControl<LithoParams>(tr, "tMax", p.tMax, set([](LithoParams& r, double v) { r.tMax = v; })));
-    panel.push_back(line("thickness_hint", PanelControl::Type::hint, text(tr, "thickness_hint")));
+    panel.push_back(lineControl("thickness_hint", PanelControl::Type::hint, text(tr, "thickness_hint")));
     panel.push_back(sliderControl<LithoParams>(tr, "frame", p.frame, set([](LithoParams& r, double v) { r.frame = v; })));
     if (!cylinder) {
-        panel.push_back(toggle("foot", text(tr, "foot"), text(tr, "foot_hint"), p.foot,
+        panel.push_back(toggleControl("foot", text(tr, "foot"), text(tr, "foot_hint"), p.foot,
             set([](LithoParams& r, bool v) { r.foot = v; })));
     } else {
         // The ring is on exactly while it has a hole; switching it on starts at 40 mm.
-        panel.push_back(toggle("cyl_base", text(tr, "cyl_base"), text(tr, "cyl_base_hint"), p.baseHole > 0,
+        panel.push_back(toggleControl("cyl_base", text(tr, "cyl_base"), text(tr, "cyl_base_hint"), p.baseHole > 0,
             set([](LithoParams& r, bool v) { r.baseHole = v ? 40 : 0; })));
         if (p.baseHole > 0)
             panel.push_back(sliderControl<LithoParams>(tr, "baseHole", p.baseHole,
                 set([](LithoParams& r, double v) { r.baseHole = v; })));
     }
-    Panel tone = toneControls(context, p.invert, p.brightness, p.contrast,
-        [set](double brightness, double contrast, bool invert) {
-            set([](LithoParams& r, std::array<double, 3> t) {
-                r.brightness = t[0];
-                r.contrast = t[1];
-                r.invert = t[2] != 0;
-            })(std::array<double, 3>{brightness, contrast, invert ? 1.0 : 0.0});
-        });
-    for (PanelControl& c : tone)
+    for (PanelControl& c : toneControls(context, p.tone(), set([](LithoParams& r, Tone t) {
+             r.brightness = t.brightness;
+             r.contrast = t.contrast;
+             r.invert = t.invert;
+         })))
         panel.push_back(std::move(c));
     return panel;
 }
@@ -156,26 +141,48 @@ Panel controls(const PanelContext& context)
     switch (context.design.kind) {
     case DesignKind::litho:
         return lithoControls(context);
-    case DesignKind::figure:
-    case DesignKind::monument:
-        if (context.photoRow)
-            return {section("sec_photo", text(context.tr, "sec_photo"), true), context.photoRow(false)};
-        return {};
     case DesignKind::lamp:
+        return lampControls(context);
+    case DesignKind::figure:
+        return figureControls(context);
     case DesignKind::fixture:
-        return {};
+        return fixtureControls(context);
+    case DesignKind::monument:
+        break;
     }
-    return {};
+    return monumentControls(context);
 }
 
-QString sizeLabel(const PreviewData& preview, const std::string& language)
+QString sizeLabel(const Design& design, const PreviewData& preview, const std::string& language)
 {
-    const Bounds& b = preview.bounds;
+    std::array<double, 3> size;
+    if (design.kind == DesignKind::fixture) {
+        const FixtureParams p = FixtureParams::fromJson(design.params);
+        size = fixtureSize(p, planFixture(p));
+    } else {
+        const Bounds& b = preview.bounds;
+        size = {double(b[3]) - b[0], double(b[4]) - b[1], double(b[5]) - b[2]};
+    }
     const auto n = [&](double v) { return formatNumber(v, 0, language); };
-    return qs(n(double(b[3]) - b[0]) + " × " + n(double(b[4]) - b[1]) + " × " + n(double(b[5]) - b[2]) + " mm");
+    return qs(n(size[0]) + " × " + n(size[1]) + " × " + n(size[2]) + " mm");
 }
 
 // --- PanelView
+
+namespace {
+
+// Hints and warnings of two or three lines read better with air between them.
+void setSpacedText(QLabel* label, const QString& text)
+{
+    if (label->accessibleName() == text)
+        return;
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<div style=\"line-height:135%\">") + text.toHtmlEscaped() +
+                   QStringLiteral("</div>"));
+    label->setAccessibleName(text);
+}
+
+} // namespace
 
 PanelView::PanelView(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
 {
@@ -231,11 +238,27 @@ QWidget* PanelView::make(const PanelControl& control)
         widget->installEventFilter(this);
         break;
     case PanelControl::Type::info:
-        widget = textLabel({}, TextStyle::hint);
-        break;
     case PanelControl::Type::hint:
         widget = textLabel({}, TextStyle::hint);
         break;
+    case PanelControl::Type::warning: {
+        auto* label = textLabel({}, TextStyle::hint);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(color::warning));
+        label->setPalette(palette);
+        widget = label;
+        break;
+    }
+    case PanelControl::Type::body:
+        widget = textLabel({}, TextStyle::body);
+        break;
+    case PanelControl::Type::profile: {
+        auto* editor = new ProfileEditor;
+        editor->setFixedHeight(int(ProfileGeometry::kHeight));
+        editor->installEventFilter(this);
+        widget = editor;
+        break;
+    }
     case PanelControl::Type::toggle:
         widget = new ToggleRow({}, {}, false, {});
         break;
@@ -272,9 +295,25 @@ void PanelView::update(QWidget* widget, const PanelControl& control)
         break;
     }
     case PanelControl::Type::info:
-    case PanelControl::Type::hint:
         static_cast<QLabel*>(widget)->setText(control.label);
         break;
+    case PanelControl::Type::hint:
+    case PanelControl::Type::warning:
+    case PanelControl::Type::body:
+        setSpacedText(static_cast<QLabel*>(widget), control.label);
+        break;
+    case PanelControl::Type::profile: {
+        auto* editor = static_cast<ProfileEditor*>(widget);
+        editor->setProfile(control.profile);
+        editor->setLanguage(control.language);
+        disconnect(editor, &ProfileEditor::profileChanged, this, nullptr);
+        connect(editor, &ProfileEditor::profileChanged, this,
+                [onProfile = control.onProfile](std::vector<double> profile) {
+                    if (onProfile)
+                        onProfile(std::move(profile));
+                });
+        break;
+    }
     case PanelControl::Type::toggle: {
         auto* row = static_cast<ToggleRow*>(widget);
         row->setTitle(control.label);

@@ -22,8 +22,10 @@
 #include "core/design.h"
 #include "core/image_tools.h"
 #include "core/json.h"
+#include "core/litho.h"
 #include "core/param_table.h"
 #include "l10n/strings.h"
+#include "ui/app_scope.h"
 #include "ui/widgets/common.h"
 
 class QVariantAnimation;
@@ -39,7 +41,9 @@ struct PanelButton {
 };
 
 struct PanelControl {
-    enum class Type { section, chips, slider, info, hint, toggle, buttons };
+    // info, hint, warning and body are lines of text: the information line,
+    // the muted hint, a warning in the warning colour, a line in the body style.
+    enum class Type { section, chips, slider, info, hint, warning, body, toggle, buttons, profile };
     // Identity for the reconciler: a control whose id and type stay keeps its widget.
     std::string id;
     Type type = Type::info;
@@ -54,6 +58,9 @@ struct PanelControl {
     bool value = false; // toggle
     std::function<void(bool)> onToggle;
     std::vector<PanelButton> buttons;
+    std::vector<double> profile; // the lamp's silhouette, bottom to top
+    std::string language;        // of the profile editor's accessible texts
+    std::function<void(std::vector<double>)> onProfile;
 };
 using Panel = std::vector<PanelControl>;
 
@@ -61,12 +68,62 @@ using Panel = std::vector<PanelControl>;
 struct PanelContext {
     const Design& design;
     const Tr& tr;
-    const std::optional<Pixels>& pixels; // the first photo, cropped
+    const std::optional<Pixels>& pixels;  // the first photo, cropped
+    const std::optional<Pixels>& pixels2; // the second photo, cropped, where loaded
     // Takes the complete new parameter map.
     std::function<void(Json)> changed;
     // The photo row of the first (false) or second (true) photo.
     std::function<PanelControl(bool second)> photoRow;
+    // Asks for the second photo now; a chosen one is previewed at once.
+    std::function<void()> chooseSecondPhoto;
 };
+
+PanelControl sectionControl(const std::string& id, const QString& text, bool first = false);
+PanelControl lineControl(const std::string& id, PanelControl::Type type, const QString& text);
+PanelControl toggleControl(const std::string& id, const QString& title, const QString& subtitle, bool value,
+                           std::function<void(bool)> onToggle);
+
+// The handlers of a panel: each changes a copy of the record the panel was
+// built from and hands the whole map on, so keys a control does not touch keep
+// their (clamped) values. setter(p, changed)(change) is a handler taking the
+// control's value; change(record, value) makes the edit.
+template <typename Record>
+auto setter(const Record& p, std::function<void(Json)> changed)
+{
+    return [p, changed](auto change) {
+        return [p, changed, change](auto value) {
+            Record r = p;
+            change(r, value);
+            changed(r.toJson());
+        };
+    };
+}
+
+// The chips of the table's choice entry `key`, labelled prefix + name, with the
+// record's value selected; `choose` gets the chosen value's index.
+template <typename Record>
+PanelControl choiceControl(const Tr& tr, std::string_view key, const Record& record, std::function<void(int)> choose)
+{
+    PanelControl c;
+    c.id = std::string(key);
+    c.type = PanelControl::Type::chips;
+    for (const Param<Record>& p : Record::table()) {
+        if (std::string_view(p.key) != key || !p.getChoice)
+            continue;
+        for (const std::string_view name : p.names)
+            c.chips.emplace_back(qs(name), qs(tr(std::string(p.chipPrefix) + std::string(name))));
+        const int current = p.getChoice(record);
+        if (current >= 0 && std::size_t(current) < p.names.size())
+            c.current = qs(p.names[std::size_t(current)]);
+        c.onChoose = [names = p.names, choose = std::move(choose)](const QString& value) {
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (value == qs(names[i]))
+                    choose(int(i));
+        };
+        return c;
+    }
+    return c; // not in the table: a programming error the panel tests catch
+}
 
 // A slider for table entry `key` of Record, showing `stored` and handing the
 // stored value a position writes (rounded as the table says) to `write`.
@@ -98,20 +155,23 @@ PanelControl sliderControl(const Tr& tr, std::string_view key, double stored, st
 }
 
 // The Photo section shared by the lithophane and figure panels: brightness,
-// contrast, negative and the first photo's row. `tone` gets all three values
-// whenever one changes.
-Panel toneControls(const PanelContext& context, bool invert, double brightness, double contrast,
-                   std::function<void(double brightness, double contrast, bool invert)> tone);
+// contrast, negative and the first photo's row. `set` gets all three values
+// whenever one changes; the panel writes them into its own record.
+Panel toneControls(const PanelContext& context, Tone tone, std::function<void(Tone)> set);
 
-// The lithophane panel.
+// The panels of the five kinds.
 Panel lithoControls(const PanelContext& context);
+Panel lampControls(const PanelContext& context);
+Panel figureControls(const PanelContext& context);
+Panel monumentControls(const PanelContext& context);
+Panel fixtureControls(const PanelContext& context);
 
-// The panel of the design's kind (only the lithophane's is built so far; the
-// other kinds show their photo row where they take photos).
+// The panel of the design's kind.
 Panel controls(const PanelContext& context);
 
-// "A × B × C mm" over the preview: the model's extents, no decimals.
-QString sizeLabel(const PreviewData& preview, const std::string& language);
+// "A × B × C mm" over the preview, no decimals: the model's extents, or for a
+// fixture the size its plan will build, whatever the preview shows.
+QString sizeLabel(const Design& design, const PreviewData& preview, const std::string& language);
 
 // Shows a panel and keeps the widgets of the descriptions that stay.
 class PanelView : public QWidget {

@@ -261,10 +261,7 @@ PanelControl EditorScreen::photoRow(bool second)
     QPointer<EditorScreen> self(this);
     row.buttons.push_back({qs(tr(key)), icon::photo, [self, second] {
         if (self)
-            self->choosePhoto(second, [self](bool chosen) {
-                if (self && chosen)
-                    self->schedulePreview(true);
-            });
+            self->replacePhoto(second);
     }});
     if (has)
         row.buttons.push_back({qs(tr("crop")), icon::crop, [self, second] {
@@ -272,6 +269,15 @@ PanelControl EditorScreen::photoRow(bool second)
                 self->crop(second);
         }});
     return row;
+}
+
+void EditorScreen::replacePhoto(bool second)
+{
+    QPointer<EditorScreen> self(this);
+    choosePhoto(second, [self](bool chosen) {
+        if (self && chosen)
+            self->schedulePreview(true);
+    });
 }
 
 void EditorScreen::choosePhoto(bool second, std::function<void(bool)> done)
@@ -806,7 +812,7 @@ void EditorScreen::redraw()
     const Tr tr = scope().tr();
     litToggle_->set(lit_, qs(tr(lit_ ? "view_lit" : "view_normal")));
     if (preview_)
-        sizeLine_->setText(sizeLabel(*preview_, tr.language()));
+        sizeLine_->setText(sizeLabel(d_, *preview_, tr.language()));
     sizeLine_->setVisible(preview_ != nullptr);
     exportButton_->setLabel(qs(tr(exporting_ ? "exporting" : "export_stl")));
     exportButton_->setAccessibleName(exportButton_->text());
@@ -829,15 +835,20 @@ void EditorScreen::refreshPanel()
     panelQueued_ = false;
     const Tr tr = scope().tr();
     QPointer<EditorScreen> self(this);
-    const PanelContext context{d_, tr, pixels_[0],
+    const PanelContext context{d_, tr, pixels_[0], pixels_[1],
         [self](Json params) {
             if (self)
                 self->changed(std::move(params));
         },
-        [self](bool second) { return self ? self->photoRow(second) : PanelControl{}; }};
+        [self](bool second) { return self ? self->photoRow(second) : PanelControl{}; },
+        [self] {
+            if (self)
+                self->replacePhoto(true);
+        }};
     Panel panel = controls(context);
-    // A slider's moves name their key, so that one drag makes one history step.
-    for (PanelControl& c : panel)
+    // The moves of a slider or the profile name their control, so that one
+    // drag makes one history step.
+    for (PanelControl& c : panel) {
         if (c.type == PanelControl::Type::slider && c.onSlide)
             c.onSlide = [self, key = c.id, slide = c.onSlide](double v) {
                 if (!self)
@@ -845,6 +856,14 @@ void EditorScreen::refreshPanel()
                 self->gesture_ = key;
                 slide(v);
             };
+        if (c.type == PanelControl::Type::profile && c.onProfile)
+            c.onProfile = [self, key = c.id, edit = c.onProfile](std::vector<double> profile) {
+                if (!self)
+                    return;
+                self->gesture_ = key;
+                edit(std::move(profile));
+            };
+    }
     panel_->show(panel);
 }
 

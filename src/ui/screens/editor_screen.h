@@ -66,6 +66,8 @@ public:
     // Asks for a photo for the slot; `done` (optional) learns whether the slot
     // has a photo afterwards.
     void choosePhoto(bool second, std::function<void(bool)> done = {});
+    // Asks for a photo for the slot and previews a chosen one at once.
+    void replacePhoto(bool second);
     // Takes `path` (an image file dropped on the editor) as the first photo,
     // as choosePhoto does with a chosen file.
     void takePhotoFile(const QString& path, bool second = false, std::function<void(bool)> done = {});
