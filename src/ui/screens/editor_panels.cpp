@@ -18,6 +18,13 @@
 
 namespace vt {
 
+double photoAspect(const std::optional<Pixels>& photo, double missing)
+{
+    if (!photo)
+        return missing;
+    return photo->h() > 0 ? double(photo->w()) / photo->h() : 1.0;
+}
+
 PanelControl sectionControl(const std::string& id, const QString& text, bool first)
 {
     PanelControl c;
@@ -87,10 +94,7 @@ Panel lithoControls(const PanelContext& context)
 {
     const Tr& tr = context.tr;
     const LithoParams p = LithoParams::fromJson(context.design.params);
-    double aspect = 1.5;
-    if (context.pixels)
-        aspect = context.pixels->h() > 0 ? double(context.pixels->w()) / context.pixels->h() : 1.0;
-    const std::array<double, 3> size = lithoSize(p, aspect);
+    const std::array<double, 3> size = lithoSize(p, photoAspect(context.pixels, 1.5));
     const auto set = setter(p, context.changed);
     const bool cylinder = p.shape == LithoShape::cylinder;
 

@@ -78,6 +78,10 @@ struct PanelContext {
     std::function<void()> chooseSecondPhoto;
 };
 
+// Width over height of a cropped photo (1 for one without height), or
+// `missing` when no photo is loaded.
+double photoAspect(const std::optional<Pixels>& photo, double missing);
+
 PanelControl sectionControl(const std::string& id, const QString& text, bool first = false);
 PanelControl lineControl(const std::string& id, PanelControl::Type type, const QString& text);
 PanelControl toggleControl(const std::string& id, const QString& title, const QString& subtitle, bool value,

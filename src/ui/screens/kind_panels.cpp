@@ -19,9 +19,6 @@ QString text(const Tr& tr, const std::string& key) { return qs(tr(key)); }
 
 std::string whole(double value, const Tr& tr) { return formatNumber(value, 0, tr.language()); }
 
-// Width over height of a cropped photo; 1 for a photo without height.
-double aspectOf(const Pixels& photo) { return photo.h() > 0 ? double(photo.w()) / photo.h() : 1.0; }
-
 void append(Panel& panel, Panel more)
 {
     for (PanelControl& c : more)
@@ -154,10 +151,10 @@ Panel monumentControls(const PanelContext& context)
     const MonumentParams p = MonumentParams::fromJson(context.design.params);
     const auto set = setter(p, context.changed);
     const bool two = p.mode == MonumentMode::twoPhotos;
-    const double frontAspect = context.pixels ? aspectOf(*context.pixels) : 0.6;
+    const double frontAspect = photoAspect(context.pixels, 0.6);
     std::optional<double> sideAspect;
     if (two && context.pixels2)
-        sideAspect = aspectOf(*context.pixels2);
+        sideAspect = photoAspect(context.pixels2, 1);
     const MonumentSize size = monumentSize(p, sideAspect, frontAspect);
 
     Panel panel;
