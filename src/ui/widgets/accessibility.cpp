@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 
 #include "ui/widgets/common.h"
+#include "ui/widgets/profile_editor.h"
 
 namespace vt {
 namespace {
@@ -63,10 +64,10 @@ public:
     }
 };
 
-class AccessibleSlider : public QAccessibleWidget, public QAccessibleValueInterface {
+// Every value node steps by its smallest step, as the keyboard does.
+class AccessibleValue : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit AccessibleSlider(ParamSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
-    ParamSlider* slider() const { return static_cast<ParamSlider*>(widget()); }
+    using QAccessibleWidget::QAccessibleWidget;
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -74,6 +75,24 @@ public:
             return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    void doAction(const QString& name) override
+    {
+        const QVariant v = currentValue();
+        if (!v.isValid() || !widget()->isEnabled())
+            return;
+        if (name == increaseAction())
+            setCurrentValue(v.toDouble() + minimumStepSize().toDouble());
+        else if (name == decreaseAction())
+            setCurrentValue(v.toDouble() - minimumStepSize().toDouble());
+    }
+};
+
+class AccessibleSlider : public AccessibleValue {
+public:
+    explicit AccessibleSlider(ParamSlider* slider) : AccessibleValue(slider, QAccessible::Slider) {}
+    ParamSlider* slider() const { return static_cast<ParamSlider*>(widget()); }
+
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
@@ -88,15 +107,35 @@ public:
     QVariant maximumValue() const override { return slider()->spec().maximum; }
     QVariant minimumValue() const override { return slider()->spec().minimum; }
     QVariant minimumStepSize() const override { return slider()->step(); }
+};
 
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
-    void doAction(const QString& name) override
+// The lamp's profile: a slider over the selected point's factor, its name and
+// description in the editor's language, the value in per cent as shown.
+class AccessibleProfileEditor : public AccessibleValue {
+public:
+    explicit AccessibleProfileEditor(ProfileEditor* editor) : AccessibleValue(editor, QAccessible::Slider) {}
+    ProfileEditor* editor() const { return static_cast<ProfileEditor*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
     {
-        if (name == increaseAction())
-            slider()->moveTo(slider()->shownValue() + slider()->step());
-        else if (name == decreaseAction())
-            slider()->moveTo(slider()->shownValue() - slider()->step());
+        switch (t) {
+        case QAccessible::Name:
+            return widget()->accessibleName().isEmpty() ? editor()->accessibleNameText() : widget()->accessibleName();
+        case QAccessible::Description: return editor()->accessibleDescriptionText();
+        case QAccessible::Value: return editor()->accessibleValueText();
+        case QAccessible::Help: return editor()->accessibleHelpText();
+        default: return QAccessibleWidget::text(t);
+        }
     }
+    QVariant currentValue() const override
+    {
+        const int i = editor()->selectedIndex();
+        return i < 0 ? QVariant() : QVariant(editor()->profile()[std::size_t(i)]);
+    }
+    void setCurrentValue(const QVariant& value) override { editor()->setSelectedValue(value.toDouble()); }
+    QVariant maximumValue() const override { return ProfileGeometry::kMaxValue; }
+    QVariant minimumValue() const override { return ProfileGeometry::kMinValue; }
+    QVariant minimumStepSize() const override { return 0.01; }
 };
 
 class AccessibleText : public QAccessibleWidget {
@@ -129,6 +168,8 @@ QAccessibleInterface* factory(const QString& key, QObject* object)
         return new AccessibleCheckable(static_cast<ToggleRow*>(widget), QAccessible::CheckBox);
     if (key == QLatin1String("vt::ParamSlider"))
         return new AccessibleSlider(static_cast<ParamSlider*>(widget));
+    if (key == QLatin1String("vt::ProfileEditor"))
+        return new AccessibleProfileEditor(static_cast<ProfileEditor*>(widget));
     if (key == QLatin1String("vt::SectionTitle"))
         return new AccessibleText(widget, [](const QWidget* w) { return static_cast<const SectionTitle*>(w)->text(); });
     if (key == QLatin1String("vt::GlowTitle"))

@@ -8,6 +8,7 @@
 // - a switch row is a check box named by its title, its subtitle as description;
 // - a labelled slider is one slider node named by its label, whose value is
 //   the number in the units shown and whose description is the shown text;
+// - the lamp's profile editor is a slider over its selected point;
 // - section titles and glow titles are static texts.
 // Plain buttons (icon buttons included, named by their tooltips) use Qt's own.
 class QWidget;

@@ -1,7 +1,6 @@
 #include "ui/widgets/profile_editor.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -16,6 +15,7 @@
 #include "l10n/strings.h"
 #include "ui/app_scope.h"
 #include "ui/theme/vt_theme.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/common.h"
 
 namespace vt {
@@ -135,79 +135,12 @@ void ProfilePainter::paint(QPainter& painter, QSizeF size) const
 
 // ------------------------------------------------------------- accessibility
 
-namespace {
-
-// A slider over the selected point's factor: name and description from the
-// table, the value in per cent as shown, and the keyboard's steps.
-class AccessibleProfileEditor : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    explicit AccessibleProfileEditor(ProfileEditor* editor) : QAccessibleWidget(editor, QAccessible::Slider) {}
-    ProfileEditor* editor() const { return static_cast<ProfileEditor*>(widget()); }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name:
-            return widget()->accessibleName().isEmpty() ? editor()->accessibleNameText() : widget()->accessibleName();
-        case QAccessible::Description: return editor()->accessibleDescriptionText();
-        case QAccessible::Value: return editor()->accessibleValueText();
-        case QAccessible::Help: return editor()->accessibleHelpText();
-        default: return QAccessibleWidget::text(t);
-        }
-    }
-    QVariant currentValue() const override
-    {
-        const int i = editor()->selectedIndex();
-        return i < 0 ? QVariant() : QVariant(editor()->profile()[std::size_t(i)]);
-    }
-    void setCurrentValue(const QVariant& value) override { editor()->setSelectedValue(value.toDouble()); }
-    QVariant maximumValue() const override { return ProfileGeometry::kMaxValue; }
-    QVariant minimumValue() const override { return ProfileGeometry::kMinValue; }
-    QVariant minimumStepSize() const override { return 0.01; }
-
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
-    void doAction(const QString& name) override
-    {
-        const QVariant v = currentValue();
-        if (!v.isValid() || !widget()->isEnabled())
-            return;
-        if (name == increaseAction())
-            editor()->setSelectedValue(v.toDouble() + 0.01);
-        else if (name == decreaseAction())
-            editor()->setSelectedValue(v.toDouble() - 0.01);
-    }
-};
-
-QAccessibleInterface* profileEditorFactory(const QString& key, QObject* object)
-{
-    if (key == QLatin1String("vt::ProfileEditor"))
-        if (auto* editor = qobject_cast<ProfileEditor*>(object))
-            return new AccessibleProfileEditor(editor);
-    return nullptr;
-}
-
-void installProfileEditorAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(profileEditorFactory);
-        return true;
-    }();
-    (void)installed;
-}
-
-} // namespace
 
 // -------------------------------------------------------------------- widget
 
 ProfileEditor::ProfileEditor(QWidget* parent) : QWidget(parent)
 {
-    installProfileEditorAccessibility();
+    installAccessibility();
     setFixedHeight(int(ProfileGeometry::kHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
