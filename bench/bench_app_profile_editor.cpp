@@ -12,15 +12,14 @@
 // with the editor; this is the control's own share.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <vector>
 
+#include "bench_app.h"
 #include "ui/widgets/profile_editor.h"
 
 namespace vt {
@@ -53,14 +52,6 @@ struct Panel {
     ProfileEditor editor;
     std::vector<double> profile = kVase;
 };
-
-void send(QWidget& w, QEvent::Type type, QPointF at)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
-    QApplication::sendEvent(&w, &event);
-}
 
 // The pointer sweeps the third point back and forth one unit per move, so
 // that every move changes the value.
@@ -102,20 +93,20 @@ void BM_ProfileDragMove(benchmark::State& state)
     QImage frame = frameFor(dpr);
     const ProfileGeometry g = panel.editor.geometry();
     const QPointF start = g.point(panel.profile, 2);
-    send(panel.editor, QEvent::MouseButtonPress, start);
+    bench::sendMouse(panel.editor, QEvent::MouseButtonPress, start);
     std::vector<double> cpu;
     double maxWall = 0;
     long i = 0;
     for (auto _ : state) {
         const auto wall0 = Clock::now();
         const double cpu0 = threadMicros();
-        send(panel.editor, QEvent::MouseMove, sweep(g, start.y(), i++));
+        bench::sendMouse(panel.editor, QEvent::MouseMove, sweep(g, start.y(), i++));
         paintInto(panel.editor, frame);
         cpu.push_back(threadMicros() - cpu0);
         maxWall = std::max(maxWall, std::chrono::duration<double, std::micro>(Clock::now() - wall0).count());
         benchmark::DoNotOptimize(frame.constBits());
     }
-    send(panel.editor, QEvent::MouseButtonRelease, start);
+    bench::sendMouse(panel.editor, QEvent::MouseButtonRelease, start);
     report(state, cpu, maxWall);
 }
 BENCHMARK(BM_ProfileDragMove)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
@@ -126,13 +117,13 @@ void BM_ProfileDragChangeOnly(benchmark::State& state)
     Panel panel;
     const ProfileGeometry g = panel.editor.geometry();
     const QPointF start = g.point(panel.profile, 2);
-    send(panel.editor, QEvent::MouseButtonPress, start);
+    bench::sendMouse(panel.editor, QEvent::MouseButtonPress, start);
     long i = 0;
     for (auto _ : state) {
-        send(panel.editor, QEvent::MouseMove, sweep(g, start.y(), i++));
+        bench::sendMouse(panel.editor, QEvent::MouseMove, sweep(g, start.y(), i++));
         benchmark::DoNotOptimize(panel.profile.data());
     }
-    send(panel.editor, QEvent::MouseButtonRelease, start);
+    bench::sendMouse(panel.editor, QEvent::MouseButtonRelease, start);
 }
 BENCHMARK(BM_ProfileDragChangeOnly)->Unit(benchmark::kMicrosecond);
 
@@ -143,27 +134,16 @@ void BM_ProfilePaintOnly(benchmark::State& state)
     Panel panel;
     QImage frame = frameFor(dpr);
     const QPointF start = panel.editor.geometry().point(panel.profile, 2);
-    send(panel.editor, QEvent::MouseButtonPress, start);
+    bench::sendMouse(panel.editor, QEvent::MouseButtonPress, start);
     for (auto _ : state) {
         paintInto(panel.editor, frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
-    send(panel.editor, QEvent::MouseButtonRelease, start);
+    bench::sendMouse(panel.editor, QEvent::MouseButtonRelease, start);
 }
 BENCHMARK(BM_ProfilePaintOnly)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace vt
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vt::bench::runBenchmarks(argc, argv); }

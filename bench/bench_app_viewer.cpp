@@ -7,14 +7,13 @@
 // full resolution and as the viewer draws it during a drag (at 1×, scaled).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "bench_app.h"
 #include "bench_photos.h"
 #include "core/build_job.h"
 #include "core/design.h"
@@ -74,12 +73,6 @@ const Largest& largestPreview()
     return largest;
 }
 
-void sendMouse(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, at, w.mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&w, &event);
-}
-
 // The viewer at 1280 × 720 showing the largest preview, and the window
 // image of the device pixel ratio range(0) it paints into.
 struct Scene {
@@ -113,16 +106,16 @@ void BM_ViewerDragFrame(benchmark::State& state)
     viewer.setReducedWhileDragging(state.range(2) != 0);
 
     QPointF at(kWidth / 2.0, kHeight / 2.0);
-    sendMouse(viewer, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    bench::sendMouse(viewer, QEvent::MouseButtonPress, at);
     const quint64 framesBefore = viewer.renderedFrames();
     for (auto _ : state) {
         at += QPointF(4, 0);
-        sendMouse(viewer, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        bench::sendMouse(viewer, QEvent::MouseMove, at);
         scene.paint();
     }
     if (viewer.renderedFrames() - framesBefore != static_cast<quint64>(state.iterations()))
         state.SkipWithError("a frame was not rendered again");
-    sendMouse(viewer, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    bench::sendMouse(viewer, QEvent::MouseButtonRelease, at);
 
     state.SetLabel(scene.label() + (state.range(1) ? " lit, " : " normal, ") +
                    std::to_string(scene.model.data->triangles.size() / 3) + " triangles" +
@@ -166,15 +159,4 @@ BENCHMARK(BM_ViewerRepaintOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace vt
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vt::bench::runBenchmarks(argc, argv); }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "bench_app.h"
 #include "ui/screens/home_screen.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"
@@ -150,13 +151,4 @@ BENCHMARK(BM_ProcessStartToFirstFrameOnX)->Unit(benchmark::kMillisecond)->UseMan
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    VtTheme::apply(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vt::bench::runBenchmarks(argc, argv, vt::bench::Theme::program); }

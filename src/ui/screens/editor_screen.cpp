@@ -810,12 +810,18 @@ void EditorScreen::rebuild()
 void EditorScreen::redraw()
 {
     const Tr tr = scope().tr();
-    litToggle_->set(lit_, qs(tr(lit_ ? "view_lit" : "view_normal")));
+    // Every slider move comes through here: a control whose state stays is
+    // left alone, so that it is not painted again (with the viewer under it).
+    if (const QString label = qs(tr(lit_ ? "view_lit" : "view_normal"));
+        litToggle_->lit() != lit_ || litToggle_->text() != label)
+        litToggle_->set(lit_, label);
     if (preview_)
         sizeLine_->setText(sizeLabel(d_, *preview_, tr.language()));
     sizeLine_->setVisible(preview_ != nullptr);
-    exportButton_->setLabel(qs(tr(exporting_ ? "exporting" : "export_stl")));
-    exportButton_->setAccessibleName(exportButton_->text());
+    if (const QString label = qs(tr(exporting_ ? "exporting" : "export_stl")); exportButton_->text() != label) {
+        exportButton_->setLabel(label);
+        exportButton_->setAccessibleName(label);
+    }
     QPointer<EditorScreen> self(this);
     exportButton_->setAction(!exporting_ && preview_ ? std::function<void()>([self] {
         if (self)
