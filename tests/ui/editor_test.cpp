@@ -20,9 +20,11 @@
 #include "support/solid_check.h"
 #include "support/stl_read.h"
 #include "ui/app_scope.h"
+#include "ui/screens/crop_screen.h"
 #include "ui/screens/editor_panels.h"
 #include "ui/screens/editor_screen.h"
 #include "ui/screens/home_screen.h"
+#include "ui/widgets/crop_area.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/viewer3d.h"
 #include "ui_support.h"
@@ -112,6 +114,40 @@ std::vector<std::string> photoFiles(const UiHome& home)
 ParamSlider* slider(EditorScreen* editor, const std::string& key)
 {
     return qobject_cast<ParamSlider*>(editor->panel()->widgetFor(key));
+}
+
+// A preview job that answers at once with the width of the photo it was
+// given (the cropped photo) in its bounds.
+PreviewData photoWidthPreview(const BuildRequest& request)
+{
+    PreviewData data;
+    data.bounds = {0, 0, 0, float(request.pixels ? request.pixels->w() : 0), 2, 3};
+    return data;
+}
+
+bool near(const CropRect& a, const CropRect& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > 1e-9)
+            return false;
+    return true;
+}
+
+QString show(const CropRect& r)
+{
+    return QStringLiteral("[%1, %2, %3, %4]").arg(r[0]).arg(r[1]).arg(r[2]).arg(r[3]);
+}
+
+// The button of a panel row (a row of buttons) that reads `label`.
+QAbstractButton* rowButton(EditorScreen* editor, const std::string& row, const QString& label)
+{
+    QWidget* widget = editor->panel()->widgetFor(row);
+    if (!widget)
+        return nullptr;
+    for (auto* button : widget->findChildren<QAbstractButton*>())
+        if (button->text() == label)
+            return button;
+    return nullptr;
 }
 
 // Opens a stored design in the editor and waits for its first preview.
@@ -435,6 +471,86 @@ private Q_SLOTS:
         QTRY_VERIFY(editor->photo().has_value());
         QCOMPARE(editor->photo()->w(), 300);
         QVERIFY(!editor->dirty());
+    }
+
+    // From the lithophane editor through the photo row's crop button to the
+    // crop screen and back. Done hands the moved frame over: the editor crops
+    // its photo again, builds a new preview, and undo brings the old frame
+    // back. Leaving any other way changes nothing and leaves the editor clean.
+    void cropScreenRoundTrip_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("done") << QStringLiteral("done") << true;
+        QTest::newRow("back button") << QStringLiteral("back") << false;
+        QTest::newRow("escape") << QStringLiteral("escape") << false;
+    }
+    void cropScreenRoundTrip()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, taken);
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"), 400, 200);
+        Json design = designJson("d1", DesignKind::litho, "Lit", "p.png");
+        const CropRect before{0.1, 0.1, 0.9, 0.9};
+        design["crop"] = Json::array({before[0], before[1], before[2], before[3]});
+        home.store({{"designs", Json::array({design})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &photoWidthPreview);
+        QVERIFY(near(editor->design().crop, before));
+        const int widthBefore = editor->pixels()->w();
+        QCOMPARE(double(editor->preview()->bounds[3]), double(widthBefore));
+        QVERIFY(!editor->dirty());
+
+        QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Crop")));
+        QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Crop")), Qt::LeftButton);
+        auto* crop = app.top<CropScreen>();
+        QVERIFY(crop);
+        QVERIFY(near(crop->rectangle(), before));
+        // The frame from the keyboard: 3 % to the right, the bottom edge 5 % up.
+        QTRY_COMPARE(QApplication::focusWidget(), crop->area());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(crop->area(), Qt::Key_Right);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(crop->area(), Qt::Key_Up, Qt::ShiftModifier);
+        const CropRect moved{0.13, 0.1, 0.93, 0.85};
+        QVERIFY2(near(crop->rectangle(), moved), qPrintable(show(crop->rectangle())));
+
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        const quint64 generation = editor->generation();
+        if (way == QLatin1String("done"))
+            QTest::mouseClick(crop->doneButton(), Qt::LeftButton);
+        else if (way == QLatin1String("back"))
+            QTest::mouseClick(crop->scaffold()->backButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(app.window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(app.top<EditorScreen>(), editor);
+
+        if (!taken) {
+            QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
+            QVERIFY2(near(editor->design().crop, before), qPrintable(show(editor->design().crop)));
+            QCOMPARE(editor->pixels()->w(), widthBefore);
+            QCOMPARE(editor->generation(), generation);
+            QVERIFY(!editor->dirty());
+            QVERIFY(!editor->canUndo());
+            return;
+        }
+        QVERIFY(shown.wait(10000));
+        QVERIFY2(near(editor->design().crop, moved), qPrintable(show(editor->design().crop)));
+        const int widthMoved = editor->pixels()->w();
+        QVERIFY2(std::abs(widthMoved - 0.8 * 400) <= 1, qPrintable(QString::number(widthMoved)));
+        QCOMPARE(editor->pixels()->h(), int(std::lround(0.75 * 200)));
+        QCOMPARE(double(editor->preview()->bounds[3]), double(widthMoved));
+        QVERIFY(editor->dirty());
+
+        QVERIFY(editor->undo());
+        QVERIFY(near(editor->design().crop, before));
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(editor->pixels()->w(), widthBefore);
+        QCOMPARE(double(editor->preview()->bounds[3]), double(widthBefore));
+        QVERIFY(!editor->dirty()); // as stored
+        QVERIFY(editor->redo());
+        QVERIFY(near(editor->design().crop, moved));
     }
 
     // An image file dropped on the editor becomes its first photo.
