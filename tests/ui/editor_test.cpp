@@ -225,6 +225,8 @@ private Q_SLOTS:
         QVERIFY(done && done->isVisible());
         QVERIFY(done->bodyLabel()->text().contains(QStringLiteral("Printing tips")));
         QVERIFY(done->bodyLabel()->text().contains(file.toHtmlEscaped()));
+        // Enter closes it: "Got it" has the focus, not a button that opens something.
+        QCOMPARE(done->focusWidget(), done->findChild<QWidget*>(QStringLiteral("choice3")));
         answerDialog(done, 3);
     }
 

@@ -24,6 +24,7 @@
 #include "core/monument.h"
 #include "ui/app_scope.h"
 #include "ui/screens/crop_screen.h"
+#include "ui/theme/vt_theme.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/viewer3d.h"
@@ -55,6 +56,30 @@ QLabel* overlayLabel(QWidget* parent)
 }
 
 enum DialogAnswer { kStay = 0, kDiscard = 1, kSave = 2, kOk = 3, kOpenSlicer = 4, kShowFolder = 5 };
+
+// The done dialog's text as paragraphs spaced as a finished dialog reads:
+// where the files went (small and muted), what was made, how to go on, and
+// the tips under their own bold title.
+QString doneBody(const ExportReport& report, const QString& destination)
+{
+    const auto paragraph = [](int above, int below, const QString& html, const QString& style = {}) {
+        return QStringLiteral("<p style=\"margin-top: %1px; margin-bottom: %2px; %3\">%4</p>")
+            .arg(above)
+            .arg(below)
+            .arg(style, html);
+    };
+    const auto text = [](const std::string& utf8) { return qs(utf8).toHtmlEscaped(); };
+    QString body = paragraph(0, 14, destination.toHtmlEscaped(),
+                             QStringLiteral("font-size: %1px; color: %2;")
+                                 .arg(VtTheme::font(TextStyle::hint).pixelSize())
+                                 .arg(VtTheme::textColor(TextStyle::hint).name()));
+    for (const std::string& line : report.lines)
+        body += paragraph(0, 4, text(line));
+    body += paragraph(10, 0, text(report.slicer));
+    body += paragraph(18, 4, text(report.tipsTitle), QStringLiteral("font-weight: 600;"));
+    body += paragraph(0, 0, text(report.tips));
+    return body;
+}
 
 } // namespace
 
@@ -750,22 +775,17 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
 {
     const Tr tr = scope().tr();
     const ExportReport report = exportReport(result, d_.kind, tr);
-    QStringList body;
-    body << QStringLiteral("<small>") + destination.toHtmlEscaped() + QStringLiteral("</small>");
-    for (const std::string& line : report.lines)
-        body << qs(line).toHtmlEscaped();
-    body << qs(report.slicer).toHtmlEscaped();
-    body << QStringLiteral("<b>") + qs(report.tipsTitle).toHtmlEscaped() + QStringLiteral("</b>");
-    body << qs(report.tips).toHtmlEscaped();
     // The file a slicer opens: the only one, or the first part.
     const QFileInfo target(destination);
     const QString file = result.parts.size() == 1 ? destination
                                                   : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
     const QString folder = result.parts.size() == 1 ? target.absolutePath() : destination;
     QPointer<EditorScreen> self(this);
-    dialog_ = openDialog(this, qs(report.title), body.join(QStringLiteral("<br>")),
-        {{qs(tr("ok")), kOk, true}, {qs(tr("done_open_slicer")), kOpenSlicer, false},
-         {qs(tr("done_show_folder")), kShowFolder, false}},
+    // "Got it" stands at the end of the row like every dialog's main answer,
+    // and has the focus.
+    dialog_ = openDialog(this, qs(report.title), doneBody(report, destination),
+        {{qs(tr("done_show_folder")), kShowFolder, false}, {qs(tr("done_open_slicer")), kOpenSlicer, false},
+         {qs(tr("ok")), kOk, true}},
         kOk, [file, folder](int answer) {
             if (answer == kOpenSlicer)
                 QDesktopServices::openUrl(QUrl::fromLocalFile(file));
@@ -773,6 +793,8 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
                 QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         });
     dialog_->bodyLabel()->setTextFormat(Qt::RichText);
+    if (auto* ok = dialog_->findChild<QWidget*>(QStringLiteral("choice%1").arg(kOk)))
+        ok->setFocus();
     dialog_->setMinimumWidth(560);
     dialog_->adjustSize();
     Q_EMIT exportFinished();
