@@ -3,6 +3,7 @@
 // into an image.
 #include <QAccessible>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -340,6 +341,74 @@ private Q_SLOTS:
         QVERIFY(qRed(third) < 245 && qBlue(third) > 240);
         QVERIFY(qRed(at(142 + 160, 130)) < 245);
         QVERIFY(qRed(at(200, 102 + 160.0 / 3)) < 245);
+    }
+
+    // The ring around the frame follows the keyboard: none when the screen
+    // gives the frame the focus on opening or a click takes it, shown after
+    // Tab, Shift+Tab or a key, kept while another window has the focus.
+    void focusRingOnlyFromTheKeyboard_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("ring");
+        const auto steps = [](std::initializer_list<const char*> list) {
+            QStringList out;
+            for (const char* s : list)
+                out << QString::fromLatin1(s);
+            return out;
+        };
+        QTest::newRow("focus given on opening") << steps({"given"}) << false;
+        QTest::newRow("reached by Tab") << steps({"tab"}) << true;
+        QTest::newRow("reached by Shift+Tab") << steps({"backtab"}) << true;
+        QTest::newRow("clicked") << steps({"click"}) << false;
+        QTest::newRow("given, then an arrow key") << steps({"given", "key"}) << true;
+        QTest::newRow("arrow key, then a click") << steps({"given", "key", "click"}) << false;
+        QTest::newRow("tabbed in, another window and back") << steps({"tab", "window out", "window in"}) << true;
+        QTest::newRow("given, another window and back") << steps({"given", "window out", "window in"}) << false;
+        QTest::newRow("tabbed in, focus lost and given again") << steps({"tab", "lost", "given"}) << false;
+        QTest::newRow("tabbed in, focus lost") << steps({"tab", "lost"}) << false;
+    }
+    void focusRingOnlyFromTheKeyboard()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, ring);
+        QImage white(300, 200, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        area->setPhoto(white);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowActive(area.get()));
+        area->clearFocus(); // the window's activation handed it over
+        for (const QString& step : steps) {
+            if (step == QLatin1String("given"))
+                area->setFocus(Qt::OtherFocusReason);
+            else if (step == QLatin1String("tab"))
+                area->setFocus(Qt::TabFocusReason);
+            else if (step == QLatin1String("backtab"))
+                area->setFocus(Qt::BacktabFocusReason);
+            else if (step == QLatin1String("click"))
+                QTest::mouseClick(area.get(), Qt::LeftButton, {}, area->cropFrame().center().toPoint());
+            else if (step == QLatin1String("key"))
+                QTest::keyClick(area.get(), Qt::Key_Down);
+            else if (step == QLatin1String("lost"))
+                area->clearFocus();
+            else if (step.startsWith(QLatin1String("window"))) {
+                QFocusEvent event(step.endsWith(QLatin1String("out")) ? QEvent::FocusOut : QEvent::FocusIn,
+                                  Qt::ActiveWindowFocusReason);
+                QApplication::sendEvent(area.get(), &event);
+            } else {
+                QFAIL(qPrintable(step));
+            }
+        }
+        QCOMPARE(area->hasFocus(), steps.last() != QLatin1String("lost"));
+        QCOMPARE(area->showsFocusRing(), ring);
+        // Drawn 13 units outside the frame; the frame itself and its handles
+        // reach no further than 10.
+        QImage shot(area->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::black);
+        area->render(&shot, {}, {}, QWidget::DrawChildren);
+        const QRectF frame = area->cropFrame();
+        const QRgb above = shot.pixel(int(frame.center().x()), int(frame.top() - 12));
+        const bool lightCyan = qRed(above) > 170 && qGreen(above) > 220 && qBlue(above) > 240;
+        QCOMPARE(lightCyan, ring);
     }
 
     void focusableNodeReadsTheFrame_data()

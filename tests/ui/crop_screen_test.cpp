@@ -293,7 +293,10 @@ private Q_SLOTS:
         push(app, pushed, home.writePhoto(QStringLiteral("foto_a.png")), 1.5, {0.2, 0.2, 0.6, 0.6});
         CropScreen* screen = pushed.screen;
         QTRY_COMPARE(QApplication::focusWidget(), screen->area());
+        // The frame has the focus for the arrow keys; its ring waits for the keyboard.
+        QVERIFY(!screen->area()->showsFocusRing());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(screen->area()->showsFocusRing());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
 
         std::vector<QWidget*> visited;

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -233,7 +234,7 @@ void CropArea::paintEvent(QPaintEvent*)
     for (const QPointF corner : {frame.topLeft(), frame.topRight(), frame.bottomRight(), frame.bottomLeft()})
         painter.drawEllipse(corner, crop::kHandleRadius, crop::kHandleRadius);
 
-    if (hasFocus()) {
+    if (showsFocusRing()) {
         const double grow = crop::kHandleRadius + 4;
         paintFocusRing(painter, frame.adjusted(-grow, -grow, grow, grow), grow);
     }
@@ -247,6 +248,7 @@ void CropArea::mousePressEvent(QMouseEvent* event)
     }
     handle_ = crop::handleAt(cropFrame(), event->position());
     lastPointer_ = event->position();
+    setKeyboardFocus(false);
     event->accept();
 }
 
@@ -289,6 +291,7 @@ void CropArea::updateCursor(QPointF at)
 
 void CropArea::keyPressEvent(QKeyEvent* event)
 {
+    setKeyboardFocus(true);
     double dx = 0, dy = 0;
     switch (event->key()) {
     case Qt::Key_Left: dx = -crop::kKeyStep; break;
@@ -300,6 +303,43 @@ void CropArea::keyPressEvent(QKeyEvent* event)
     const crop::Handle handle = event->modifiers() & Qt::ShiftModifier ? crop::bottomRight : crop::move;
     replaceRectangle(crop::dragRect(rect_, handle, dx, dy));
     event->accept();
+}
+
+namespace {
+
+// The window or a popup took the focus for a while and gives it back: how
+// the frame got it before still holds.
+bool onlyForAWhile(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+void CropArea::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (!onlyForAWhile(reason))
+        setKeyboardFocus(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                         reason == Qt::ShortcutFocusReason);
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CropArea::focusOutEvent(QFocusEvent* event)
+{
+    if (!onlyForAWhile(event->reason()))
+        setKeyboardFocus(false);
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void CropArea::setKeyboardFocus(bool keyboard)
+{
+    if (keyboard == keyboardFocus_)
+        return;
+    keyboardFocus_ = keyboard;
+    update();
 }
 
 } // namespace vt

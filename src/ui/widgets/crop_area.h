@@ -80,6 +80,10 @@ public:
     QRectF photoArea() const { return crop::fitPhoto(size(), aspect_); }
     QRectF cropFrame() const { return crop::frameOn(photoArea(), rect_); }
     crop::Handle activeHandle() const { return handle_; }
+    // The focus ring shows while the frame has the focus from the keyboard:
+    // reached by Tab or Shift+Tab, or moved with a key since. Focus given on
+    // opening the screen or by a click shows none; a click hides it again.
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
 
     QSize sizeHint() const override { return {640, 480}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
@@ -94,8 +98,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void setKeyboardFocus(bool keyboard);
     void replaceRectangle(const CropRect& rect);
     void updateCursor(QPointF at);
 
@@ -105,6 +112,7 @@ private:
     CropRect rect_ = kFullFrame;
     crop::Handle handle_ = crop::none;
     QPointF lastPointer_;
+    bool keyboardFocus_ = false;
     Tr tr_{"en"};
 };
 
