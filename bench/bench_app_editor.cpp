@@ -17,6 +17,8 @@
 //   stored lithophane, and a new one whose photo is copied in first.
 // - A panel rebuild after a control change, for every kind: the panel's
 //   descriptions made again and handed to the view that keeps its widgets.
+// - A point of the lamp's silhouette dragged for 2 s: the same gaps, and the
+//   time from the last move to the preview.
 //
 // Wall times: on a shared machine the figures include what other programs
 // took from this one; run it on a quiet machine for figures to compare.
@@ -56,6 +58,7 @@
 #include "ui/vitrelle_app.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/navigation.h"
+#include "ui/widgets/profile_editor.h"
 #include "ui/widgets/viewer3d.h"
 
 namespace vt {
@@ -452,8 +455,11 @@ void BM_PanelRebuild(benchmark::State& state)
     const DesignKind kind = kDesignKinds[std::size_t(state.range(0))];
     Design design("p1", kind, {.name = "Bench", .image = "photo.jpg", .image2 = "side.jpg"});
     const Tr tr("en");
+    // A monument's side photo is a portrait of a tower.
     const std::optional<Pixels> pixels = bench::landscape(640, bench::ellipseSubject);
-    const PanelContext context{design, tr, pixels, [&design](Json params) { design.params = std::move(params); },
+    const std::optional<Pixels> pixels2 = bench::portrait(640, bench::towerSubject);
+    const PanelContext context{design, tr, pixels, pixels2,
+                               [&design](Json params) { design.params = std::move(params); },
                                [](bool second) {
                                    PanelControl row;
                                    row.id = second ? "photo_row_2" : "photo_row";
@@ -461,7 +467,8 @@ void BM_PanelRebuild(benchmark::State& state)
                                    row.buttons.push_back({QStringLiteral("Change photo"), icon::photo, [] {}});
                                    row.buttons.push_back({QStringLiteral("Crop"), icon::crop, [] {}});
                                    return row;
-                               }};
+                               },
+                               [] {}};
     QWidget column;
     column.resize(EditorScreen::kPanelWidth, 2000);
     auto* view = new PanelView(&column);
@@ -491,6 +498,47 @@ void BM_PanelRebuild(benchmark::State& state)
     state.SetLabel(std::string(designKindName(kind)) + ", moved: " + moved);
 }
 BENCHMARK(BM_PanelRebuild)->ArgName("kind")->DenseRange(0, int(kDesignKinds.size()) - 1)->Unit(benchmark::kMicrosecond);
+
+// (e) A point of the lamp's silhouette dragged for 2 s, then the preview.
+void BM_LampProfileDrag(benchmark::State& state)
+{
+    Workplace place;
+    const Design design("l1", DesignKind::lamp, {.name = "Lamp"});
+    place.state->saveDesign(design.clone());
+    EditorScreen* editor = place.open(design);
+    ProfileEditor* profile = nullptr;
+    if (editor)
+        waitUntil([&] { return (profile = editor->panel()->findChild<ProfileEditor*>()) != nullptr; }, 5000);
+    if (!profile) {
+        state.SkipWithError("the lamp editor shows no silhouette control");
+        return;
+    }
+    for (auto _ : state) {
+        const ProfileGeometry g = profile->geometry();
+        const QPointF start = g.point(profile->profile(), 2);
+        // Out from the point and back, one unit a move.
+        const auto path = [g, start](long i) {
+            const long span = std::max(10L, long(g.reach() * 0.3));
+            const long k = i % (2 * span);
+            return QPointF(start.x() + double(k < span ? k : 2 * span - k), start.y());
+        };
+        LoopProbe probe;
+        const auto begin = Clock::now();
+        const Clock::time_point last = drag(*profile, path, kDragMs);
+        state.SetIterationTime(msBetween(begin, Clock::now()) / 1000);
+        probe.stop();
+        probe.report(state);
+        double toShown = 0, toFrame = 0;
+        if (!previewAfter(*editor, last, toShown, toFrame)) {
+            state.SkipWithError("no preview after the drag");
+            return;
+        }
+        state.counters["shown_ms"] = toShown;
+        state.counters["drawn_ms"] = toFrame;
+    }
+    state.SetLabel("third point, a move every 8 ms for 2 s");
+}
+BENCHMARK(BM_LampProfileDrag)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vt
