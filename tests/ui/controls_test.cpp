@@ -174,6 +174,55 @@ private Q_SLOTS:
         QVERIFY(chips->heightForWidth(300) > chips->heightForWidth(3000));
     }
 
+    // A filled row of buttons spans its width: equal where the labels allow,
+    // the wider label keeping its width, and one under the other when the
+    // two do not fit side by side.
+    void filledRowSharesTheWidthOrStacks_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("layout"); // equal, uneven or stacked
+        QTest::newRow("equal") << 420 << QStringLiteral("Crop") << QStringLiteral("equal");
+        QTest::newRow("uneven") << 420 << QStringLiteral("Change the side photo now") << QStringLiteral("uneven");
+        QTest::newRow("stacked") << 300 << QStringLiteral("Change the side photo now") << QStringLiteral("stacked");
+    }
+    void filledRowSharesTheWidthOrStacks()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, second);
+        QFETCH(QString, layout);
+        auto* row = new QWidget;
+        auto* flow = new FlowLayout(row, 8);
+        flow->setContentsMargins(0, 4, 0, 0);
+        flow->setFilled(true);
+        auto* a = new SecondaryButton(QStringLiteral("Crop"), icon::crop, [] {}, true, row);
+        auto* b = new SecondaryButton(second, icon::photo, [] {}, true, row);
+        flow->addWidget(a);
+        flow->addWidget(b);
+        Host host(row, width);
+        const int w = row->width();
+        QVERIFY(w < width);
+        QCOMPARE(a->x(), 0);
+        QCOMPARE(a->y(), 4);
+        if (layout == QStringLiteral("stacked")) {
+            QCOMPARE(b->x(), 0);
+            QCOMPARE(b->y(), a->geometry().bottom() + 1 + 8);
+            QCOMPARE(a->width(), w);
+            QCOMPARE(b->width(), w);
+            QCOMPARE(row->heightForWidth(w), 4 + a->height() + 8 + b->height());
+            return;
+        }
+        QCOMPARE(b->y(), a->y());
+        QCOMPARE(b->x(), a->geometry().right() + 1 + 8);
+        QVERIFY(std::abs(b->geometry().right() + 1 - w) <= 1); // the remainder of an odd split
+        if (layout == QStringLiteral("equal")) {
+            QVERIFY(std::abs(a->width() - b->width()) <= 1);
+        } else {
+            QCOMPARE(b->width(), b->sizeHint().width());
+            QVERIFY(a->width() > a->sizeHint().width());
+        }
+    }
+
     void toggleRowFlipsFromAnywhereOnTheRow()
     {
         std::vector<bool> reported;

@@ -267,10 +267,12 @@ QWidget* PanelView::make(const PanelControl& control)
         widget = new ToggleRow({}, {}, false, {});
         break;
     case PanelControl::Type::buttons: {
+        // Side by side while they fit, one under the other when a long
+        // translation would push the column wider than the window gives it.
         widget = new QWidget;
-        auto* row = new QHBoxLayout(widget);
+        auto* row = new FlowLayout(widget, 8);
         row->setContentsMargins(0, 4, 0, 0);
-        row->setSpacing(8);
+        row->setFilled(true);
         break;
     }
     }
@@ -328,7 +330,7 @@ void PanelView::update(QWidget* widget, const PanelControl& control)
     }
     case PanelControl::Type::buttons: {
         // Buttons are cheap and never dragged: made again when their set changes.
-        auto* row = static_cast<QHBoxLayout*>(widget->layout());
+        QLayout* row = widget->layout();
         std::vector<SecondaryButton*> existing;
         for (int i = 0; i < row->count(); ++i)
             if (auto* b = qobject_cast<SecondaryButton*>(row->itemAt(i)->widget()))
@@ -339,7 +341,7 @@ void PanelView::update(QWidget* widget, const PanelControl& control)
             existing.clear();
             for (const PanelButton& spec : control.buttons) {
                 auto* b = new SecondaryButton(spec.label, spec.icon, spec.action, true, widget);
-                row->addWidget(b, 1);
+                row->addWidget(b);
                 existing.push_back(b);
             }
         }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "l10n/strings.h"
 #include "ui/app_scope.h"
@@ -657,14 +658,19 @@ QLayoutItem* FlowLayout::takeAt(int index)
     return item;
 }
 
-int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
+}
 
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
     for (const QLayoutItem* item : items_)
         size = size.expandedTo(item->minimumSize());
-    return size;
+    const QMargins m = contentsMargins();
+    return size.grownBy(m);
 }
 
 QSize FlowLayout::sizeHint() const
@@ -675,14 +681,41 @@ QSize FlowLayout::sizeHint() const
         width += item->sizeHint().width() + spacing();
         height = std::max(height, item->sizeHint().height());
     }
-    return {std::max(0, width - spacing()), height};
+    return QSize(std::max(0, width - spacing()), height).grownBy(contentsMargins());
 }
 
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    arrange(rect.marginsRemoved(contentsMargins()), true);
 }
+
+namespace {
+
+// Widens items of a line to share `room` as equally as their own widths allow:
+// an item wider than the equal share keeps its width, the others get the rest
+// in equal parts.
+template <typename Placed>
+void fill(std::vector<Placed>& line, int room)
+{
+    std::vector<int> widths;
+    for (const Placed& placed : line)
+        widths.push_back(placed.size.width());
+    std::sort(widths.begin(), widths.end(), std::greater<>());
+    int rest = room;
+    int sharing = int(widths.size());
+    for (const int w : widths) {
+        if (w * sharing <= rest)
+            break;
+        rest -= w;
+        --sharing;
+    }
+    const int share = sharing > 0 ? rest / sharing : 0;
+    for (Placed& placed : line)
+        placed.size.setWidth(std::max(placed.size.width(), share));
+}
+
+} // namespace
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
@@ -696,7 +729,9 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     int lineWidth = 0;
     int lineHeight = 0;
     const auto finishLine = [&] {
-        int x = rect.x() + (centred_ ? std::max(0, (rect.width() - lineWidth) / 2) : 0);
+        if (filled_ && !line.empty())
+            fill(line, rect.width() - spacing() * int(line.size() - 1));
+        int x = rect.x() + (centred_ && !filled_ ? std::max(0, (rect.width() - lineWidth) / 2) : 0);
         for (const Placed& placed : line) {
             if (apply)
                 placed.item->setGeometry(QRect(QPoint(x, y), placed.size));

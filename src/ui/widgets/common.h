@@ -252,6 +252,9 @@ public:
     void setLineSpacing(int lineSpacing) { lineSpacing_ = lineSpacing; invalidate(); }
     // Each line centred in the width rather than starting at the left.
     void setCentred(bool centred) { centred_ = centred; invalidate(); }
+    // Each line's items widened to fill the width, as equal as their own
+    // widths allow (a row of buttons that stacks when it does not fit).
+    void setFilled(bool filled) { filled_ = filled; invalidate(); }
     ~FlowLayout() override;
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(items_.size()); }
@@ -270,6 +273,7 @@ private:
     std::vector<QLayoutItem*> items_;
     int lineSpacing_ = -1;
     bool centred_ = false;
+    bool filled_ = false;
 };
 
 // One choice chip: a checkable button drawn as a rounded pill, no check mark.
