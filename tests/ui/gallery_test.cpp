@@ -1,7 +1,8 @@
 // Pictures of every screen in the four languages, at 1280 × 720 and at twice
 // the pixel density, written to <build>/gallery/ for a person to look at
 // (clipped or overlapping texts, alignment, contrast, focus rings, sharpness).
-// The checks here only make sure that each picture was drawn at all.
+// The checks here only make sure that each picture was drawn at all and that
+// no panel is wider than its column.
 #include <QDir>
 #include <QPainter>
 #include <QScrollArea>
@@ -125,6 +126,38 @@ QString writeLandscape(UiHome& home, const QString& name, int w, int h)
     const QString path = home.photos() + QLatin1Char('/') + name;
     picture.save(path);
     return path;
+}
+
+// A photo with one plain subject on white, as monuments and figures want: a
+// tower standing on a wider foot.
+QString writeTower(UiHome& home, const QString& name, int w, int h)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(QColor(248, 246, 240));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(70, 62, 80));
+    const QPolygonF tower({QPointF(w * 0.5, h * 0.08), QPointF(w * 0.62, h * 0.55), QPointF(w * 0.8, h * 0.92),
+                           QPointF(w * 0.2, h * 0.92), QPointF(w * 0.38, h * 0.55)});
+    painter.drawPolygon(tower);
+    painter.setBrush(QColor(150, 140, 160));
+    painter.drawRect(QRectF(w * 0.4, h * 0.62, w * 0.2, h * 0.3));
+    painter.end();
+    QDir().mkpath(home.photos());
+    const QString path = home.photos() + QLatin1Char('/') + name;
+    picture.save(path);
+    return path;
+}
+
+// The panel column whole, however far it scrolls, at the width the window
+// gives it: the scroll area's content widget, as tall as its text needs.
+QImage grabColumn(EditorScreen* editor, double dpr)
+{
+    QWidget* content = editor->panel()->parentWidget();
+    const int width = content->width();
+    content->resize(width, std::max(content->height(), content->heightForWidth(width)));
+    return grabAt(content, dpr);
 }
 
 } // namespace
@@ -267,6 +300,71 @@ private Q_SLOTS:
         save(grabWithDialog(app.window.get(), editor->openDialogBox(), 1.0), QStringLiteral("done_dialog"), lang, 1.0);
         save(grabWithDialog(app.window.get(), editor->openDialogBox(), 2.0), QStringLiteral("done_dialog"), lang, 2.0);
         editor->openDialogBox()->reject();
+    }
+
+    // The panels of the lamp, figure, monument and fixture in their main
+    // modes: the editor as the window shows it and the whole panel column.
+    void panels_data() { screens_data(); }
+    void panels()
+    {
+        QFETCH(QString, language);
+        const std::string lang = language.toStdString();
+        struct Case {
+            const char* name;
+            DesignKind kind;
+            Json params; // over the kind's defaults
+            int photos;
+            bool twice = false; // also at twice the density (German, the longest texts)
+        };
+        const std::vector<Case> cases = {
+            // A pattern, ribs and waves, and a custom hole wider than the lamp's foot.
+            {"panel_lamp", DesignKind::lamp,
+             {{"pattern", "diamonds"}, {"ribs", 12}, {"waves", 3}, {"base", "custom"}, {"customHole", 110}}, 0, true},
+            {"panel_figure_stand", DesignKind::figure, {{"mode", "stand"}}, 1, true},
+            {"panel_figure_medal", DesignKind::figure, {{"mode", "medal"}, {"size", 60}}, 1},
+            {"panel_monument_one", DesignKind::monument, {{"mode", "symmetric"}}, 1},
+            {"panel_monument_two", DesignKind::monument, {{"mode", "twoPhotos"}}, 2, true},
+            // A base wider than the bed: the warning line shows.
+            {"panel_fixture_floor", DesignKind::fixture, {{"type", "floor"}, {"baseD", 280}, {"bed", 220}}, 0, true},
+            {"panel_fixture_ceiling", DesignKind::fixture, {{"type", "ceiling"}}, 0},
+        };
+        UiHome home;
+        writeTower(home, QStringLiteral("foto_front.png"), 360, 480);
+        writeTower(home, QStringLiteral("foto_side.png"), 240, 480);
+        Json designs = Json::array();
+        for (const Case& c : cases) {
+            Json params = Design::defaultParams(c.kind);
+            for (const auto& [key, value] : c.params.items())
+                params[key] = value;
+            Json design = designJson(c.name, c.kind, "Gallery", c.photos > 0 ? "foto_front.png" : "",
+                                     c.photos > 1 ? "foto_side.png" : "");
+            design["params"] = params;
+            designs.push_back(design);
+        }
+        home.store(Json{{"language", lang}, {"designs", designs}});
+        UiApp app(home, lang);
+        for (const Case& c : cases) {
+            auto* editor = new EditorScreen(*AppScope::of(app.nav()), app.state->designById(c.name)->clone(), false);
+            QSignalSpy shown(editor, &EditorScreen::previewShown);
+            app.nav()->push(editor);
+            QVERIFY(shown.wait(30000));
+            QTest::qWait(100); // the panel follows on the next pass
+            const QString name = QString::fromLatin1(c.name);
+            // Nothing sticks out past the column's right edge, where the scroll area would cut it off.
+            auto* area = editor->findChild<QScrollArea*>();
+            QVERIFY(area);
+            const int right = editor->panel()->mapTo(area->viewport(), QPoint(editor->panel()->width(), 0)).x();
+            QVERIFY2(right <= area->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(name).arg(right).arg(area->viewport()->width())));
+            save(grabAt(app.window.get(), 1.0), name, lang, 1.0);
+            save(grabColumn(editor, 1.0), name + QStringLiteral("_column"), lang, 1.0);
+            if (c.twice && lang == "de") {
+                save(grabAt(app.window.get(), 2.0), name, lang, 2.0);
+                save(grabColumn(editor, 2.0), name + QStringLiteral("_column"), lang, 2.0);
+            }
+            editor->leave();
+            QTRY_VERIFY(app.top<HomeScreen>());
+        }
     }
 };
 
