@@ -12,7 +12,6 @@
 #include <QUrl>
 
 #include <atomic>
-#include <deque>
 #include <future>
 #include <semaphore>
 
@@ -35,35 +34,6 @@ using namespace vt::test;
 Q_DECLARE_METATYPE(vt::DesignKind)
 
 namespace {
-
-// Choosers that answer from queues; an empty queue answers "cancelled".
-class ScriptedDialogs : public FileDialogs {
-public:
-    void openFile(const FileFilter&, ChosenPath answer) override { answer(next(opens, openCalls)); }
-    void saveFile(const FileFilter&, const QString& suggested, ChosenPath answer) override
-    {
-        suggestedName = suggested;
-        answer(next(saves, saveCalls));
-    }
-    void chooseFolder(ChosenPath answer) override { answer(next(folders, folderCalls)); }
-
-    std::deque<QString> opens, saves, folders; // an empty text cancels
-    int openCalls = 0, saveCalls = 0, folderCalls = 0;
-    QString suggestedName;
-
-private:
-    static std::optional<QString> next(std::deque<QString>& queue, int& calls)
-    {
-        ++calls;
-        if (queue.empty())
-            return std::nullopt;
-        const QString value = queue.front();
-        queue.pop_front();
-        if (value.isEmpty())
-            return std::nullopt;
-        return value;
-    }
-};
 
 // A photo outside the library, as a user would pick it: a dark square on white.
 QString writeOutsidePhoto(const QTemporaryDir& dir, const QString& name, int w = 400, int h = 300)

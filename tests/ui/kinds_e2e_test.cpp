@@ -13,7 +13,6 @@
 #include <QTextDocumentFragment>
 
 #include <atomic>
-#include <deque>
 #include <memory>
 
 #include "core/figure.h"
@@ -34,30 +33,6 @@ using namespace vt::test;
 
 namespace {
 
-// Choosers that answer from queues; an empty queue or an empty text cancels.
-class ScriptedDialogs : public FileDialogs {
-public:
-    void openFile(const FileFilter&, ChosenPath answer) override { answer(next(opens, openCalls)); }
-    void saveFile(const FileFilter&, const QString&, ChosenPath answer) override { answer(next(saves, saveCalls)); }
-    void chooseFolder(ChosenPath answer) override { answer(next(folders, folderCalls)); }
-
-    std::deque<QString> opens, saves, folders;
-    int openCalls = 0, saveCalls = 0, folderCalls = 0;
-
-private:
-    static std::optional<QString> next(std::deque<QString>& queue, int& calls)
-    {
-        ++calls;
-        if (queue.empty())
-            return std::nullopt;
-        QString value = queue.front();
-        queue.pop_front();
-        if (value.isEmpty())
-            return std::nullopt;
-        return value;
-    }
-};
-
 // A photo as a user picks it, outside the library: a dark tower on white, so
 // that the subject of figures and monuments stands out from its background.
 QString writeTowerPhoto(const QTemporaryDir& dir, const QString& name, int w = 300, int h = 420)
@@ -73,6 +48,33 @@ QString writeTowerPhoto(const QTemporaryDir& dir, const QString& name, int w = 3
     picture.save(path);
     return path;
 }
+
+// One run of the program on a fresh library (or on `stored`), its choosers
+// answered from queues, the user's own files in a folder outside the library.
+struct Session {
+    explicit Session(const std::string& language, const Json& stored = {})
+    {
+        if (!stored.is_null())
+            home.store(stored);
+        app.emplace(home, language, true, &dialogs);
+    }
+    // The next photo the open question answers with, a tower w × h.
+    void offerPhoto(const QString& name, int w = 300, int h = 420)
+    {
+        dialogs.opens.push_back(writeTowerPhoto(outside, name, w, h));
+    }
+    // The next file the save question answers with.
+    QString saveAs(const QString& name)
+    {
+        dialogs.saves.push_back(outside.filePath(name));
+        return dialogs.saves.back();
+    }
+
+    UiHome home;
+    QTemporaryDir outside;
+    ScriptedDialogs dialogs;
+    std::optional<UiApp> app;
+};
 
 // Lets the window catch up between two input events, as it does between a
 // person's: the panel is rebuilt on the event loop's next pass, and a control
@@ -267,15 +269,11 @@ private Q_SLOTS:
     // the height slider and a hole pattern; the file is as tall as the slider says.
     void lampFromHomeToFile()
     {
-        UiHome home;
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        const QString target = outside.filePath(QStringLiteral("shade.stl"));
-        dialogs.saves.push_back(target);
-        UiApp app(home, "en", true, &dialogs);
-        EditorScreen* editor = createFromHome(app, DesignKind::lamp);
+        Session s("en");
+        const QString target = s.saveAs(QStringLiteral("shade.stl"));
+        EditorScreen* editor = createFromHome(*s.app, DesignKind::lamp);
         QVERIFY(editor && editor->preview());
-        QCOMPARE(dialogs.openCalls, 0); // a lamp takes no photo
+        QCOMPARE(s.dialogs.openCalls, 0); // a lamp takes no photo
         PanelView* panel = editor->panel();
 
         clickChip(panel, "preset", QStringLiteral("globe"));
@@ -315,9 +313,9 @@ private Q_SLOTS:
         QCOMPARE(editor->sizeLine()->text().section(QLatin1Char(' '), -2, -2), QString::number(p.height));
 
         exportNamed(editor, QStringLiteral("Hall shade"));
-        QCOMPARE(dialogs.saveCalls, 1);
-        QCOMPARE(app.state->designs().size(), std::size_t(1));
-        QVERIFY(LampParams::fromJson(app.state->designs().front().params).profile == p.profile);
+        QCOMPARE(s.dialogs.saveCalls, 1);
+        QCOMPARE(s.app->state->designs().size(), std::size_t(1));
+        QVERIFY(LampParams::fromJson(s.app->state->designs().front().params).profile == p.profile);
         const Mesh mesh = checkedSolid(target);
         QVERIFY(!mesh.empty());
         QVERIFY(std::abs(extent(mesh, 2) - p.height) < 1e-3);
@@ -335,16 +333,12 @@ private Q_SLOTS:
     // Undo, redo, Ctrl+S and Ctrl+E in an editor without photos.
     void lampHistoryAndShortcuts()
     {
-        UiHome home;
-        home.store({{"designs", Json::array({designJson("l1", DesignKind::lamp, "Desk")})}});
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.saves.push_back(outside.filePath(QStringLiteral("desk")));
-        UiApp app(home, "en", true, &dialogs);
-        auto* homeScreen = app.top<HomeScreen>();
+        Session s("en", {{"designs", Json::array({designJson("l1", DesignKind::lamp, "Desk")})}});
+        s.saveAs(QStringLiteral("desk"));
+        auto* homeScreen = s.app->top<HomeScreen>();
         QVERIFY(homeScreen);
         homeScreen->open("l1");
-        auto* editor = app.top<EditorScreen>();
+        auto* editor = s.app->top<EditorScreen>();
         QVERIFY(editor);
         QTRY_VERIFY(editor->preview());
         const LampParams start = LampParams::fromJson(editor->design().params);
@@ -376,27 +370,23 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!editor->openDialogBox());
         QVERIFY(!editor->dirty());
-        QCOMPARE(LampParams::fromJson(app.state->designById("l1")->params).ribs, 12);
+        QCOMPARE(LampParams::fromJson(s.app->state->designById("l1")->params).ribs, 12);
 
         exportNamed(editor, {});
-        QCOMPARE(dialogs.saveCalls, 1);
-        QVERIFY(!checkedSolid(outside.filePath(QStringLiteral("desk.stl"))).empty());
+        QCOMPARE(s.dialogs.saveCalls, 1);
+        QVERIFY(!checkedSolid(s.outside.filePath(QStringLiteral("desk.stl"))).empty());
     }
 
     // A figure: a photo from the chooser, the keychain chip (which shrinks
     // the size), the relief slider and the background switch.
     void figureFromHomeToFile()
     {
-        UiHome home;
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.opens.push_back(writeTowerPhoto(outside, QStringLiteral("gato.png")));
-        const QString target = outside.filePath(QStringLiteral("llavero.stl"));
-        dialogs.saves.push_back(target);
-        UiApp app(home, "es", true, &dialogs);
-        EditorScreen* editor = createFromHome(app, DesignKind::figure);
+        Session s("es");
+        s.offerPhoto(QStringLiteral("gato.png"));
+        const QString target = s.saveAs(QStringLiteral("llavero.stl"));
+        EditorScreen* editor = createFromHome(*s.app, DesignKind::figure);
         QVERIFY(editor && editor->preview());
-        QCOMPARE(dialogs.openCalls, 1);
+        QCOMPARE(s.dialogs.openCalls, 1);
         QVERIFY(editor->pixels().has_value());
         PanelView* panel = editor->panel();
         QCOMPARE(sliderOf(editor, "size")->spec().label, QStringLiteral("Altura"));
@@ -416,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(sliderOf(editor, "relief")->valueText(), QString::fromStdString(formatNumber(p.relief, 1, "es")) + QStringLiteral(" mm"));
 
         exportNamed(editor, QStringLiteral("Llavero"));
-        QCOMPARE(dialogs.saveCalls, 1);
+        QCOMPARE(s.dialogs.saveCalls, 1);
         const Mesh mesh = checkedSolid(target);
         QVERIFY(!mesh.empty());
         // A keychain lies flat: its thickness is the plate and the relief.
@@ -428,14 +418,10 @@ private Q_SLOTS:
     // switched off; the file is as tall as the slider says.
     void monumentWithOnePhotoFromHomeToFile()
     {
-        UiHome home;
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.opens.push_back(writeTowerPhoto(outside, QStringLiteral("tour.png")));
-        const QString target = outside.filePath(QStringLiteral("tour.stl"));
-        dialogs.saves.push_back(target);
-        UiApp app(home, "fr", true, &dialogs);
-        EditorScreen* editor = createFromHome(app, DesignKind::monument);
+        Session s("fr");
+        s.offerPhoto(QStringLiteral("tour.png"));
+        const QString target = s.saveAs(QStringLiteral("tour.stl"));
+        EditorScreen* editor = createFromHome(*s.app, DesignKind::monument);
         QVERIFY(editor && editor->preview());
         PanelView* panel = editor->panel();
         QVERIFY(!panel->widgetFor("photo_row_2"));
@@ -463,18 +449,14 @@ private Q_SLOTS:
     // row offers changing and cropping; the export carries both photos.
     void monumentWithTwoPhotosFromHomeToFile()
     {
-        UiHome home;
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.opens.push_back(writeTowerPhoto(outside, QStringLiteral("vorne.png")));
-        dialogs.opens.push_back(writeTowerPhoto(outside, QStringLiteral("seite.png"), 200, 420));
-        const QString target = outside.filePath(QStringLiteral("turm.stl"));
-        dialogs.saves.push_back(target);
-        UiApp app(home, "de", true, &dialogs);
-        EditorScreen* editor = createFromHome(app, DesignKind::monument);
+        Session s("de");
+        s.offerPhoto(QStringLiteral("vorne.png"));
+        s.offerPhoto(QStringLiteral("seite.png"), 200, 420);
+        const QString target = s.saveAs(QStringLiteral("turm.stl"));
+        EditorScreen* editor = createFromHome(*s.app, DesignKind::monument);
         QVERIFY(editor && editor->preview());
         PanelView* panel = editor->panel();
-        QCOMPARE(dialogs.openCalls, 1);
+        QCOMPARE(s.dialogs.openCalls, 1);
 
         auto withSide = std::make_shared<std::atomic<int>>(0);
         editor->setPreviewJob([withSide](const BuildRequest& request) {
@@ -483,7 +465,7 @@ private Q_SLOTS:
             return previewJob(request);
         });
         clickChip(panel, "mode", QStringLiteral("twoPhotos"));
-        QCOMPARE(dialogs.openCalls, 2); // asked at once
+        QCOMPARE(s.dialogs.openCalls, 2); // asked at once
         QTRY_VERIFY(editor->pixels(true).has_value());
         QVERIFY(!editor->design().image2.empty());
         QVERIFY(previewed(editor));
@@ -500,7 +482,7 @@ private Q_SLOTS:
         QVERIFY2(std::abs(p.tolerance2 - 0.3) <= 0.011, qPrintable(QString::number(p.tolerance2)));
 
         exportNamed(editor, QStringLiteral("Turm"));
-        QCOMPARE(app.state->designs().front().image2, editor->design().image2);
+        QCOMPARE(s.app->state->designs().front().image2, editor->design().image2);
         const Mesh mesh = checkedSolid(target, EdgeRule::balanced);
         QVERIFY(!mesh.empty());
         // The side photo is narrower than the front one: so is the model's depth.
@@ -510,17 +492,14 @@ private Q_SLOTS:
     // Cancelled, the mode stays at two photos and the side row offers the choice again.
     void monumentTwoPhotosCancelled()
     {
-        UiHome home;
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.opens.push_back(writeTowerPhoto(outside, QStringLiteral("face.png")));
-        dialogs.opens.push_back(QString()); // the side photo: cancelled
-        UiApp app(home, "fr", true, &dialogs);
-        EditorScreen* editor = createFromHome(app, DesignKind::monument);
+        Session s("fr");
+        s.offerPhoto(QStringLiteral("face.png"));
+        s.dialogs.opens.push_back(QString()); // the side photo: cancelled
+        EditorScreen* editor = createFromHome(*s.app, DesignKind::monument);
         QVERIFY(editor && editor->preview());
         PanelView* panel = editor->panel();
         clickChip(panel, "mode", QStringLiteral("twoPhotos"));
-        QCOMPARE(dialogs.openCalls, 2);
+        QCOMPARE(s.dialogs.openCalls, 2);
         QTRY_COMPARE(rowLabels(panel, "photo_row_2"),
                      QStringList{QString::fromStdString(Tr("fr")("mon_side_choose"))});
         QCOMPARE(MonumentParams::fromJson(editor->design().params).mode, MonumentMode::twoPhotos);
@@ -529,7 +508,7 @@ private Q_SLOTS:
         // The row's button asks again.
         QWidget* row = panel->widgetFor("photo_row_2");
         QTest::mouseClick(row->findChild<SecondaryButton*>(), Qt::LeftButton);
-        QCOMPARE(dialogs.openCalls, 3);
+        QCOMPARE(s.dialogs.openCalls, 3);
     }
 
     // Fixtures: one file per part, named in the interface language, the
@@ -551,12 +530,9 @@ private Q_SLOTS:
         QFETCH(QStringList, parts);
         const std::string lang = language.toStdString();
         const Tr tr(lang);
-        UiHome home;
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.folders.push_back(outside.path());
-        UiApp app(home, lang, true, &dialogs);
-        EditorScreen* editor = createFromHome(app, DesignKind::fixture);
+        Session s(lang);
+        s.dialogs.folders.push_back(s.outside.path());
+        EditorScreen* editor = createFromHome(*s.app, DesignKind::fixture);
         QVERIFY(editor && editor->preview());
         PanelView* panel = editor->panel();
 
@@ -592,9 +568,9 @@ private Q_SLOTS:
         }
 
         exportNamed(editor, QStringLiteral("Salon"));
-        QCOMPARE(dialogs.folderCalls, 1);
-        QCOMPARE(dialogs.saveCalls, 0);
-        const QStringList files = stlFiles(outside.path());
+        QCOMPARE(s.dialogs.folderCalls, 1);
+        QCOMPARE(s.dialogs.saveCalls, 0);
+        const QStringList files = stlFiles(s.outside.path());
         QCOMPARE(files.size(), parts.size());
         const QStringList lines = doneLines(editor);
         QVERIFY2(lines.contains(plain(tr("export_parts", {{"n", std::to_string(parts.size())}}))),
@@ -606,7 +582,7 @@ private Q_SLOTS:
             const QString file = QStringLiteral("Salon") + parts[i]
                                  + (pole ? QStringLiteral("_x%1").arg(plan.sections) : QString()) + QStringLiteral(".stl");
             QVERIFY2(files.contains(file), qPrintable(files.join(QLatin1Char(' '))));
-            const Mesh mesh = checkedSolid(outside.filePath(file));
+            const Mesh mesh = checkedSolid(s.outside.filePath(file));
             QVERIFY2(!mesh.empty(), qPrintable(file));
             // The report's line for this part: its name and size as written.
             const QString size = QStringLiteral("%1 × %2 × %3 mm")

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -29,6 +31,35 @@ public:
     void openFile(const FileFilter&, ChosenPath answer) override { answer(std::nullopt); }
     void saveFile(const FileFilter&, const QString&, ChosenPath answer) override { answer(std::nullopt); }
     void chooseFolder(ChosenPath answer) override { answer(std::nullopt); }
+};
+
+// Choosers that answer from queues; an empty queue or an empty text cancels.
+class ScriptedDialogs : public FileDialogs {
+public:
+    void openFile(const FileFilter&, ChosenPath answer) override { answer(next(opens, openCalls)); }
+    void saveFile(const FileFilter&, const QString& suggested, ChosenPath answer) override
+    {
+        suggestedName = suggested;
+        answer(next(saves, saveCalls));
+    }
+    void chooseFolder(ChosenPath answer) override { answer(next(folders, folderCalls)); }
+
+    std::deque<QString> opens, saves, folders;
+    int openCalls = 0, saveCalls = 0, folderCalls = 0;
+    QString suggestedName;
+
+private:
+    static std::optional<QString> next(std::deque<QString>& queue, int& calls)
+    {
+        ++calls;
+        if (queue.empty())
+            return std::nullopt;
+        const QString value = queue.front();
+        queue.pop_front();
+        if (value.isEmpty())
+            return std::nullopt;
+        return value;
+    }
 };
 
 class UiHome {
