@@ -310,7 +310,7 @@ private Q_SLOTS:
         QVERIFY2(std::abs(p.height - 220) <= 2, qPrintable(QString::number(p.height)));
         QCOMPARE(p.height, std::round(p.height)); // whole millimetres
         QCOMPARE(p.pattern, HolePattern::diamonds);
-        QCOMPARE(editor->sizeLine()->text().section(QLatin1Char(' '), -2, -2), QString::number(p.height));
+        QTRY_COMPARE(editor->sizeLine()->text().section(QLatin1Char(' '), -2, -2), QString::number(p.height));
 
         exportNamed(editor, QStringLiteral("Hall shade"));
         QCOMPARE(s.dialogs.saveCalls, 1);
