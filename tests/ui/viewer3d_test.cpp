@@ -194,6 +194,61 @@ private Q_SLOTS:
         QCOMPARE(window.convertToFormat(QImage::Format_RGB32), viewer->frame().convertToFormat(QImage::Format_RGB32));
     }
 
+    // With rounded corners the frame is shown one to one everywhere but past
+    // the rounded outline, where what the parent paints (magenta) shows.
+    void roundedCornersShowTheParentBeyondTheOutline_data()
+    {
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("1x") << 1;
+        QTest::newRow("2x") << 2;
+    }
+    void roundedCornersShowTheParentBeyondTheOutline()
+    {
+        QFETCH(int, ratio);
+        constexpr double radius = 16;
+        QWidget parent;
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, Qt::magenta);
+        parent.setPalette(palette);
+        parent.setAutoFillBackground(true);
+        parent.resize(kW + 20, kH + 20);
+        viewer->setParent(&parent);
+        viewer->move(10, 10);
+        viewer->setData(facingSquare());
+        viewer->setCornerRadius(radius);
+        QImage window((kW + 20) * ratio, (kH + 20) * ratio, QImage::Format_ARGB32_Premultiplied);
+        window.setDevicePixelRatio(ratio);
+        // The parents' painting round the corners is made after the first paint.
+        parent.render(&window);
+        QCoreApplication::processEvents();
+        window.fill(Qt::black);
+        parent.render(&window);
+        viewer->setParent(nullptr); // owned by the test
+        const QImage frame = viewer->frame().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(frame.size(), QSize(kW * ratio, kH * ratio));
+        int cut = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                // How far the pixel's centre lies outside the outline, in units.
+                const double px = (x + 0.5) / ratio, py = (y + 0.5) / ratio;
+                const double cx = std::clamp(px, radius, kW - radius), cy = std::clamp(py, radius, kH - radius);
+                const double outside = std::hypot(px - cx, py - cy) - radius;
+                const QRgb got = rgbAt(window, x + 10 * ratio, y + 10 * ratio);
+                // The smoothed rim, 1.5 units either side of the outline, is not looked at.
+                if (outside > 1.5) {
+                    QVERIFY2(got == 0xFF00FF, qPrintable(QStringLiteral("(%1, %2) is not the parent's: %3")
+                                                             .arg(x)
+                                                             .arg(y)
+                                                             .arg(got, 0, 16)));
+                    ++cut;
+                } else if (outside < -1.5) {
+                    QVERIFY2(near(got, rgbAt(frame, x, y), 1), qPrintable(QStringLiteral("(%1, %2) differs").arg(x).arg(y)));
+                }
+            }
+        // Four corners of r² − π (r + 1.5)² / 4 units each, about 15.
+        QVERIFY2(cut > 4 * 10 * ratio * ratio, qPrintable(QString::number(cut)));
+    }
+
     void dragsAtOneTimesAndRedrawsInFullWhenTheDragEnds()
     {
         viewer->setData(facingSquare());

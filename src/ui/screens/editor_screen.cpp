@@ -103,6 +103,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     viewer_->setColor(kModelColour);
     viewer_->setLit(lit_);
     viewer_->setInitialOrientation(view.yaw, view.pitch);
+    viewer_->setCornerRadius(kPreviewCornerRadius);
     stack->addWidget(viewer_, 0, 0);
     // Laid over the viewer without a covering widget, so that drags reach it.
     auto* over = new QGridLayout;
@@ -904,6 +905,9 @@ void EditorScreen::resizeEvent(QResizeEvent* event)
 void EditorScreen::layOut()
 {
     sideBySide_ = width() >= kSideBySideWidth;
+    // Beside the panel the preview stops short of the window's bottom edge,
+    // so that all its rounded corners show; the panel scrolls to the edge.
+    previewArea_->layout()->setContentsMargins(0, 0, 0, sideBySide_ ? 12 : 0);
     if (sideBySide_) {
         split_->setDirection(QBoxLayout::LeftToRight);
         split_->setContentsMargins(12, 12, 0, 0);

@@ -47,6 +47,8 @@ public:
     // From this width on, the preview and the panel stand side by side.
     static constexpr int kSideBySideWidth = 900;
     static constexpr int kPanelWidth = 400;
+    // The preview area's corners, like a card's.
+    static constexpr double kPreviewCornerRadius = 16;
     // The model colour of the normal view.
     static constexpr quint32 kModelColour = 0xFFEDE6D8;
 

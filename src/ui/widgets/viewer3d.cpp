@@ -8,6 +8,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleHints>
 #include <QTouchEvent>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "l10n/strings.h"
 #include "ui/app_scope.h"
@@ -228,6 +230,116 @@ void Viewer3D::renderFrameIfNeeded(double ratio)
     ++renderedFrames_;
 }
 
+void Viewer3D::setCornerRadius(double radius)
+{
+    radius = std::max(radius, 0.0);
+    if (radius == cornerRadius_)
+        return;
+    cornerRadius_ = radius;
+    update();
+}
+
+Viewer3D::BackdropKey Viewer3D::backdropKey() const
+{
+    const QWidget* top = window();
+    return {mapTo(top, QPoint()), size(), top->size(), cornerRadius_};
+}
+
+void Viewer3D::refreshBackdrops()
+{
+    backdropQueued_ = false;
+    const double r = std::min({cornerRadius_, width() / 2.0, height() / 2.0});
+    if (r <= 0 || !parentWidget())
+        return;
+    const BackdropKey key = backdropKey();
+    if (key == backdropKey_ && !backdrops_[0].isNull())
+        return;
+    backdropKey_ = key;
+    // Made at twice the pixels at least, so that it stays smooth at 2x.
+    const double ratio = std::max(2.0, devicePixelRatioF());
+    std::vector<QWidget*> chain;
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        chain.push_back(w);
+    const std::array<QRect, 4> corners = cornerSquares(r);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const QRect& area = corners[i];
+        QImage& piece = backdrops_[i];
+        piece = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        piece.setDevicePixelRatio(ratio);
+        piece.fill(QColor::fromRgba(color::background));
+        // Each ancestor's own painting, from the window down, without their
+        // other children: what shows round the corner.
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            QWidget* w = *it;
+            w->render(&piece, QPoint(), QRegion(QRect(mapTo(w, area.topLeft()), area.size())),
+                      w->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+        }
+    }
+    update();
+}
+
+std::array<QRect, 4> Viewer3D::cornerSquares(double radius) const
+{
+    const int k = static_cast<int>(std::ceil(radius));
+    return {QRect(0, 0, k, k), QRect(width() - k, 0, k, k), QRect(0, height() - k, k, k),
+            QRect(width() - k, height() - k, k, k)};
+}
+
+void Viewer3D::drawFrame(QPainter& painter)
+{
+    const QRectF area(rect());
+    const double r = std::min({cornerRadius_, area.width() / 2, area.height() / 2});
+    const bool ready = r > 0 && parentWidget() && backdropKey() == backdropKey_ && !backdrops_[0].isNull();
+    if (r > 0 && parentWidget() && !ready && !backdropQueued_) {
+        // The parents are painted for the corners outside any paint, and
+        // only when the view moved or changed size.
+        backdropQueued_ = true;
+        QMetaObject::invokeMethod(this, &Viewer3D::refreshBackdrops, Qt::QueuedConnection);
+    }
+    if (!ready || frame_.width() <= 0 || frame_.height() <= 0) {
+        painter.drawImage(area, frame_);
+        return;
+    }
+    // The frame is blitted everywhere but in the four corner squares. There,
+    // what the parents paint is drawn first, and the frame's piece over it,
+    // cut along the rounded outline and smoothed: the view stays opaque, so
+    // a repaint never makes the parents paint.
+    const std::array<QRect, 4> corners = cornerSquares(r);
+    QRegion body(rect());
+    for (const QRect& corner : corners)
+        body -= corner;
+    painter.save();
+    painter.setClipRegion(body);
+    painter.drawImage(area, frame_);
+    painter.restore();
+
+    QPainterPath outline;
+    outline.addRoundedRect(area, r, r);
+    const double sx = frame_.width() / area.width(), sy = frame_.height() / area.height();
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const QRect& corner = corners[i];
+        const QRect source = QRectF(corner.x() * sx, corner.y() * sy, corner.width() * sx, corner.height() * sy)
+                                 .toAlignedRect()
+                                 .intersected(frame_.rect());
+        QImage piece = frame_.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        piece.setDevicePixelRatio(1); // scaled to the corner's units below
+        QPainter cut(&piece);
+        cut.setRenderHint(QPainter::Antialiasing);
+        cut.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        cut.scale(piece.width() / double(corner.width()), piece.height() / double(corner.height()));
+        cut.translate(-corner.topLeft());
+        // The square less the outline: what lies past the rounded corner.
+        QPainterPath past;
+        past.setFillRule(Qt::OddEvenFill);
+        past.addRect(QRectF(corner));
+        past.addPath(outline);
+        cut.fillPath(past, Qt::black);
+        cut.end();
+        painter.drawImage(QRectF(corner), backdrops_[i]);
+        painter.drawImage(QRectF(corner), piece);
+    }
+}
+
 void Viewer3D::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -237,7 +349,7 @@ void Viewer3D::paintEvent(QPaintEvent*)
     renderFrameIfNeeded(dragging_ && reducedWhileDragging_ ? std::min(full, 1.0) : full);
 
     if (!frame_.isNull())
-        painter.drawImage(QRectF(rect()), frame_);
+        drawFrame(painter);
 
     if (busy_) {
         // An arc that grows and shrinks while it turns, like the platform's
@@ -254,7 +366,7 @@ void Viewer3D::paintEvent(QPaintEvent*)
     }
 
     if (hasFocus())
-        paintFocusRing(painter, QRectF(rect()), 4);
+        paintFocusRing(painter, QRectF(rect()), std::max(cornerRadius_, 4.0));
 }
 
 // ---------------------------------------------------------------- input

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,7 @@
 #include "core/render.h"
 
 class QNativeGestureEvent;
+class QPainter;
 class QTimer;
 class QTouchEvent;
 
@@ -90,6 +92,10 @@ public:
     // device pixel ratio of 1, and the first frame after it the full ratio:
     // a 2× frame of the largest preview misses the 16 ms of a 60 Hz drag.
     void setReducedWhileDragging(bool reduced);
+    // Rounds the view's corners by this radius in units (0: square), over
+    // whatever the parent paints behind it.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return cornerRadius_; }
 
     QSize sizeHint() const override { return {480, 360}; }
     QSize minimumSizeHint() const override { return {120, 90}; }
@@ -122,6 +128,12 @@ private:
     QRect spinnerRect() const;
     // Renders the model's frame when it is out of date for the ratio.
     void renderFrameIfNeeded(double ratio);
+    void drawFrame(QPainter& painter);
+    // The four corner squares of side `radius` (rounded up).
+    std::array<QRect, 4> cornerSquares(double radius) const;
+    // Paints what the parents show behind the corner squares, when the view
+    // moved or changed size since.
+    void refreshBackdrops();
     bool touchEvent(QTouchEvent* event);
     bool nativeGestureEvent(QNativeGestureEvent* event);
     void beginNativePinch();
@@ -136,6 +148,17 @@ private:
 
     bool dragging_ = false;
     bool reducedWhileDragging_ = true;
+    double cornerRadius_ = 0;
+    struct BackdropKey {
+        QPoint at;
+        QSize size, window;
+        double radius = 0;
+        bool operator==(const BackdropKey&) const = default;
+    };
+    BackdropKey backdropKey() const;
+    BackdropKey backdropKey_;
+    std::array<QImage, 4> backdrops_;
+    bool backdropQueued_ = false;
     QPointF lastPointer_;
     // The fingers of the touch gesture under way.
     struct Touch {
