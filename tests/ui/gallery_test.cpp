@@ -279,7 +279,8 @@ private Q_SLOTS:
 
         editor->requestBack(); // changed: the leave question
         QTRY_VERIFY(editor->openDialogBox() && editor->openDialogBox()->isVisible());
-        save(grabWithDialog(app.window.get(), editor->openDialogBox(), 1.0), QStringLiteral("leave_dialog"), lang, 1.0);
+        for (const double dpr : {1.0, 2.0})
+            save(grabWithDialog(app.window.get(), editor->openDialogBox(), dpr), QStringLiteral("leave_dialog"), lang, dpr);
         editor->openDialogBox()->reject();
         QTRY_VERIFY(!editor->openDialogBox() || !editor->openDialogBox()->isVisible());
 
@@ -287,7 +288,8 @@ private Q_SLOTS:
         app.nav()->push(fresh);
         fresh->save(true);
         QTRY_VERIFY(fresh->openDialogBox() && fresh->openDialogBox()->isVisible());
-        save(grabWithDialog(app.window.get(), fresh->openDialogBox(), 1.0), QStringLiteral("name_dialog"), lang, 1.0);
+        for (const double dpr : {1.0, 2.0})
+            save(grabWithDialog(app.window.get(), fresh->openDialogBox(), dpr), QStringLiteral("name_dialog"), lang, dpr);
         fresh->openDialogBox()->reject();
         QTRY_VERIFY(!fresh->openDialogBox() || !fresh->openDialogBox()->isVisible());
         fresh->leave();
@@ -300,6 +302,31 @@ private Q_SLOTS:
         save(grabWithDialog(app.window.get(), editor->openDialogBox(), 1.0), QStringLiteral("done_dialog"), lang, 1.0);
         save(grabWithDialog(app.window.get(), editor->openDialogBox(), 2.0), QStringLiteral("done_dialog"), lang, 2.0);
         editor->openDialogBox()->reject();
+        QTRY_VERIFY(!editor->openDialogBox() || !editor->openDialogBox()->isVisible());
+
+        // A fixture's parts: one line each, with the copies to print.
+        auto* fixture = new EditorScreen(*AppScope::of(app.nav()), Design("f1", DesignKind::fixture, {.name = "Floor lamp"}), true);
+        QSignalSpy fixtureShown(fixture, &EditorScreen::previewShown);
+        app.nav()->push(fixture);
+        QVERIFY(fixtureShown.wait(30000));
+        ExportResult parts;
+        const struct {
+            const char* key;
+            int copies;
+            Bounds bounds;
+        } made[] = {{"base", 1, {-70, -70, 0, 70, 70, 18}},
+                    {"pole", 3, {-12, -12, 0, 12, 12, 180}},
+                    {"head", 1, {-30, -30, 0, 30, 30, 42}},
+                    {"plate", 1, {-40, -40, 0, 40, 40, 4}},
+                    {"canopy", 1, {-45, -45, 0, 45, 45, 25}}};
+        for (const auto& part : made)
+            parts.parts.push_back({std::string("/tmp/x/Floor lamp - ") + part.key + ".stl",
+                                   std::string("Floor lamp - ") + part.key + ".stl", part.key, part.copies, part.bounds});
+        parts.bytes = 5'800'000;
+        fixture->showDone(parts, QStringLiteral("/home/ana/Documents/Prints"));
+        QTRY_VERIFY(fixture->openDialogBox() && fixture->openDialogBox()->isVisible());
+        save(grabWithDialog(app.window.get(), fixture->openDialogBox(), 1.0), QStringLiteral("done_dialog_parts"), lang, 1.0);
+        fixture->openDialogBox()->reject();
     }
 
     // The panels of the lamp, figure, monument and fixture in their main
