@@ -150,6 +150,17 @@ QString writeTower(UiHome& home, const QString& name, int w, int h)
     return path;
 }
 
+// Nothing of the panel sticks out past the column's right edge, where the
+// scroll area would cut it off.
+bool panelFits(EditorScreen* editor)
+{
+    auto* area = editor->findChild<QScrollArea*>();
+    if (!area)
+        return false;
+    const int right = editor->panel()->mapTo(area->viewport(), QPoint(editor->panel()->width(), 0)).x();
+    return right <= area->viewport()->width();
+}
+
 // The panel column whole, however far it scrolls, at the width the window
 // gives it: the scroll area's content widget, as tall as its text needs.
 QImage grabColumn(EditorScreen* editor, double dpr)
@@ -266,6 +277,7 @@ private Q_SLOTS:
                 const QString name = QStringLiteral("editor_%1_%2").arg(QString::fromLatin1(shape.data(), qsizetype(shape.size())),
                                                                          lit ? QStringLiteral("lit") : QStringLiteral("unlit"));
                 save(grabAt(app.window.get(), 1.0), name, lang, 1.0);
+                QVERIFY2(panelFits(editor), qPrintable(name));
                 if (shape == "flat" && lit)
                     save(grabAt(app.window.get(), 2.0), name, lang, 2.0);
             }
@@ -377,12 +389,7 @@ private Q_SLOTS:
             QVERIFY(shown.wait(30000));
             QTest::qWait(100); // the panel follows on the next pass
             const QString name = QString::fromLatin1(c.name);
-            // Nothing sticks out past the column's right edge, where the scroll area would cut it off.
-            auto* area = editor->findChild<QScrollArea*>();
-            QVERIFY(area);
-            const int right = editor->panel()->mapTo(area->viewport(), QPoint(editor->panel()->width(), 0)).x();
-            QVERIFY2(right <= area->viewport()->width(),
-                     qPrintable(QStringLiteral("%1: %2 > %3").arg(name).arg(right).arg(area->viewport()->width())));
+            QVERIFY2(panelFits(editor), qPrintable(name));
             save(grabAt(app.window.get(), 1.0), name, lang, 1.0);
             save(grabColumn(editor, 1.0), name + QStringLiteral("_column"), lang, 1.0);
             if (c.twice && lang == "de") {
