@@ -2,15 +2,18 @@
 // it: a kind card on the home screen, a photo from the (scripted) chooser for
 // the kinds that take one, two or three controls moved with the mouse, the
 // preview, the export with its name and destination questions, and then the
-// files on disk read back and judged with the builders' own solid checker.
+// files on disk read back and judged with the builders' own solid checker;
+// and a picture dropped on the editor of each kind.
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -30,6 +33,8 @@
 
 using namespace vt;
 using namespace vt::test;
+
+Q_DECLARE_METATYPE(vt::DesignKind)
 
 namespace {
 
@@ -509,6 +514,52 @@ private Q_SLOTS:
         QWidget* row = panel->widgetFor("photo_row_2");
         QTest::mouseClick(row->findChild<SecondaryButton*>(), Qt::LeftButton);
         QCOMPARE(s.dialogs.openCalls, 3);
+    }
+
+    // A picture dropped on the editor becomes the first photo of the kinds
+    // that take one and is refused by the others.
+    void dropOnTheEditor_data()
+    {
+        QTest::addColumn<DesignKind>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("figure") << DesignKind::figure << true;
+        QTest::newRow("monument") << DesignKind::monument << true;
+        QTest::newRow("lamp") << DesignKind::lamp << false;
+        QTest::newRow("fixture") << DesignKind::fixture << false;
+    }
+    void dropOnTheEditor()
+    {
+        QFETCH(DesignKind, kind);
+        QFETCH(bool, accepted);
+        const std::string photo = accepted ? "old.png" : "";
+        Session s("en", {{"designs", Json::array({designJson("d1", kind, "Mine", photo)})}});
+        s.home.writePhoto(QStringLiteral("old.png")); // read when the editor opens
+        s.app->top<HomeScreen>()->open("d1");
+        auto* editor = s.app->top<EditorScreen>();
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->preview(), 30000);
+        const Json before = editor->design().toJson();
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(writeTowerPhoto(s.outside, QStringLiteral("dropped.png"), 210, 330))});
+        const QPoint at = editor->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(editor, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(editor, &drop);
+        if (!accepted) {
+            QTest::qWait(200);
+            QVERIFY(editor->design().toJson() == before);
+            QVERIFY(!editor->dirty());
+            return;
+        }
+        QTRY_VERIFY(editor->design().image != "old.png");
+        QTRY_COMPARE(editor->photo()->w(), 210);
+        QVERIFY(editor->dirty());
+        QVERIFY(previewed(editor));
+        QVERIFY(editor->undo()); // one step back to the stored photo
+        QCOMPARE(editor->design().image, std::string("old.png"));
     }
 
     // Fixtures: one file per part, named in the interface language, the
