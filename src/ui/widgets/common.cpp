@@ -598,6 +598,8 @@ SectionTitle::SectionTitle(const QString& text, int spaceAbove, QWidget* parent)
 
 void SectionTitle::setText(const QString& text)
 {
+    if (text == text_)
+        return;
     text_ = text;
     setAccessibleName(text);
     updateGeometry();
@@ -923,6 +925,10 @@ ParamSlider::ParamSlider(Spec spec, std::function<void(double)> onChange, QWidge
 
 void ParamSlider::setSpec(const Spec& spec)
 {
+    // A panel hands every slider its description again on each change: one
+    // that stays is neither laid out nor painted again.
+    if (spec == spec_)
+        return;
     const bool relayout = spec.label != spec_.label;
     spec_ = spec;
     updateAccessibleTexts();

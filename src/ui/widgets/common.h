@@ -351,6 +351,7 @@ public:
         int decimals = 0;
         int divisions = 0; // 0: moves freely
         std::string language = "en";
+        bool operator==(const Spec&) const = default;
     };
     explicit ParamSlider(QWidget* parent = nullptr);
     ParamSlider(Spec spec, std::function<void(double)> onChange, QWidget* parent = nullptr);
