@@ -358,6 +358,29 @@ private Q_SLOTS:
         QCOMPARE(label->accessibleName(), QStringLiteral("The base does not fit your bed: make it smaller."));
     }
 
+    // Input can queue up while the interface thread is busy: two controls of
+    // one panel used before it is built again must both count.
+    void controlsOfOnePanelDoNotUndoEachOther()
+    {
+        Probe probe(DesignKind::figure);
+        const Panel panel = probe.panel();
+        const auto of = [&](const char* id) {
+            return *std::find_if(panel.begin(), panel.end(), [id](const PanelControl& c) { return c.id == id; });
+        };
+        of("relief").onSlide(4.2);
+        of("brightness").onSlide(0.25);
+        of("contrast").onSlide(1.5);
+        of("invert").onToggle(true);
+        of("mode").onChoose(QStringLiteral("keychain"));
+        const FigureParams p = FigureParams::fromJson(probe.design.params);
+        QCOMPARE(p.relief, 4.2);
+        QCOMPARE(p.brightness, 0.25);
+        QCOMPARE(p.contrast, 1.5);
+        QVERIFY(p.invert);
+        QCOMPARE(p.mode, FigureMode::keychain);
+        QCOMPARE(p.size, 50.0);
+    }
+
     // Broken maps never fail: every panel builds from nothing.
     void panelsBuildFromABrokenMap()
     {

@@ -65,26 +65,17 @@ std::string whole(double value, const Tr& tr) { return formatNumber(value, 0, tr
 
 } // namespace
 
-Panel toneControls(const PanelContext& context, Tone tone, std::function<void(Tone)> set)
+Panel toneControls(const PanelContext& context, Tone shown, std::function<void(ToneEdit)> edit)
 {
     const Tr& tr = context.tr;
     Panel panel;
     panel.push_back(sectionControl("sec_photo", text(tr, "sec_photo")));
-    panel.push_back(sliderControl<LithoParams>(tr, "brightness", tone.brightness, [tone, set](double v) {
-        Tone t = tone;
-        t.brightness = v;
-        set(t);
-    }));
-    panel.push_back(sliderControl<LithoParams>(tr, "contrast", tone.contrast, [tone, set](double v) {
-        Tone t = tone;
-        t.contrast = v;
-        set(t);
-    }));
-    panel.push_back(toggleControl("invert", text(tr, "invert"), text(tr, "invert_hint"), tone.invert, [tone, set](bool v) {
-        Tone t = tone;
-        t.invert = v;
-        set(t);
-    }));
+    panel.push_back(sliderControl<LithoParams>(tr, "brightness", shown.brightness,
+        [edit](double v) { edit([v](Tone& t) { t.brightness = v; }); }));
+    panel.push_back(sliderControl<LithoParams>(tr, "contrast", shown.contrast,
+        [edit](double v) { edit([v](Tone& t) { t.contrast = v; }); }));
+    panel.push_back(toggleControl("invert", text(tr, "invert"), text(tr, "invert_hint"), shown.invert,
+        [edit](bool v) { edit([v](Tone& t) { t.invert = v; }); }));
     if (context.photoRow)
         panel.push_back(context.photoRow(false));
     return panel;
@@ -95,7 +86,7 @@ Panel lithoControls(const PanelContext& context)
     const Tr& tr = context.tr;
     const LithoParams p = LithoParams::fromJson(context.design.params);
     const std::array<double, 3> size = lithoSize(p, photoAspect(context.pixels, 1.5));
-    const auto set = setter(p, context.changed);
+    const auto set = setter<LithoParams>(context);
     const bool cylinder = p.shape == LithoShape::cylinder;
 
     Panel panel;
@@ -131,11 +122,7 @@ Panel lithoControls(const PanelContext& context)
             panel.push_back(sliderControl<LithoParams>(tr, "baseHole", p.baseHole,
                 set([](LithoParams& r, double v) { r.baseHole = v; })));
     }
-    for (PanelControl& c : toneControls(context, p.tone(), set([](LithoParams& r, Tone t) {
-             r.brightness = t.brightness;
-             r.contrast = t.contrast;
-             r.invert = t.invert;
-         })))
+    for (PanelControl& c : toneControls(context, p.tone(), set(&editTone<LithoParams>)))
         panel.push_back(std::move(c));
     return panel;
 }

@@ -87,16 +87,18 @@ PanelControl lineControl(const std::string& id, PanelControl::Type type, const Q
 PanelControl toggleControl(const std::string& id, const QString& title, const QString& subtitle, bool value,
                            std::function<void(bool)> onToggle);
 
-// The handlers of a panel: each changes a copy of the record the panel was
-// built from and hands the whole map on, so keys a control does not touch keep
-// their (clamped) values. setter(p, changed)(change) is a handler taking the
-// control's value; change(record, value) makes the edit.
+// The handlers of a panel: each reads the design's parameters as they are
+// when the control is used, changes one field (or a few) and hands the whole
+// map on, so keys a control does not touch keep their (clamped) values, and
+// two controls used before the panel is built again both count.
+// setter<Record>(context)(change) is a handler taking the control's value;
+// change(record, value) makes the edit.
 template <typename Record>
-auto setter(const Record& p, std::function<void(Json)> changed)
+auto setter(const PanelContext& context)
 {
-    return [p, changed](auto change) {
-        return [p, changed, change](auto value) {
-            Record r = p;
+    return [design = &context.design, changed = context.changed](auto change) {
+        return [design, changed, change](auto value) {
+            Record r = Record::fromJson(design->params);
             change(r, value);
             changed(r.toJson());
         };
@@ -159,9 +161,21 @@ PanelControl sliderControl(const Tr& tr, std::string_view key, double stored, st
 }
 
 // The Photo section shared by the lithophane and figure panels: brightness,
-// contrast, negative and the first photo's row. `set` gets all three values
-// whenever one changes; the panel writes them into its own record.
-Panel toneControls(const PanelContext& context, Tone tone, std::function<void(Tone)> set);
+// contrast, negative and the first photo's row, showing `shown`. Each control
+// hands `edit` the change it makes to the record's current tone.
+using ToneEdit = std::function<void(Tone&)>;
+Panel toneControls(const PanelContext& context, Tone shown, std::function<void(ToneEdit)> edit);
+
+// Applies a tone control's change to a record with brightness, contrast and invert.
+template <typename Record>
+void editTone(Record& record, const ToneEdit& edit)
+{
+    Tone t = record.tone();
+    edit(t);
+    record.brightness = t.brightness;
+    record.contrast = t.contrast;
+    record.invert = t.invert;
+}
 
 // The panels of the five kinds.
 Panel lithoControls(const PanelContext& context);

@@ -31,7 +31,7 @@ Panel lampControls(const PanelContext& context)
 {
     const Tr& tr = context.tr;
     const LampParams p = LampParams::fromJson(context.design.params);
-    const auto set = setter(p, context.changed);
+    const auto set = setter<LampParams>(context);
 
     Panel panel;
     panel.push_back(sectionControl("sec_lamp_shape", text(tr, "sec_lamp_shape"), true));
@@ -104,7 +104,7 @@ Panel figureControls(const PanelContext& context)
 {
     const Tr& tr = context.tr;
     const FigureParams p = FigureParams::fromJson(context.design.params);
-    const auto set = setter(p, context.changed);
+    const auto set = setter<FigureParams>(context);
     const bool stand = p.mode == FigureMode::stand;
     const bool medal = p.mode == FigureMode::medal;
 
@@ -137,11 +137,7 @@ Panel figureControls(const PanelContext& context)
             panel.push_back(sliderControl<FigureParams>(tr, "tolerance", p.tolerance,
                 set([](FigureParams& r, double v) { r.tolerance = v; })));
     }
-    append(panel, toneControls(context, p.tone(), set([](FigureParams& r, Tone t) {
-        r.brightness = t.brightness;
-        r.contrast = t.contrast;
-        r.invert = t.invert;
-    })));
+    append(panel, toneControls(context, p.tone(), set(&editTone<FigureParams>)));
     return panel;
 }
 
@@ -149,7 +145,7 @@ Panel monumentControls(const PanelContext& context)
 {
     const Tr& tr = context.tr;
     const MonumentParams p = MonumentParams::fromJson(context.design.params);
-    const auto set = setter(p, context.changed);
+    const auto set = setter<MonumentParams>(context);
     const bool two = p.mode == MonumentMode::twoPhotos;
     const double frontAspect = photoAspect(context.pixels, 0.6);
     std::optional<double> sideAspect;
@@ -210,7 +206,7 @@ Panel fixtureControls(const PanelContext& context)
     const Tr& tr = context.tr;
     const FixtureParams p = FixtureParams::fromJson(context.design.params);
     const FixturePlan plan = planFixture(p);
-    const auto set = setter(p, context.changed);
+    const auto set = setter<FixtureParams>(context);
     const bool floor = p.type == FixtureType::floor;
     const std::string type(fixtureTypeName(p.type));
 
