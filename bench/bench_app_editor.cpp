@@ -22,6 +22,8 @@
 //
 // Wall times: on a shared machine the figures include what other programs
 // took from this one; run it on a quiet machine for figures to compare.
+// Qt's offscreen screen has a device pixel ratio of 1; with QT_SCALE_FACTOR=2
+// the window has a ratio of 2, as on a 2x screen.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -199,11 +201,16 @@ struct LithoSession {
         place.state->saveDesign(design.clone());
         editor = place.open(design);
     }
-    ParamSlider* slider(const std::string& key) const
+    // The width slider, or none when the editor did not show it (the run
+    // is then marked failed).
+    ParamSlider* widthSlider(benchmark::State& state) const
     {
         ParamSlider* found = nullptr;
-        waitUntil([&] { return (found = qobject_cast<ParamSlider*>(editor->panel()->widgetFor(key))) != nullptr; },
-                  5000);
+        if (editor)
+            waitUntil([&] { return (found = qobject_cast<ParamSlider*>(editor->panel()->widgetFor("width"))) != nullptr; },
+                      5000);
+        if (!found)
+            state.SkipWithError("the editor or its width slider did not show");
         return found;
     }
     Workplace place;
@@ -337,11 +344,9 @@ void BM_LithoSliderDrag(benchmark::State& state)
 {
     const int holdMs = int(state.range(0));
     LithoSession session;
-    ParamSlider* slider = session.editor ? session.slider("width") : nullptr;
-    if (!slider) {
-        state.SkipWithError("the editor or its width slider did not show");
+    ParamSlider* slider = session.widthSlider(state);
+    if (!slider)
         return;
-    }
     int previews = 0;
     QObject::connect(session.editor, &EditorScreen::previewShown, [&previews] { ++previews; });
     for (auto _ : state) {
@@ -362,11 +367,9 @@ BENCHMARK(BM_LithoSliderDrag)->ArgName("rest_ms")->Arg(0)->Arg(250)->Iterations(
 void BM_LithoLastMoveToPreview(benchmark::State& state)
 {
     LithoSession session;
-    ParamSlider* slider = session.editor ? session.slider("width") : nullptr;
-    if (!slider) {
-        state.SkipWithError("the editor or its width slider did not show");
+    ParamSlider* slider = session.widthSlider(state);
+    if (!slider)
         return;
-    }
     std::vector<double> shown, drawn;
     for (auto _ : state) {
         const Clock::time_point last = drag(*slider, sliderSweep(*slider), 120);
