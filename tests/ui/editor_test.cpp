@@ -423,6 +423,32 @@ private Q_SLOTS:
         QCOMPARE(LithoParams::fromJson(editor->design().params).width, 210.0);
     }
 
+    // While a slider of the panel is held, previews are drawn as during a
+    // drag of the view; letting go draws in full again. A drag of the view
+    // itself is the view's own.
+    void holdingAPanelControlReducesThePreviewFrames()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QTRY_VERIFY(slider(editor, "width"));
+        ParamSlider* width = slider(editor, "width");
+        const QPoint on = width->trackRect().center().toPoint();
+        QTest::mousePress(width, Qt::LeftButton, {}, on);
+        QVERIFY(editor->viewer()->heldElsewhere());
+        QTest::mouseMove(width, on + QPoint(30, 0));
+        QVERIFY(editor->viewer()->heldElsewhere());
+        QTest::mouseRelease(width, Qt::LeftButton, {}, on + QPoint(30, 0));
+        QVERIFY(!editor->viewer()->heldElsewhere());
+
+        const QPoint middle = editor->viewer()->rect().center();
+        QTest::mousePress(editor->viewer(), Qt::LeftButton, {}, middle);
+        QVERIFY(!editor->viewer()->heldElsewhere());
+        QTest::mouseRelease(editor->viewer(), Qt::LeftButton, {}, middle);
+    }
+
     // Undoing a photo change brings the earlier photo back on screen.
     void undoBringsTheEarlierPhotoBack()
     {

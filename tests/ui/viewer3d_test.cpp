@@ -272,6 +272,15 @@ private Q_SLOTS:
         windowImage(*viewer, 2);
         QCOMPARE(viewer->frame().size(), QSize(2 * kW, 2 * kH));
 
+        // A slider held elsewhere while new data arrives.
+        viewer->setHeldElsewhere(true);
+        viewer->setData(facingSquare(0.5f));
+        windowImage(*viewer, 2);
+        QCOMPARE(viewer->frame().size(), QSize(kW, kH));
+        viewer->setHeldElsewhere(false);
+        windowImage(*viewer, 2);
+        QCOMPARE(viewer->frame().size(), QSize(2 * kW, 2 * kH));
+
         viewer->setReducedWhileDragging(false);
         mouse(*viewer, QEvent::MouseButtonPress, at, Qt::LeftButton);
         mouse(*viewer, QEvent::MouseMove, at += QPointF(10, 0), Qt::LeftButton);

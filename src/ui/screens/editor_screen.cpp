@@ -1,6 +1,7 @@
 #include "ui/screens/editor_screen.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -170,11 +171,25 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(false); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportDesign(); });
 
+    QCoreApplication::instance()->installEventFilter(this);
     rebuild();
     refreshPanel();
 }
 
 EditorScreen::~EditorScreen() = default;
+
+bool EditorScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // While the pointer holds a control of the panel (a slider, the lamp's
+    // silhouette), previews that arrive are drawn as during a drag of the
+    // view itself: a full 2x frame of a large model would hold the drag up.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        column_->isAncestorOf(static_cast<QWidget*>(watched)))
+        viewer_->setHeldElsewhere(true);
+    else if (event->type() == QEvent::MouseButtonRelease)
+        viewer_->setHeldElsewhere(false);
+    return Screen::eventFilter(watched, event);
+}
 
 // --- opening
 

@@ -172,6 +172,15 @@ void Viewer3D::beginDrag()
     dragging_ = true;
 }
 
+void Viewer3D::setHeldElsewhere(bool held)
+{
+    if (held == heldElsewhere_)
+        return;
+    heldElsewhere_ = held;
+    if (!held)
+        update(); // a frame drawn at a reduced ratio meanwhile is drawn again in full
+}
+
 void Viewer3D::endDrag()
 {
     if (!dragging_)
@@ -346,7 +355,7 @@ void Viewer3D::paintEvent(QPaintEvent*)
     // The ratio of what is painted on: the screen's, or that of an image
     // the widget is rendered into.
     const double full = painter.paintEngine()->paintDevice()->devicePixelRatio();
-    renderFrameIfNeeded(dragging_ && reducedWhileDragging_ ? std::min(full, 1.0) : full);
+    renderFrameIfNeeded((dragging_ || heldElsewhere_) && reducedWhileDragging_ ? std::min(full, 1.0) : full);
 
     if (!frame_.isNull())
         drawFrame(painter);

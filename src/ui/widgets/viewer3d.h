@@ -92,6 +92,11 @@ public:
     // device pixel ratio of 1, and the first frame after it the full ratio:
     // a 2× frame of the largest preview misses the 16 ms of a 60 Hz drag.
     void setReducedWhileDragging(bool reduced);
+    // A control elsewhere is held with the pointer (a slider being dragged)
+    // while new data may arrive: frames are drawn as during a drag of the
+    // view itself, and in full once it is let go.
+    void setHeldElsewhere(bool held);
+    bool heldElsewhere() const { return heldElsewhere_; }
     // Rounds the view's corners by this radius in units (0: square), over
     // whatever the parent paints behind it.
     void setCornerRadius(double radius);
@@ -148,6 +153,7 @@ private:
 
     bool dragging_ = false;
     bool reducedWhileDragging_ = true;
+    bool heldElsewhere_ = false;
     double cornerRadius_ = 0;
     struct BackdropKey {
         QPoint at;
