@@ -120,6 +120,13 @@ QAbstractButton* rowButton(EditorScreen* editor, const std::string& row, const Q
     return nullptr;
 }
 
+// The library of most tests here: lithophane "d1" with photo "p.png".
+void storeOneLithophane(UiHome& home)
+{
+    home.writePhoto(QStringLiteral("p.png"));
+    home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+}
+
 // Opens a stored design in the editor and waits for its first preview.
 EditorScreen* openStored(UiApp& app, const std::string& id, EditorScreen::PreviewJob job = {})
 {
@@ -205,8 +212,7 @@ private Q_SLOTS:
     void sliderStreamGivesOnePreviewAfterTheLastMove()
     {
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        storeOneLithophane(home);
         UiApp app(home);
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         QTRY_VERIFY(slider(editor, "width"));
@@ -228,8 +234,7 @@ private Q_SLOTS:
     void laterChangeWinsOverAnEarlierSlowerJob()
     {
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        storeOneLithophane(home);
         UiApp app(home);
         auto gate = std::make_shared<std::binary_semaphore>(0);
         EditorScreen* editor = openStored(app, "d1", [gate](const BuildRequest& r) {
@@ -305,8 +310,7 @@ private Q_SLOTS:
     void leaveGuardStaysSavesOrLeaves()
     {
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        storeOneLithophane(home);
         UiApp app(home);
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         QTRY_VERIFY(slider(editor, "tMin"));
@@ -351,8 +355,7 @@ private Q_SLOTS:
     void exportSavesFirstOnlyWhenNeeded()
     {
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        storeOneLithophane(home);
         QTemporaryDir outside;
         ScriptedDialogs dialogs; // the hand-over is cancelled
         UiApp app(home, "en", true, &dialogs);
@@ -385,8 +388,7 @@ private Q_SLOTS:
     void undoRedoStepsAreWholeDrags()
     {
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        storeOneLithophane(home);
         UiApp app(home);
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         QTRY_VERIFY(slider(editor, "width"));
@@ -429,8 +431,7 @@ private Q_SLOTS:
     void holdingAPanelControlReducesThePreviewFrames()
     {
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        storeOneLithophane(home);
         UiApp app(home);
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         QTRY_VERIFY(slider(editor, "width"));
@@ -555,8 +556,7 @@ private Q_SLOTS:
     void droppedImageReplacesTheFirstPhoto()
     {
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        storeOneLithophane(home);
         QTemporaryDir outside;
         const QString dropped = writeOutsidePhoto(outside, QStringLiteral("drop.png"), 240, 240);
         UiApp app(home);
@@ -712,8 +712,7 @@ private Q_SLOTS:
     void layoutFollowsTheWindowWidth()
     {
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        storeOneLithophane(home);
         UiApp app(home);
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         QVERIFY(editor->sideBySide());
