@@ -178,6 +178,8 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
 
 EditorScreen::~EditorScreen() = default;
 
+VtDialog* EditorScreen::openDialogBox() const { return dialog_; }
+
 bool EditorScreen::eventFilter(QObject* watched, QEvent* event)
 {
     // While the pointer holds a control of the panel (a slider, the lamp's

@@ -110,7 +110,7 @@ public:
     LitToggle* litToggle() const { return litToggle_; }
     bool sideBySide() const { return sideBySide_; }
     // The dialog the editor has open (name, leave, done), or nullptr.
-    VtDialog* openDialogBox() const { return dialog_; }
+    VtDialog* openDialogBox() const;
     void setLit(bool lit);
 
     // The function a preview request runs on its worker (tests slow it down
