@@ -396,6 +396,13 @@ private Q_SLOTS:
                 save(grabAt(app.window.get(), 2.0), name, lang, 2.0);
                 save(grabColumn(editor, 2.0), name + QStringLiteral("_column"), lang, 2.0);
             }
+            // Narrow: the panel under the preview, as wide as the window.
+            app.window->resize(720, 900);
+            QTest::qWait(100);
+            QVERIFY2(!editor->sideBySide() && panelFits(editor), qPrintable(name));
+            save(grabAt(app.window.get(), 1.0), name + QStringLiteral("_narrow"), lang, 1.0);
+            app.window->resize(VitrelleApp::kWindowSize);
+            QTest::qWait(100);
             editor->leave();
             QTRY_VERIFY(app.top<HomeScreen>());
         }
