@@ -395,11 +395,8 @@ QSize LitToggle::sizeHint() const
 
 void LitToggle::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void LitToggle::paintEvent(QPaintEvent*)

@@ -28,15 +28,6 @@
 namespace vt {
 namespace {
 
-// Enter and Return press a button as Space does.
-bool clickOnEnter(QAbstractButton* button, const QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    button->click();
-    return true;
-}
-
 bool isActivationKey(const QKeyEvent* event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
@@ -52,6 +43,14 @@ int wrappedHeight(const QString& text, const QFont& font, int width)
 }
 
 } // namespace
+
+bool clickOnEnter(QAbstractButton* button, const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    button->click();
+    return true;
+}
 
 void paintFocusRing(QPainter& painter, const QRectF& rect, double radius)
 {

@@ -22,12 +22,16 @@
 #include "ui/theme/vt_theme.h"
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QTimer;
 class QVBoxLayout;
 class QVariantAnimation;
 
 namespace vt {
+
+// Enter and Return press a button as Space does; false for any other key.
+bool clickOnEnter(QAbstractButton* button, const QKeyEvent* event);
 
 // Draws the keyboard focus ring around `rect` (rounded by `radius`).
 void paintFocusRing(QPainter& painter, const QRectF& rect, double radius);
