@@ -45,7 +45,7 @@ using La = LampParams;
 constexpr std::array<Param<La>, 13> kLampTable{
     params::real("height", &La::height, 40, 300, params::slider("height", "mm", 0, 40, 300, 1)),
     params::real("diameter", &La::diameter, 40, 250, params::slider("diameter", "mm", 0, 40, 250, 1)),
-    params::factors("profile", &La::profile, 0.15, 1.0, 1.0),
+    params::factors("profile", &La::profile, kProfileMin, kProfileMax, 1.0),
     params::real("twist", &La::twist, -360, 360, params::slider("twist", "°", 0, -360, 360, 5)),
     params::integer("ribs", &La::ribs, 0, 48, params::slider("ribs", "", 0, 0, 48, 1, 1, 48)),
     params::real("ribDepth", &La::ribDepth, 0, 0.25, params::slider("rib_depth", "%", 0, 0, 25, 1, 100)),

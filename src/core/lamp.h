@@ -27,6 +27,9 @@ inline std::string_view lampBaseName(LampBase b) { return kLampBaseNames[static_
 
 // Radius factors of the silhouette from bottom (first) to top (last), at equal height steps.
 using LampProfile = std::array<double, 6>;
+// Every radius factor of a profile lies in [kProfileMin, kProfileMax].
+inline constexpr double kProfileMin = 0.15;
+inline constexpr double kProfileMax = 1.0;
 
 struct ProfilePreset {
     std::string_view name; // the panel's label key is "preset_" + name

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "core/lamp.h"
+
 class QPainter;
 
 namespace vt {
@@ -36,8 +38,8 @@ struct ProfileGeometry {
     static constexpr double kEndMargin = 14;   // above the bottom point, below the top point
     static constexpr double kSideMargin = 18;  // beyond a factor of 1 on either side
     static constexpr double kGrabRadius = 48;  // a press this near a point (or its mirror) grabs it
-    static constexpr double kMinValue = 0.15;  // the factors a drag or a key can set
-    static constexpr double kMaxValue = 1.0;
+    static constexpr double kMinValue = kProfileMin; // the factors a drag or a key can set
+    static constexpr double kMaxValue = kProfileMax;
 
     double width = 0;
     double height = kHeight;
