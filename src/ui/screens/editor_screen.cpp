@@ -20,9 +20,7 @@
 #include "app/export_report.h"
 #include "app/files.h"
 #include "app/job_runner.h"
-#include "core/auto_crop.h"
-#include "core/figure.h"
-#include "core/monument.h"
+#include "core/design_photos.h"
 #include "ui/app_scope.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/theme/vt_theme.h"
@@ -38,8 +36,6 @@ constexpr char16_t kUndoIcon = 0xe166;
 constexpr char16_t kRedoIcon = 0xe15a;
 constexpr char16_t kFolderIcon = 0xe2c7;
 constexpr char16_t kOpenIcon = 0xe89e;
-
-bool takesPhotos(DesignKind kind) { return kind != DesignKind::lamp && kind != DesignKind::fixture; }
 
 bool isBlank(const std::string& text)
 {
@@ -207,7 +203,7 @@ void EditorScreen::showEvent(QShowEvent* event)
 
 void EditorScreen::start()
 {
-    if (!takesPhotos(d_.kind)) {
+    if (!usesPhoto(d_.kind)) {
         schedulePreview(true);
         return;
     }
@@ -264,7 +260,7 @@ void EditorScreen::schedulePreview(bool now)
 
 void EditorScreen::runPreview()
 {
-    if (takesPhotos(d_.kind) && !pixels_[0])
+    if (usesPhoto(d_.kind) && !pixels_[0])
         return;
     const quint64 g = ++generation_;
     busy_ = true;
@@ -380,7 +376,7 @@ void EditorScreen::setPhoto(bool second, const QString& name, std::function<void
                 done(false);
             return;
         }
-        const CropRect rect = self->autoCropFor(*photo, second);
+        const CropRect rect = proposeCrop(self->d_.kind, self->d_.params, *photo, second);
         (second ? self->d_.crop2 : self->d_.crop) = rect;
         self->recrop(second);
         if (rect != kFullFrame)
@@ -418,22 +414,6 @@ void EditorScreen::recrop(bool second)
     pixels_[second] = photo ? std::optional<Pixels>(photo->crop(second ? d_.crop2 : d_.crop)) : std::nullopt;
 }
 
-double EditorScreen::tolerance(bool second) const
-{
-    if (d_.kind == DesignKind::figure)
-        return FigureParams::fromJson(d_.params).tolerance;
-    if (d_.kind == DesignKind::monument) {
-        const MonumentParams p = MonumentParams::fromJson(d_.params);
-        return second ? p.tolerance2 : p.tolerance;
-    }
-    return kDefaultCropTolerance;
-}
-
-CropRect EditorScreen::autoCropFor(const Pixels& photo, bool second) const
-{
-    return autoCrop(photo, d_.kind != DesignKind::litho, tolerance(second));
-}
-
 void EditorScreen::crop(bool second)
 {
     const std::optional<Pixels>& photo = photo_[second];
@@ -441,12 +421,12 @@ void EditorScreen::crop(bool second)
     if (!photo || name.empty() || !navigator())
         return;
     QPointer<EditorScreen> self(this);
-    const double aspect = photo->h() > 0 ? double(photo->w()) / photo->h() : 1.0;
+    const double aspect = photoAspect(photo, 1.0);
     auto* screen = new CropScreen(scope(), scope().files().photoFile(qs(name)), aspect,
         second ? d_.crop2 : d_.crop, [self, second]() -> CropRect {
             if (!self || !self->photo_[second])
                 return kFullFrame;
-            return self->autoCropFor(*self->photo_[second], second);
+            return proposeCrop(self->d_.kind, self->d_.params, *self->photo_[second], second);
         });
     navigator()->push(screen, [self, second](const QVariant& result) {
         const std::optional<CropRect> rect = CropScreen::resultOf(result);
@@ -473,14 +453,14 @@ std::optional<QString> droppedPhoto(const QMimeData* data)
 
 void EditorScreen::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (takesPhotos(d_.kind) && droppedPhoto(event->mimeData()))
+    if (usesPhoto(d_.kind) && droppedPhoto(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void EditorScreen::dropEvent(QDropEvent* event)
 {
     const std::optional<QString> path = droppedPhoto(event->mimeData());
-    if (!takesPhotos(d_.kind) || !path)
+    if (!usesPhoto(d_.kind) || !path)
         return;
     event->acceptProposedAction();
     QPointer<EditorScreen> self(this);
@@ -673,7 +653,7 @@ void EditorScreen::requestBack()
 
 void EditorScreen::exportDesign()
 {
-    if (exporting_ || (takesPhotos(d_.kind) && !pixels_[0]))
+    if (exporting_ || (usesPhoto(d_.kind) && !pixels_[0]))
         return;
     if (dirty_ || !scope().state().designById(d_.id)) {
         QPointer<EditorScreen> self(this);
@@ -701,13 +681,11 @@ void EditorScreen::runExport()
         if (!self)
             return;
         const Design& d = self->d_;
-        BuildRequest request;
-        if (photos->photo || !takesPhotos(d.kind))
-            request = buildRequest(d.kind, d.params, photos->photo, d.crop,
-                                   photos->photo2 ? photos->photo2 : std::nullopt, d.crop2);
-        else
-            request = buildRequest(d.kind, d.params, self->pixels_[0], kFullFrame, self->pixels_[1], kFullFrame);
-        if (!photos->photo2 && self->pixels_[1] && takesPhotos(d.kind))
+        BuildRequest request =
+            photos->photo || !usesPhoto(d.kind)
+                ? buildRequest(d, photos->photo, photos->photo2)
+                : buildRequest(d.kind, d.params, self->pixels_[0], kFullFrame, self->pixels_[1], kFullFrame);
+        if (!photos->photo2 && self->pixels_[1] && usesPhoto(d.kind))
             request.pixels2 = self->pixels_[1];
         setExportTarget(request, u8(self->scope().files().exportDir()), d.name, self->scope().tr());
         JobOptions options;
@@ -732,7 +710,7 @@ void EditorScreen::runExport()
             },
             options);
     };
-    if (!takesPhotos(d_.kind)) {
+    if (!usesPhoto(d_.kind)) {
         build();
         return;
     }

@@ -145,8 +145,6 @@ private:
     void runPreview();
     void loadPixels(bool second, std::function<void()> done = {});
     void setPhoto(bool second, const QString& name, std::function<void(bool)> done);
-    CropRect autoCropFor(const Pixels& photo, bool second) const;
-    double tolerance(bool second) const;
     void recrop(bool second);
     void snack(const QString& text);
     // Shows the state on screen; the panel follows on the next pass of the

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/files.h"
+#include "core/design_photos.h"
 #include "ui/app_scope.h"
 #include "ui/screens/editor_screen.h"
 #include "ui/screens/settings_screen.h"
@@ -120,19 +121,19 @@ KindCard::KindCard(DesignKind kind, QWidget* parent) : GlassCard(parent), kind_(
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setObjectName(QStringLiteral("kind_") + qs(designKindName(kind)));
-    setAcceptDrops(kind != DesignKind::lamp && kind != DesignKind::fixture);
+    setAcceptDrops(usesPhoto(kind));
 }
 
 void KindCard::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (kind_ != DesignKind::lamp && kind_ != DesignKind::fixture && droppedPhoto(event->mimeData()))
+    if (usesPhoto(kind_) && droppedPhoto(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void KindCard::dropEvent(QDropEvent* event)
 {
     const std::optional<QString> path = droppedPhoto(event->mimeData());
-    if (kind_ == DesignKind::lamp || kind_ == DesignKind::fixture || !path)
+    if (!usesPhoto(kind_) || !path)
         return;
     event->acceptProposedAction();
     Q_EMIT photoDropped(*path);
