@@ -82,6 +82,12 @@ struct PanelContext {
 // `missing` when no photo is loaded.
 double photoAspect(const std::optional<Pixels>& photo, double missing);
 
+// A translated text; a number with no decimals in the translator's language;
+// one panel's controls after another's.
+QString panelText(const Tr& tr, std::string_view key);
+std::string wholeNumber(double value, const Tr& tr);
+void appendPanel(Panel& panel, Panel more);
+
 PanelControl sectionControl(const std::string& id, const QString& text, bool first = false);
 PanelControl lineControl(const std::string& id, PanelControl::Type type, const QString& text);
 PanelControl toggleControl(const std::string& id, const QString& title, const QString& subtitle, bool value,

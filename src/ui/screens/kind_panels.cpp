@@ -13,20 +13,6 @@
 
 namespace vt {
 
-namespace {
-
-QString text(const Tr& tr, const std::string& key) { return qs(tr(key)); }
-
-std::string whole(double value, const Tr& tr) { return formatNumber(value, 0, tr.language()); }
-
-void append(Panel& panel, Panel more)
-{
-    for (PanelControl& c : more)
-        panel.push_back(std::move(c));
-}
-
-} // namespace
-
 Panel lampControls(const PanelContext& context)
 {
     const Tr& tr = context.tr;
@@ -34,12 +20,12 @@ Panel lampControls(const PanelContext& context)
     const auto set = setter<LampParams>(context);
 
     Panel panel;
-    panel.push_back(sectionControl("sec_lamp_shape", text(tr, "sec_lamp_shape"), true));
+    panel.push_back(sectionControl("sec_lamp_shape", panelText(tr, "sec_lamp_shape"), true));
     PanelControl presets;
     presets.id = "preset";
     presets.type = PanelControl::Type::chips;
     for (const ProfilePreset& preset : kProfilePresets)
-        presets.chips.emplace_back(qs(preset.name), text(tr, "preset_" + std::string(preset.name)));
+        presets.chips.emplace_back(qs(preset.name), panelText(tr, "preset_" + std::string(preset.name)));
     // Selected only while the profile is exactly a preset's: a dragged point ends it.
     const auto* match = std::find_if(kProfilePresets.begin(), kProfilePresets.end(),
                                      [&p](const ProfilePreset& preset) { return preset.factors == p.profile; });
@@ -50,7 +36,7 @@ Panel lampControls(const PanelContext& context)
             r.profile = *factors;
     });
     panel.push_back(std::move(presets));
-    panel.push_back(lineControl("profile_hint", PanelControl::Type::hint, text(tr, "profile_hint")));
+    panel.push_back(lineControl("profile_hint", PanelControl::Type::hint, panelText(tr, "profile_hint")));
     PanelControl profile;
     profile.id = "profile";
     profile.type = PanelControl::Type::profile;
@@ -61,13 +47,13 @@ Panel lampControls(const PanelContext& context)
     });
     panel.push_back(std::move(profile));
 
-    panel.push_back(sectionControl("sec_size", text(tr, "sec_size")));
+    panel.push_back(sectionControl("sec_size", panelText(tr, "sec_size")));
     panel.push_back(sliderControl<LampParams>(tr, "height", p.height, set([](LampParams& r, double v) { r.height = v; })));
     panel.push_back(sliderControl<LampParams>(tr, "diameter", p.diameter,
         set([](LampParams& r, double v) { r.diameter = v; })));
     panel.push_back(sliderControl<LampParams>(tr, "wall", p.wall, set([](LampParams& r, double v) { r.wall = v; })));
 
-    panel.push_back(sectionControl("sec_style", text(tr, "sec_style")));
+    panel.push_back(sectionControl("sec_style", panelText(tr, "sec_style")));
     panel.push_back(sliderControl<LampParams>(tr, "twist", p.twist, set([](LampParams& r, double v) { r.twist = v; })));
     panel.push_back(sliderControl<LampParams>(tr, "ribs", p.ribs,
         set([](LampParams& r, double v) { r.ribs = int(v); })));
@@ -80,13 +66,13 @@ Panel lampControls(const PanelContext& context)
         panel.push_back(sliderControl<LampParams>(tr, "waveDepth", p.waveDepth,
             set([](LampParams& r, double v) { r.waveDepth = v; })));
 
-    panel.push_back(sectionControl("sec_holes", text(tr, "sec_holes")));
+    panel.push_back(sectionControl("sec_holes", panelText(tr, "sec_holes")));
     panel.push_back(choiceControl(tr, "pattern", p, set([](LampParams& r, int v) { r.pattern = HolePattern(v); })));
     if (p.pattern != HolePattern::none)
         panel.push_back(sliderControl<LampParams>(tr, "holeSize", p.holeSize,
             set([](LampParams& r, double v) { r.holeSize = v; })));
 
-    panel.push_back(sectionControl("sec_base", text(tr, "sec_base")));
+    panel.push_back(sectionControl("sec_base", panelText(tr, "sec_base")));
     panel.push_back(choiceControl(tr, "base", p, set([](LampParams& r, int v) { r.base = LampBase(v); })));
     if (p.base == LampBase::custom)
         panel.push_back(sliderControl<LampParams>(tr, "customHole", p.customHole,
@@ -94,9 +80,9 @@ Panel lampControls(const PanelContext& context)
     // A base that does not fit is only told, never refused.
     if (lampBaseFits(p))
         panel.push_back(lineControl("base_line", PanelControl::Type::hint,
-            text(tr, "base_hint_" + std::string(lampBaseName(p.base)))));
+            panelText(tr, "base_hint_" + std::string(lampBaseName(p.base)))));
     else
-        panel.push_back(lineControl("base_line", PanelControl::Type::warning, text(tr, "base_too_big")));
+        panel.push_back(lineControl("base_line", PanelControl::Type::warning, panelText(tr, "base_too_big")));
     return panel;
 }
 
@@ -109,7 +95,7 @@ Panel figureControls(const PanelContext& context)
     const bool medal = p.mode == FigureMode::medal;
 
     Panel panel;
-    panel.push_back(sectionControl("sec_figure_type", text(tr, "sec_figure_type"), true));
+    panel.push_back(sectionControl("sec_figure_type", panelText(tr, "sec_figure_type"), true));
     // A new mode brings a size that suits it: keychains and medallions are
     // small, a standing figure is not.
     panel.push_back(choiceControl(tr, "mode", p, set([](FigureParams& r, int v) {
@@ -120,9 +106,9 @@ Panel figureControls(const PanelContext& context)
             r.size = 100;
     })));
     panel.push_back(lineControl("mode_hint", PanelControl::Type::hint,
-        text(tr, "fig_hint_" + std::string(figureModeName(p.mode)))));
+        panelText(tr, "fig_hint_" + std::string(figureModeName(p.mode)))));
 
-    panel.push_back(sectionControl("sec_size", text(tr, "sec_size")));
+    panel.push_back(sectionControl("sec_size", panelText(tr, "sec_size")));
     panel.push_back(sliderControl<FigureParams>(tr, "size", p.size, set([](FigureParams& r, double v) { r.size = v; }),
                                                 stand ? "height" : "size"));
     panel.push_back(sliderControl<FigureParams>(tr, "relief", p.relief,
@@ -130,14 +116,14 @@ Panel figureControls(const PanelContext& context)
     panel.push_back(sliderControl<FigureParams>(tr, "base", p.base, set([](FigureParams& r, double v) { r.base = v; })));
 
     if (!medal) {
-        panel.push_back(sectionControl("sec_background", text(tr, "sec_background")));
-        panel.push_back(toggleControl("removeBg", text(tr, "remove_bg"), text(tr, "remove_bg_hint"), p.removeBg,
+        panel.push_back(sectionControl("sec_background", panelText(tr, "sec_background")));
+        panel.push_back(toggleControl("removeBg", panelText(tr, "remove_bg"), panelText(tr, "remove_bg_hint"), p.removeBg,
             set([](FigureParams& r, bool v) { r.removeBg = v; })));
         if (p.removeBg)
             panel.push_back(sliderControl<FigureParams>(tr, "tolerance", p.tolerance,
                 set([](FigureParams& r, double v) { r.tolerance = v; })));
     }
-    append(panel, toneControls(context, p.tone(), set(&editTone<FigureParams>)));
+    appendPanel(panel, toneControls(context, p.tone(), set(&editTone<FigureParams>)));
     return panel;
 }
 
@@ -154,7 +140,7 @@ Panel monumentControls(const PanelContext& context)
     const MonumentSize size = monumentSize(p, sideAspect, frontAspect);
 
     Panel panel;
-    panel.push_back(sectionControl("sec_monument_mode", text(tr, "sec_monument_mode"), true));
+    panel.push_back(sectionControl("sec_monument_mode", panelText(tr, "sec_monument_mode"), true));
     // Two photos without a side photo yet: ask for it straight away.
     const bool needsSide = context.design.image2.empty();
     panel.push_back(choiceControl(tr, "mode", p,
@@ -165,9 +151,9 @@ Panel monumentControls(const PanelContext& context)
                 chooseSide();
         }));
     panel.push_back(lineControl("mode_hint", PanelControl::Type::hint,
-        text(tr, "mon_hint_" + std::string(monumentModeName(p.mode)))));
+        panelText(tr, "mon_hint_" + std::string(monumentModeName(p.mode)))));
 
-    panel.push_back(sectionControl("sec_size", text(tr, "sec_size")));
+    panel.push_back(sectionControl("sec_size", panelText(tr, "sec_size")));
     panel.push_back(sliderControl<MonumentParams>(tr, "height", p.height,
         set([](MonumentParams& r, double v) { r.height = v; })));
     if (!two)
@@ -175,26 +161,26 @@ Panel monumentControls(const PanelContext& context)
             set([](MonumentParams& r, double v) { r.depth = v; })));
     panel.push_back(lineControl("size_info", PanelControl::Type::info,
         qs(tr("mon_size_info",
-              {{"w", whole(size.width, tr)}, {"d", whole(size.depth, tr)}, {"h", whole(size.height, tr)}}))));
-    panel.push_back(toggleControl("base", text(tr, "mon_base"), text(tr, "mon_base_hint"), p.base,
+              {{"w", wholeNumber(size.width, tr)}, {"d", wholeNumber(size.depth, tr)}, {"h", wholeNumber(size.height, tr)}}))));
+    panel.push_back(toggleControl("base", panelText(tr, "mon_base"), panelText(tr, "mon_base_hint"), p.base,
         set([](MonumentParams& r, bool v) { r.base = v; })));
     if (p.base)
         panel.push_back(sliderControl<MonumentParams>(tr, "baseT", p.baseT,
             set([](MonumentParams& r, double v) { r.baseT = v; })));
 
-    panel.push_back(sectionControl("sec_background", text(tr, "sec_background")));
+    panel.push_back(sectionControl("sec_background", panelText(tr, "sec_background")));
     panel.push_back(sliderControl<MonumentParams>(tr, "tolerance", p.tolerance,
         set([](MonumentParams& r, double v) { r.tolerance = v; }), two ? "mon_tol_front" : "tolerance"));
     if (two)
         panel.push_back(sliderControl<MonumentParams>(tr, "tolerance2", p.tolerance2,
             set([](MonumentParams& r, double v) { r.tolerance2 = v; })));
-    panel.push_back(lineControl("bg_hint", PanelControl::Type::hint, text(tr, "mon_bg_hint")));
+    panel.push_back(lineControl("bg_hint", PanelControl::Type::hint, panelText(tr, "mon_bg_hint")));
 
-    panel.push_back(sectionControl("sec_photo", text(tr, two ? "mon_photo_front" : "sec_photo")));
+    panel.push_back(sectionControl("sec_photo", panelText(tr, two ? "mon_photo_front" : "sec_photo")));
     if (context.photoRow)
         panel.push_back(context.photoRow(false));
     if (two) {
-        panel.push_back(sectionControl("sec_photo_side", text(tr, "mon_photo_side")));
+        panel.push_back(sectionControl("sec_photo_side", panelText(tr, "mon_photo_side")));
         if (context.photoRow)
             panel.push_back(context.photoRow(true));
     }
@@ -211,11 +197,11 @@ Panel fixtureControls(const PanelContext& context)
     const std::string type(fixtureTypeName(p.type));
 
     Panel panel;
-    panel.push_back(sectionControl("sec_fixture_type", text(tr, "sec_fixture_type"), true));
+    panel.push_back(sectionControl("sec_fixture_type", panelText(tr, "sec_fixture_type"), true));
     panel.push_back(choiceControl(tr, "type", p, set([](FixtureParams& r, int v) { r.type = FixtureType(v); })));
-    panel.push_back(lineControl("type_hint", PanelControl::Type::hint, text(tr, "fx_hint_" + type)));
+    panel.push_back(lineControl("type_hint", PanelControl::Type::hint, panelText(tr, "fx_hint_" + type)));
 
-    panel.push_back(sectionControl("sec_size", text(tr, "sec_size")));
+    panel.push_back(sectionControl("sec_size", panelText(tr, "sec_size")));
     if (floor) {
         panel.push_back(sliderControl<FixtureParams>(tr, "height", p.height,
             set([](FixtureParams& r, double v) { r.height = v; })));
@@ -229,7 +215,7 @@ Panel fixtureControls(const PanelContext& context)
             set([](FixtureParams& r, double v) { r.flutes = int(v); })));
         panel.push_back(sliderControl<FixtureParams>(tr, "channel", p.channel,
             set([](FixtureParams& r, double v) { r.channel = v; })));
-        panel.push_back(lineControl("channel_hint", PanelControl::Type::hint, text(tr, "fx_channel_hint")));
+        panel.push_back(lineControl("channel_hint", PanelControl::Type::hint, panelText(tr, "fx_channel_hint")));
     } else {
         panel.push_back(sliderControl<FixtureParams>(tr, "canopyD", p.canopyD,
             set([](FixtureParams& r, double v) { r.canopyD = v; })));
@@ -238,28 +224,28 @@ Panel fixtureControls(const PanelContext& context)
             set([](FixtureParams& r, double v) { r.canopyH = v; })));
     }
 
-    panel.push_back(sectionControl("sec_printer", text(tr, "sec_printer")));
+    panel.push_back(sectionControl("sec_printer", panelText(tr, "sec_printer")));
     panel.push_back(sliderControl<FixtureParams>(tr, "printerZ", p.printerZ,
         set([](FixtureParams& r, double v) { r.printerZ = v; })));
     panel.push_back(sliderControl<FixtureParams>(tr, "bed", p.bed, set([](FixtureParams& r, double v) { r.bed = v; })));
     panel.push_back(sliderControl<FixtureParams>(tr, "clearance", p.clearance,
         set([](FixtureParams& r, double v) { r.clearance = v; })));
-    panel.push_back(lineControl("clearance_hint", PanelControl::Type::hint, text(tr, "fx_clearance_hint")));
+    panel.push_back(lineControl("clearance_hint", PanelControl::Type::hint, panelText(tr, "fx_clearance_hint")));
 
-    panel.push_back(sectionControl("sec_pieces", text(tr, "sec_pieces")));
+    panel.push_back(sectionControl("sec_pieces", panelText(tr, "sec_pieces")));
     if (floor)
         panel.push_back(lineControl("pieces", PanelControl::Type::body,
-            qs(tr("fx_pieces_floor", {{"d", whole(p.baseD, tr)},
+            qs(tr("fx_pieces_floor", {{"d", wholeNumber(p.baseD, tr)},
                                       {"n", std::to_string(plan.sections)},
-                                      {"l", whole(plan.sectionLength + kPoleThreadLength, tr)}}))));
+                                      {"l", wholeNumber(plan.sectionLength + kPoleThreadLength, tr)}}))));
     else
         panel.push_back(lineControl("pieces", PanelControl::Type::body,
-            qs(tr("fx_pieces_ceiling", {{"p", whole(2 * (plan.canopyThread.crestRadius - 1.5), tr)},
-                                        {"d", whole(p.canopyD, tr)},
-                                        {"h", whole(plan.canopyHeight, tr)}}))));
+            qs(tr("fx_pieces_ceiling", {{"p", wholeNumber(2 * (plan.canopyThread.crestRadius - 1.5), tr)},
+                                        {"d", wholeNumber(p.canopyD, tr)},
+                                        {"h", wholeNumber(plan.canopyHeight, tr)}}))));
     for (const std::string& message : plan.messages)
-        panel.push_back(lineControl("warning_" + message, PanelControl::Type::warning, text(tr, message)));
-    panel.push_back(lineControl("shop", PanelControl::Type::hint, text(tr, "fx_shop_" + type)));
+        panel.push_back(lineControl("warning_" + message, PanelControl::Type::warning, panelText(tr, message)));
+    panel.push_back(lineControl("shop", PanelControl::Type::hint, panelText(tr, "fx_shop_" + type)));
     return panel;
 }
 
