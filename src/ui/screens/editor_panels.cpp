@@ -191,9 +191,8 @@ QWidget* PanelView::widgetFor(const std::string& id) const
 void PanelView::show(const Panel& panel)
 {
     std::map<std::string, Entry> kept;
+    std::vector<QWidget*> sequence;
     order_.clear();
-    while (layout_->count() > 0)
-        delete layout_->takeAt(0); // the items only; the widgets stay until judged below
     for (const PanelControl& control : panel) {
         QWidget* widget = nullptr;
         const auto it = widgets_.find(control.id);
@@ -206,7 +205,18 @@ void PanelView::show(const Panel& panel)
         }
         kept[control.id] = {control.type, widget};
         order_.push_back(control.id);
-        layout_->addWidget(widget);
+        sequence.push_back(widget);
+    }
+    // The column is laid out again only when its controls change, not on
+    // every value a slider hands over.
+    bool same = layout_->count() == int(sequence.size());
+    for (int i = 0; same && i < layout_->count(); ++i)
+        same = layout_->itemAt(i)->widget() == sequence[std::size_t(i)];
+    if (!same) {
+        while (layout_->count() > 0)
+            delete layout_->takeAt(0); // the items only; the widgets are judged below
+        for (QWidget* widget : sequence)
+            layout_->addWidget(widget);
     }
     for (auto& [id, entry] : widgets_) {
         entry.widget->hide();
@@ -345,7 +355,9 @@ void PanelView::update(QWidget* widget, const PanelControl& control)
 
 bool PanelView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
+    if (event->type() == QEvent::MouseButtonPress)
+        Q_EMIT gestureStarted();
+    else if (event->type() == QEvent::MouseButtonRelease
         || (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()))
         Q_EMIT gestureFinished();
     return QWidget::eventFilter(watched, event);

@@ -210,6 +210,8 @@ public:
 Q_SIGNALS:
     // The pointer let go of a slider: a drag (or a click) has finished.
     void gestureFinished();
+    // The pointer took hold of a slider or the lamp's silhouette.
+    void gestureStarted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

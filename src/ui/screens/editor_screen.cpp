@@ -1,7 +1,6 @@
 #include "ui/screens/editor_screen.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -136,7 +135,14 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     columnLayout->addWidget(anyPrinter_);
     columnLayout->addStretch(1);
     column_ = scrollingColumn(columnContent, 10000);
-    connect(panel_, &PanelView::gestureFinished, this, [this] { openStep_.clear(); });
+    // While the pointer holds a slider or the lamp's silhouette, previews that
+    // arrive are drawn as during a drag of the view itself: a full 2x frame of
+    // a large model would hold the drag up.
+    connect(panel_, &PanelView::gestureStarted, this, [this] { viewer_->setHeldElsewhere(true); });
+    connect(panel_, &PanelView::gestureFinished, this, [this] {
+        openStep_.clear();
+        viewer_->setHeldElsewhere(false);
+    });
 
     auto* body = new QWidget;
     split_ = new QBoxLayout(QBoxLayout::LeftToRight, body);
@@ -167,27 +173,12 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(false); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportDesign(); });
 
-    QCoreApplication::instance()->installEventFilter(this);
     rebuild();
-    refreshPanel();
 }
 
 EditorScreen::~EditorScreen() = default;
 
 VtDialog* EditorScreen::openDialogBox() const { return dialog_; }
-
-bool EditorScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    // While the pointer holds a control of the panel (a slider, the lamp's
-    // silhouette), previews that arrive are drawn as during a drag of the
-    // view itself: a full 2x frame of a large model would hold the drag up.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
-        column_->isAncestorOf(static_cast<QWidget*>(watched)))
-        viewer_->setHeldElsewhere(true);
-    else if (event->type() == QEvent::MouseButtonRelease)
-        viewer_->setHeldElsewhere(false);
-    return Screen::eventFilter(watched, event);
-}
 
 // --- opening
 
@@ -850,7 +841,10 @@ void EditorScreen::redraw()
     redoAction_->setEnabled(!redo_.empty());
     if (!panelQueued_) {
         panelQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { refreshPanel(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] {
+            if (panelQueued_) // not refreshed directly meanwhile
+                refreshPanel();
+        }, Qt::QueuedConnection);
     }
 }
 

@@ -137,8 +137,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // Watches the pointer on the panel's controls (installed on the application).
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void start();
