@@ -1,12 +1,10 @@
 #include "ui/thumbnails.h"
 
-#include <QFile>
-
 #include "app/files.h"
 
 namespace vt {
 
-Thumbnails::Thumbnails(Files& files, QObject* parent) : QObject(parent), files_(files), decoder_(1) {}
+Thumbnails::Thumbnails(Files& files, QObject* parent) : QObject(parent), files_(files) {}
 
 QImage Thumbnails::picture(const QString& name) const
 {
@@ -32,28 +30,19 @@ void Thumbnails::request(const QString& name)
         return;
     }
     running_.insert(name);
-    decoder_.run(
-        path,
-        [](const QString& file) {
-            QFile in(file);
-            if (!in.open(QIODevice::ReadOnly))
-                return QImage();
-            const std::optional<Pixels> pixels = decodePixels(in, kDecodeSide);
-            if (!pixels || pixels->w() <= 0 || pixels->h() <= 0)
-                return QImage();
+    // The files' decoding threads open only regular files, so a photo name
+    // that became a pipe or a device never blocks them.
+    files_.decodeFileLater(path, kDecodeSide, this, [this, name](std::optional<Pixels> pixels) {
+        running_.erase(name);
+        if (pixels && pixels->w() > 0 && pixels->h() > 0) {
             const QImage straight(pixels->rgba().data(), pixels->w(), pixels->h(), pixels->w() * 4,
                                   QImage::Format_RGBA8888);
-            return squareOf(straight).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        },
-        this,
-        [this, name](JobOutcome<QImage> outcome) {
-            running_.erase(name);
-            if (outcome.ok() && !outcome.result->isNull())
-                pictures_[name] = *outcome.result;
-            else
-                failed_.insert(name);
-            Q_EMIT ready(name);
-        });
+            pictures_[name] = squareOf(straight).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        } else {
+            failed_.insert(name);
+        }
+        Q_EMIT ready(name);
+    });
 }
 
 void Thumbnails::forget(const QString& name)

@@ -1,9 +1,9 @@
 #pragma once
 // Small square pictures of the designs' photos for the home screen's list.
 //
-// A photo is decoded at 160 pixels on a worker thread of this object's own
-// (never on the interface thread, never on the build jobs' threads), cut to a
-// centred square and kept for the rest of the run, so that rebuilding a
+// A photo is decoded at 160 pixels on the files' decoding threads (never on
+// the interface thread, never on the build jobs' threads), cut to a centred
+// square and kept for the rest of the run, so that rebuilding a
 // screen shows it at once. A photo that cannot be read is remembered as such
 // and not tried again until forgotten.
 #include <QImage>
@@ -12,8 +12,6 @@
 
 #include <map>
 #include <set>
-
-#include "app/job_runner.h"
 
 namespace vt {
 
@@ -51,8 +49,6 @@ private:
     std::map<QString, QImage> pictures_;
     std::set<QString> failed_;
     std::set<QString> running_;
-    // Declared last: destroyed first, so no answer arrives into a dead cache.
-    JobRunner decoder_;
 };
 
 } // namespace vt

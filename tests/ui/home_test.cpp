@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "ui/app_scope.h"
 #include "ui/screens/editor_screen.h"
 #include "ui/screens/home_screen.h"
@@ -239,6 +241,21 @@ private Q_SLOTS:
         // A bare name only: a path never reaches the file system.
         thumbnails.request(QStringLiteral("../../etc/passwd"));
         QVERIFY(thumbnails.failed(QStringLiteral("../../etc/passwd")));
+    }
+
+    // A pipe named like a photo fails at once and holds no later photo up.
+    void thumbnailOfAPipeFailsWithoutBlocking()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("foto_after.png"), 200, 100);
+        const QByteArray pipe = QFile::encodeName(home.photos() + QStringLiteral("/foto_pipe.jpg"));
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        Files files(home.documents());
+        Thumbnails thumbnails(files);
+        thumbnails.request(QStringLiteral("foto_pipe.jpg"));
+        thumbnails.request(QStringLiteral("foto_after.png"));
+        QTRY_VERIFY(thumbnails.failed(QStringLiteral("foto_pipe.jpg")));
+        QTRY_COMPARE(thumbnails.picture(QStringLiteral("foto_after.png")).size(), QSize(80, 80)); // 160 × 80, cut square
     }
 
     void newAndOpenPushTheEditorWithoutChangingTheLibrary()
