@@ -347,10 +347,7 @@ std::optional<Pixels> Files::loadPixels(const QString& name, int maxSide)
     const CacheKey key{name, maxSide};
     if (auto hit = cache_.find(key); hit != cache_.end())
         return hit->second;
-    QFile file;
-    if (openRegularFile(file, QFile::encodeName(imagePath(name)).toStdString()))
-        return std::nullopt;
-    std::optional<Pixels> pixels = decodePixels(file, maxSide);
+    std::optional<Pixels> pixels = decodeFile(imagePath(name), maxSide);
     if (pixels)
         store(key, *pixels);
     return pixels;
@@ -369,9 +366,7 @@ void Files::loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
     // A cached or impossible answer still comes through the runner, so that
     // every answer arrives the same way: later, on the receiver's thread.
     decoder_.run(path, [cached, maxSide](const QString& path) -> std::optional<Pixels> {
-        if (cached || path.isEmpty())
-            return cached;
-        return decodeFile(path, maxSide);
+        return cached ? cached : decodeFile(path, maxSide);
     }, receiver, [this, key, fromCache = cached.has_value(), done = std::move(done)](JobOutcome<std::optional<Pixels>> outcome) {
         std::optional<Pixels> pixels = outcome.ok() ? *outcome.result : std::nullopt;
         if (pixels && !fromCache && !cache_.contains(key))
