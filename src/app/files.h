@@ -145,9 +145,6 @@ public:
 struct FileAnswer {
     std::optional<QString> value;
     QString error;
-
-    bool cancelled() const { return !value && error.isEmpty(); }
-    bool failed() const { return !value && !error.isEmpty(); }
 };
 using FileAnswerCallback = std::function<void(FileAnswer)>;
 

@@ -48,8 +48,6 @@ public:
     void discard();
 
     const std::filesystem::path& target() const { return target_; }
-    // The temporary name, empty before open().
-    const std::filesystem::path& temporary() const { return temporary_; }
     bool committed() const { return committed_; }
 
 private:

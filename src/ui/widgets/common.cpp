@@ -157,12 +157,6 @@ IconButton::IconButton(char16_t icon, QWidget* parent) : QAbstractButton(parent)
     setFixedSize(40, 40);
 }
 
-void IconButton::setIcon(char16_t icon)
-{
-    icon_ = icon;
-    update();
-}
-
 void IconButton::setToolTipText(const QString& text)
 {
     setToolTip(text);
@@ -936,28 +930,10 @@ void ParamSlider::setSpec(const Spec& spec)
     update();
 }
 
-void ParamSlider::setValue(double value)
-{
-    if (value == spec_.value)
-        return;
-    spec_.value = value;
-    updateAccessibleTexts();
-    update();
-    notifyAccessibleValue(this);
-}
-
 void ParamSlider::setLanguage(const std::string& language)
 {
     spec_.language = language;
     updateAccessibleTexts();
-    update();
-}
-
-void ParamSlider::setLabel(const QString& label)
-{
-    spec_.label = label;
-    updateAccessibleTexts();
-    updateGeometry();
     update();
 }
 

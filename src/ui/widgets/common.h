@@ -63,7 +63,6 @@ class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
     IconButton(char16_t icon, QWidget* parent = nullptr);
-    void setIcon(char16_t icon);
     // The tooltip is also the button's accessible name.
     void setToolTipText(const QString& text);
     // Draw a dark disc behind the icon (over pictures).
@@ -342,7 +341,7 @@ private:
 // language but English, then a blank and the unit when there is one). With
 // divisions the thumb snaps to whole steps. Every movement calls the change
 // action with the raw slider value; the caller rounds and gives the value
-// back with setValue. The thumb never shows a value outside the range.
+// back with setSpec. The thumb never shows a value outside the range.
 class ParamSlider : public QWidget {
     Q_OBJECT
 public:
@@ -363,9 +362,7 @@ public:
     // Everything at once, as a screen rebuilds it.
     void setSpec(const Spec& spec);
     const Spec& spec() const { return spec_; }
-    void setValue(double value);
     void setLanguage(const std::string& language);
-    void setLabel(const QString& label);
     void setOnChange(std::function<void(double)> onChange) { onChange_ = std::move(onChange); }
 
     // The value the thumb shows: the given value clamped into the range.

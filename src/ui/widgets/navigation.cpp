@@ -151,11 +151,6 @@ Navigator::~Navigator()
 
 Screen* Navigator::top() const { return screens_.empty() ? nullptr : screens_.back().screen; }
 
-Screen* Navigator::screenAt(int index) const
-{
-    return index >= 0 && index < depth() ? screens_[std::size_t(index)].screen : nullptr;
-}
-
 void Navigator::push(Screen* screen, ScreenResult onResult)
 {
     if (!screens_.empty())
@@ -239,7 +234,6 @@ void Navigator::showTop()
     }
     snack_->raise();
     updateBackButtons();
-    Q_EMIT topChanged();
 }
 
 void Navigator::updateBackButtons()

@@ -103,17 +103,12 @@ public:
     bool canPop() const { return screens_.size() > 1; }
     int depth() const { return int(screens_.size()); }
     Screen* top() const;
-    Screen* screenAt(int index) const;
 
     // Every screen on the stack shows the state again.
     void rebuildAll();
 
     SnackBar* snackBar() const { return snack_; }
     void showSnack(const QString& text) { snack_->show(text); }
-
-Q_SIGNALS:
-    // The top screen changed (push, pop or replace).
-    void topChanged();
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -125,7 +125,7 @@ void Viewer3D::reset()
     yaw_ = initialYaw_;
     pitch_ = initialPitch_;
     zoom_ = 1;
-    viewMoved();
+    frameChanged();
 }
 
 void Viewer3D::setReducedWhileDragging(bool reduced)
@@ -142,7 +142,7 @@ void Viewer3D::turnBy(double dx, double dy)
     yaw_ += kTurnPerPixel * dx;
     pitch_ = pitch;
     turnedByUser_ = true;
-    viewMoved();
+    frameChanged();
 }
 
 void Viewer3D::setZoom(double zoom)
@@ -152,13 +152,7 @@ void Viewer3D::setZoom(double zoom)
         return;
     zoom_ = zoom;
     turnedByUser_ = true;
-    viewMoved();
-}
-
-void Viewer3D::viewMoved()
-{
     frameChanged();
-    Q_EMIT viewChanged();
 }
 
 void Viewer3D::frameChanged()

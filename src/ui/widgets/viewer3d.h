@@ -105,10 +105,6 @@ public:
     QSize sizeHint() const override { return {480, 360}; }
     QSize minimumSizeHint() const override { return {120, 90}; }
 
-Q_SIGNALS:
-    // yaw, pitch or zoom changed by the user or by reset().
-    void viewChanged();
-
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -125,7 +121,6 @@ private:
     // Turns by a pointer movement in logical pixels.
     void turnBy(double dx, double dy);
     void setZoom(double zoom);
-    void viewMoved();
     void beginDrag();
     void endDrag();
     void frameChanged();
