@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 
 #include "ui/widgets/common.h"
+#include "ui/widgets/crop_area.h"
 #include "ui/widgets/profile_editor.h"
 
 namespace vt {
@@ -138,6 +139,20 @@ public:
     QVariant minimumStepSize() const override { return 0.01; }
 };
 
+// The crop frame: a picture named after what it does, whose value is the
+// frame's position and whose description says how to move it from the keyboard.
+class AccessibleCropArea : public QAccessibleWidget {
+public:
+    explicit AccessibleCropArea(CropArea* area) : QAccessibleWidget(area, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<CropArea*>(widget())->frameText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 class AccessibleText : public QAccessibleWidget {
 public:
     AccessibleText(QWidget* widget, QString (*textOf)(const QWidget*))
@@ -170,6 +185,12 @@ QAccessibleInterface* factory(const QString& key, QObject* object)
         return new AccessibleSlider(static_cast<ParamSlider*>(widget));
     if (key == QLatin1String("vt::ProfileEditor"))
         return new AccessibleProfileEditor(static_cast<ProfileEditor*>(widget));
+    if (key == QLatin1String("vt::CropArea"))
+        return new AccessibleCropArea(static_cast<CropArea*>(widget));
+    // The 3D view: a picture the user turns, named by what it shows, its
+    // description telling how to turn it from the keyboard.
+    if (key == QLatin1String("vt::Viewer3D"))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (key == QLatin1String("vt::SectionTitle"))
         return new AccessibleText(widget, [](const QWidget* w) { return static_cast<const SectionTitle*>(w)->text(); });
     if (key == QLatin1String("vt::GlowTitle"))

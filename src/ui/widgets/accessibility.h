@@ -9,6 +9,8 @@
 // - a labelled slider is one slider node named by its label, whose value is
 //   the number in the units shown and whose description is the shown text;
 // - the lamp's profile editor is a slider over its selected point;
+// - the crop area and the 3D view are pictures; the crop frame's position is
+//   the crop area's value;
 // - section titles and glow titles are static texts.
 // Plain buttons (icon buttons included, named by their tooltips) use Qt's own.
 class QWidget;

@@ -1,7 +1,6 @@
 #include "ui/widgets/crop_area.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 
 #include "ui/app_scope.h"
 #include "ui/theme/vt_theme.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/common.h"
 
 namespace vt {
@@ -102,39 +102,9 @@ CropRect dragRect(const CropRect& rect, Handle handle, double dx, double dy)
 
 } // namespace crop
 
-namespace {
-
-// The crop frame for assistive technology: a picture named after what it
-// does, whose value is the frame's position and whose description says how
-// to move it from the keyboard.
-class AccessibleCropArea : public QAccessibleWidget {
-public:
-    explicit AccessibleCropArea(CropArea* area) : QAccessibleWidget(area, QAccessible::Graphic) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return static_cast<CropArea*>(widget())->frameText();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* cropAreaAccessibility(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("vt::CropArea") && object && object->isWidgetType())
-        return new AccessibleCropArea(static_cast<CropArea*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 CropArea::CropArea(QWidget* parent) : QWidget(parent)
 {
-    static const bool accessibilityInstalled = [] {
-        QAccessible::installFactory(cropAreaAccessibility);
-        return true;
-    }();
-    (void)accessibilityInstalled;
+    installAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 }

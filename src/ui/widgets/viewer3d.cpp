@@ -1,7 +1,5 @@
 #include "ui/widgets/viewer3d.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,24 +20,11 @@
 #include "l10n/strings.h"
 #include "ui/app_scope.h"
 #include "ui/theme/vt_theme.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/common.h"
 
 namespace vt {
 namespace {
-
-// A picture the user turns: its name says what it shows, its description how
-// to turn it from the keyboard.
-class AccessibleViewer : public QAccessibleWidget {
-public:
-    explicit AccessibleViewer(QWidget* viewer) : QAccessibleWidget(viewer, QAccessible::Graphic) {}
-};
-
-QAccessibleInterface* viewerAccessibility(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("vt::Viewer3D") && object && object->isWidgetType())
-        return new AccessibleViewer(static_cast<QWidget*>(object));
-    return nullptr;
-}
 
 constexpr int kSpinnerIntervalMs = 16;
 constexpr int kSpinnerSteps = 90; // one turn of the spinner's arc: about 1.4 s
@@ -48,11 +33,7 @@ constexpr int kSpinnerSteps = 90; // one turn of the spinner's arc: about 1.4 s
 
 Viewer3D::Viewer3D(QWidget* parent) : QWidget(parent), spinner_(new QTimer(this))
 {
-    static const bool accessibilityInstalled = [] {
-        QAccessible::installFactory(viewerAccessibility);
-        return true;
-    }();
-    (void)accessibilityInstalled;
+    installAccessibility();
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
