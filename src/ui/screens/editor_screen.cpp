@@ -128,7 +128,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     columnLayout->setSpacing(10);
     panel_ = new PanelView;
     columnLayout->addWidget(panel_);
-    exportButton_ = new PrimaryButton({}, icon::download, {}, true);
+    exportButton_ = new PrimaryButton({}, icon::download, [this] { exportDesign(); }, true);
     columnLayout->addSpacing(8);
     columnLayout->addWidget(exportButton_);
     anyPrinter_ = textLabel({}, TextStyle::hint, Qt::AlignHCenter);
@@ -831,12 +831,7 @@ void EditorScreen::redraw()
         exportButton_->setLabel(label);
         exportButton_->setAccessibleName(label);
     }
-    QPointer<EditorScreen> self(this);
-    exportButton_->setAction(!exporting_ && preview_ ? std::function<void()>([self] {
-        if (self)
-            self->exportDesign();
-    })
-                                                     : std::function<void()>());
+    exportButton_->setEnabled(!exporting_ && preview_);
     undoAction_->setEnabled(!undo_.empty());
     redoAction_->setEnabled(!redo_.empty());
     if (!panelQueued_) {
