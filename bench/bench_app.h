@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
 #include "ui/theme/vt_theme.h"
 
 namespace vt::bench {
@@ -21,6 +25,21 @@ inline void sendMouse(QWidget& w, QEvent::Type type, QPointF at,
         held = Qt::NoButton;
     QMouseEvent event(type, at, w.mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
+}
+
+// CPU time of the calling thread, ms: what the interface thread itself spent,
+// whatever else the machine runs.
+inline double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The 99th percentile of values sorted in ascending order (0 for none).
+inline double p99(const std::vector<double>& sorted)
+{
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
 }
 
 enum class Theme { plain, program };

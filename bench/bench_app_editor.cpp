@@ -40,7 +40,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -216,13 +215,6 @@ struct LithoSession {
     EditorScreen* editor = nullptr;
 };
 
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 // The gaps between passes of the interface thread's event loop: a precise
 // 1-ms timer cannot fire while the thread is busy elsewhere. Each gap is
 // counted in wall time (what the user waits) and in this thread's processor
@@ -235,7 +227,7 @@ public:
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const Clock::time_point now = Clock::now();
-            const double cpu = threadCpuMs();
+            const double cpu = bench::threadCpuMs();
             if (last_)
                 gaps_.push_back({msBetween(*last_, now), cpu - lastCpu_});
             last_ = now;
@@ -256,7 +248,7 @@ public:
         std::sort(wall.begin(), wall.end());
         std::sort(cpu.begin(), cpu.end());
         state.counters["max_gap_ms"] = wall.back();
-        state.counters["p99_gap_ms"] = wall[std::min(wall.size() - 1, wall.size() * 99 / 100)];
+        state.counters["p99_gap_ms"] = bench::p99(wall);
         state.counters["gaps_over_16ms"] = double(std::count_if(wall.begin(), wall.end(), [](double g) { return g > 16; }));
         state.counters["max_busy_ms"] = cpu.back();
     }

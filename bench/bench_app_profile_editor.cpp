@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 #include "bench_app.h"
@@ -27,15 +26,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double threadMicros()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
-}
-
 // The vase preset, as a new lamp starts.
-const std::vector<double> kVase{0.55, 0.85, 1.0, 0.9, 0.62, 0.5};
+const std::vector<double> kVase(kProfilePresets[1].factors.begin(), kProfilePresets[1].factors.end());
 
 // The control as the lamp panel holds it: it keeps the profile and gives
 // every change back.
@@ -67,7 +59,7 @@ void report(benchmark::State& state, std::vector<double>& cpu, double maxWall)
     if (cpu.empty())
         return;
     std::sort(cpu.begin(), cpu.end());
-    state.counters["p99_cpu_us"] = cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
+    state.counters["p99_cpu_us"] = bench::p99(cpu);
     state.counters["max_cpu_us"] = cpu.back();
     state.counters["max_wall_us"] = maxWall;
 }
@@ -99,10 +91,10 @@ void BM_ProfileDragMove(benchmark::State& state)
     long i = 0;
     for (auto _ : state) {
         const auto wall0 = Clock::now();
-        const double cpu0 = threadMicros();
+        const double cpu0 = bench::threadCpuMs();
         bench::sendMouse(panel.editor, QEvent::MouseMove, sweep(g, start.y(), i++));
         paintInto(panel.editor, frame);
-        cpu.push_back(threadMicros() - cpu0);
+        cpu.push_back((bench::threadCpuMs() - cpu0) * 1e3);
         maxWall = std::max(maxWall, std::chrono::duration<double, std::micro>(Clock::now() - wall0).count());
         benchmark::DoNotOptimize(frame.constBits());
     }

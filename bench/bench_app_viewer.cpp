@@ -15,6 +15,7 @@
 
 #include "bench_app.h"
 #include "bench_photos.h"
+#include "app/design_build.h"
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/litho.h"
@@ -30,13 +31,9 @@ struct Candidate {
     BuildRequest request;
 };
 
-BuildRequest requestFor(DesignKind kind, const Json& params, std::optional<Pixels> photo = std::nullopt)
+BuildRequest requestFor(DesignKind kind, const Json& params, const std::optional<Pixels>& photo = std::nullopt)
 {
-    BuildRequest r;
-    r.kind = kind;
-    r.params = params;
-    r.pixels = std::move(photo);
-    return r;
+    return buildRequest(kind, params, photo, kFullFrame, std::nullopt, kFullFrame);
 }
 
 // The preview with the most triangles among the kinds' default designs.
