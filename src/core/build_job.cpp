@@ -43,8 +43,10 @@ const Json& paramsOf(const BuildRequest& request)
 
 // Writes export pieces one after another into the request's folder, each
 // under a temporary name; commit() gives them their names together, so a
-// failure part way leaves none of this export's files behind and every older
-// file as it was.
+// failure part way leaves none of this export's files behind. A failure
+// while writing leaves every older file as it was; a rename that fails after
+// others succeeded takes those pieces away again, and with them the older
+// files they had replaced.
 class PieceWriter {
 public:
     explicit PieceWriter(const BuildRequest& request) : request_(request)
@@ -76,7 +78,8 @@ public:
     }
 
     // Renames every written piece over its name. Should one rename fail, the
-    // pieces already renamed are removed again: an export is whole or absent.
+    // pieces already renamed are removed again: an export is whole or absent
+    // (the older files those pieces replaced are not brought back).
     void commit()
     {
         for (StagedFile& file : staged_) {
