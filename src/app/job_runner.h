@@ -219,7 +219,7 @@ public:
     // interface never waits for its jobs.
     void waitUntilIdle() { threads_.waitUntilIdle(); }
 
-    // The first step of the program's exit, taken when its window closes:
+    // The first step of the program's exit, taken when its window goes:
     // drops every waiting request that need not finish and every one sent
     // later, without waiting for anything. Running jobs and requests that must
     // finish go on; destroying the runner then waits for them.

@@ -65,6 +65,8 @@ VitrelleApp::VitrelleApp(AppState& state, AppOptions options, QWidget* parent) :
 
 VitrelleApp::~VitrelleApp()
 {
+    // Waiting previews are dropped at once; exports and saves under way finish.
+    jobs_->shutDown();
     qApp->removeEventFilter(this);
     // Screens go before the services they use.
     delete navigator_;
