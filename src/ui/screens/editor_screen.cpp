@@ -769,7 +769,7 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
     const QString folder = result.parts.size() == 1 ? target.absolutePath() : destination;
     QPointer<EditorScreen> self(this);
     // "Got it" stands at the end of the row like every dialog's main answer,
-    // and has the focus.
+    // and has the focus as the answer closing gives.
     dialog_ = openDialog(this, qs(report.title), doneBody(report, destination),
         {{qs(tr("done_show_folder")), kShowFolder, false}, {qs(tr("done_open_slicer")), kOpenSlicer, false},
          {qs(tr("ok")), kOk, true}},
@@ -780,8 +780,6 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
                 QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         });
     dialog_->bodyLabel()->setTextFormat(Qt::RichText);
-    if (auto* ok = dialog_->findChild<QWidget*>(QStringLiteral("choice%1").arg(kOk)))
-        ok->setFocus();
     dialog_->setMinimumWidth(560);
     dialog_->adjustSize();
     Q_EMIT exportFinished();

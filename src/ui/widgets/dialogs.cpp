@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/common.h"
 
@@ -82,11 +84,15 @@ VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, 
         if (done)
             done(dialog->chosen().value_or(dismissed));
     });
-    // The focus starts on the first choice (the one that changes nothing), so
-    // that a stray Enter never confirms a deletion.
-    if (!choices.empty())
-        if (auto* button = dialog->findChild<VtButton*>(QStringLiteral("choice%1").arg(choices.front().answer)))
+    // The focus starts on the choice that answers as closing would, else on
+    // the first, so that a stray Enter never confirms a deletion.
+    if (!choices.empty()) {
+        const auto calm = std::find_if(choices.begin(), choices.end(),
+                                       [dismissed](const DialogChoice& c) { return c.answer == dismissed; });
+        const int focused = calm != choices.end() ? calm->answer : choices.front().answer;
+        if (auto* button = dialog->findChild<VtButton*>(QStringLiteral("choice%1").arg(focused)))
             button->setFocus();
+    }
     dialog->open();
     return dialog;
 }

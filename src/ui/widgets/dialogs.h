@@ -42,7 +42,8 @@ private:
 // Shows a window-modal dialog over `owner`'s window and returns at once.
 // `done` runs once with the chosen answer, or with `dismissed` when the dialog
 // is closed any other way (Escape, the window's close button) — but not at all
-// when `owner` is gone by then. The first choice has the focus.
+// when `owner` is gone by then. The choice whose answer is `dismissed` has the
+// focus, or the first when none is.
 VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, const std::vector<DialogChoice>& choices,
                      int dismissed, std::function<void(int)> done);
 
