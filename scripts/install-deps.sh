@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package Vitrelle needs to build, test and run.
+# Installs every Debian package Vitrelle needs to build, test, run and package.
 # Safe to run again: apt-get only installs what is missing.
 set -euo pipefail
 
@@ -16,6 +16,7 @@ packages=(
   fonts-inter
   qt6-translations-l10n
   xvfb libxcb1-dev
+  dpkg-dev desktop-file-utils appstream man-db
 )
 
 missing=()
