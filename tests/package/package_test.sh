@@ -54,7 +54,7 @@ $library
 /usr/share/icons/hicolor/256x256/apps/vitrelle.png
 /usr/share/man/man1/vitrelle.1.gz
 /usr/share/man/man1/vitrelle-cli.1.gz
-/usr/share/metainfo/vitrelle.metainfo.xml
+/usr/share/metainfo/org.vitrelle.Vitrelle.metainfo.xml
 EOF2
 )
 if [[ $actual != "$expected" ]]; then
@@ -99,18 +99,18 @@ grep -q "qt6-translations-l10n" <<<"$(field Recommends)" || fail "Recommends doe
 
 # --- The desktop entry and the AppStream metadata validate, and agree.
 desktop="$root/usr/share/applications/vitrelle.desktop"
-metainfo="$root/usr/share/metainfo/vitrelle.metainfo.xml"
+metainfo="$root/usr/share/metainfo/org.vitrelle.Vitrelle.metainfo.xml"
 if ! out=$(desktop-file-validate "$desktop" 2>&1) || [[ -n $out ]]; then
   fail "desktop-file-validate: $out"
 fi
 grep -qx "Icon=vitrelle" "$desktop" || fail "the desktop entry's icon is not vitrelle"
 grep -qx "Exec=vitrelle" "$desktop" || fail "the desktop entry does not start vitrelle"
-# The id is the desktop file's name (the window announces itself as "vitrelle"),
-# which is not a reverse domain name: the one notice kept as information.
-if ! out=$(appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" 2>&1); then
+# The component id is a reverse domain name; the desktop file keeps the name the
+# window announces itself by ("vitrelle"), joined to it by the launchable.
+if ! out=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
   fail "appstreamcli validate: $out"
 fi
-grep -q "<id>vitrelle</id>" "$metainfo" || fail "the AppStream id is not vitrelle"
+grep -q "<id>org.vitrelle.Vitrelle</id>" "$metainfo" || fail "the AppStream id is not org.vitrelle.Vitrelle"
 grep -q '<launchable type="desktop-id">vitrelle.desktop</launchable>' "$metainfo" || fail "no launchable vitrelle.desktop"
 grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "no OARS 1.1 content rating"
 newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
