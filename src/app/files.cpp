@@ -6,15 +6,17 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <system_error>
 
 #include "core/staged_file.h"
 #include "core/system_error.h"
+#include "l10n/strings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,12 +83,43 @@ QString systemError(int error)
     return QString::fromLocal8Bit(systemErrorText(error));
 }
 
+std::filesystem::path localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString tooLarge(qint64 maxBytes)
+{
+    return QStringLiteral("larger than %1 MB").arg(maxBytes / (1024 * 1024));
+}
+
+// Copies the open `source` (named `from` in errors) to `to` as copyFileReplacing says.
+std::optional<QString> copyOpenFile(QFile& source, const QString& from, const QString& to)
+{
+    StagedFile target(localPath(to));
+    if (auto error = target.open())
+        return QString::fromLocal8Bit(*error);
+    QByteArray chunk;
+    for (;;) {
+        chunk = source.read(kCopyChunk);
+        if (chunk.isEmpty())
+            break;
+        if (auto error = target.write(chunk.constData(), std::size_t(chunk.size())))
+            return QString::fromLocal8Bit(*error);
+    }
+    if (source.error() != QFileDevice::NoError)
+        return from + QStringLiteral(": ") + source.errorString();
+    if (auto error = target.commit())
+        return QString::fromLocal8Bit(*error);
+    return std::nullopt;
+}
+
 // A decoding thread's work: the picture at `path`, none when it cannot be
 // opened without blocking or decoded.
 std::optional<Pixels> decodeFile(const QString& path, int maxSide)
 {
     QFile file;
-    if (path.isEmpty() || openRegularFile(file, QFile::encodeName(path).toStdString()))
+    if (path.isEmpty() || openRegularFile(file, localPath(path)))
         return std::nullopt;
     return decodePixels(file, maxSide);
 }
@@ -155,7 +188,7 @@ ReadFile readRegularFile(const std::filesystem::path& path, qint64 maxBytes)
     if (file.error() != QFileDevice::NoError)
         return {{}, file.errorString()};
     if (bytes.size() > maxBytes)
-        return {{}, QStringLiteral("larger than %1 MB").arg(maxBytes / (1024 * 1024))};
+        return {{}, tooLarge(maxBytes)};
     return {std::move(bytes), std::nullopt};
 }
 
@@ -260,33 +293,39 @@ QString photoNameFor(const QString& chosenPath, const QString& tag)
 
 std::optional<QString> copyFileReplacing(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return from + QStringLiteral(": ") + source.errorString();
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return to + QStringLiteral(": ") + target.errorString();
-    QByteArray chunk;
-    for (;;) {
-        chunk = source.read(kCopyChunk);
-        if (chunk.isEmpty())
-            break;
-        if (target.write(chunk) != chunk.size()) {
-            target.cancelWriting();
-            return to + QStringLiteral(": ") + target.errorString();
-        }
-    }
-    if (source.error() != QFileDevice::NoError) {
-        target.cancelWriting();
-        return from + QStringLiteral(": ") + source.errorString();
-    }
-    if (!target.commit())
-        return to + QStringLiteral(": ") + target.errorString();
-    return std::nullopt;
+    QFile source;
+    if (auto error = openRegularFile(source, localPath(from)))
+        return from + QStringLiteral(": ") + *error;
+    return copyOpenFile(source, from, to);
 }
 
+// Pictures decoded by addPhoto on a worker thread, waiting for the cache on
+// the interface thread; shared with the copies still running.
+class Files::FreshPictures {
+public:
+    void put(const CacheKey& key, const Pixels& pixels)
+    {
+        const std::lock_guard lock(mutex_);
+        // Picks whose photo is never loaded must not pile up.
+        if (pictures_.size() >= kPixelCacheSize)
+            pictures_.clear();
+        pictures_.insert_or_assign(key, pixels);
+    }
+
+    std::optional<Pixels> take(const CacheKey& key)
+    {
+        const std::lock_guard lock(mutex_);
+        auto node = pictures_.extract(key);
+        return node ? std::optional<Pixels>(std::move(node.mapped())) : std::nullopt;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<CacheKey, Pixels> pictures_;
+};
+
 Files::Files(QString documentsFolder)
-    : dataFolder_(joined(documentsFolder, kDataFolderName)), decoder_(2)
+    : dataFolder_(joined(documentsFolder, kDataFolderName)), fresh_(std::make_shared<FreshPictures>()), decoder_(2)
 {
 }
 
@@ -299,9 +338,20 @@ QString Files::platformDocumentsFolder()
 QString Files::dir(const QString& name) const
 {
     assert(isBareFileName(name));
+    makeDir(name);
+    return joined(dataFolder_, name);
+}
+
+std::optional<QString> Files::makeDir(const QString& name) const
+{
+    assert(isBareFileName(name));
     const QString path = joined(dataFolder_, name);
-    QDir().mkpath(path);
-    return path;
+    // std::filesystem keeps the system's reason, which QDir::mkpath drops.
+    std::error_code error;
+    std::filesystem::create_directories(localPath(path), error);
+    if (error)
+        return path + QStringLiteral(": ") + QString::fromLocal8Bit(error.message());
+    return std::nullopt;
 }
 
 QString Files::imagePath(const QString& name) const
@@ -317,27 +367,59 @@ QFileInfo Files::photoFile(const QString& name) const
     return path.isEmpty() ? QFileInfo() : QFileInfo(path);
 }
 
-void Files::pickPhoto(FileDialogs& dialogs, const QString& tag, FileAnswerCallback done)
+void Files::pickPhoto(FileDialogs& dialogs, const Tr& tr, const QString& tag, FileAnswerCallback done)
 {
-    dialogs.openFile(photoFilter(), [this, tag, done = std::move(done)](std::optional<QString> chosen) {
+    dialogs.openFile(photoFilter(tr), [this, tag, done = std::move(done)](std::optional<QString> chosen) {
         done(chosen ? addPhoto(*chosen, tag) : FileAnswer{});
     });
 }
 
-FileFilter Files::photoFilter()
+FileFilter Files::photoFilter(const Tr& tr)
 {
-    return {QStringLiteral("Fotos"),
-        {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
-         QStringLiteral("bmp"), QStringLiteral("gif")}};
+    return {QString::fromStdString(tr("photos_filter")), photoExtensions()};
+}
+
+QStringList Files::photoExtensions()
+{
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
+            QStringLiteral("bmp"), QStringLiteral("gif")};
 }
 
 FileAnswer Files::addPhoto(const QString& chosenPath, const QString& tag) const
 {
-    dir(kPhotoFolder);
     const QString name = photoNameFor(chosenPath, tag);
-    if (auto error = copyFileReplacing(chosenPath, imagePath(name)))
+    const QString path = imagePath(name);
+    const std::shared_ptr<FreshPictures> fresh = fresh_;
+    if (auto error = makeDir(kPhotoFolder))
         return {std::nullopt, *error};
+    // From here on, only what is local or shared: the reading may block.
+    QFile source;
+    if (auto error = openRegularFile(source, localPath(chosenPath)))
+        return {std::nullopt, chosenPath + QStringLiteral(": ") + *error};
+    if (source.size() > kMaxPhotoFileBytes)
+        return {std::nullopt, chosenPath + QStringLiteral(": ") + tooLarge(kMaxPhotoFileBytes)};
+    if (auto error = copyOpenFile(source, chosenPath, path))
+        return {std::nullopt, *error};
+    source.close();
+    // The copy itself is decoded, so what is kept is what was checked.
+    std::optional<Pixels> pixels = decodeFile(path, kEditSide);
+    if (!pixels) {
+        QFile::remove(path);
+        return {std::nullopt, chosenPath + QStringLiteral(": not a JPEG, PNG, WebP, BMP or GIF picture that can be read")};
+    }
+    fresh->put({name, kEditSide}, *pixels);
     return {name, {}};
+}
+
+const Pixels* Files::cachedPicture(const CacheKey& key)
+{
+    if (auto hit = cache_.find(key); hit != cache_.end())
+        return &hit->second;
+    if (std::optional<Pixels> fresh = fresh_->take(key)) {
+        store(key, *fresh);
+        return &cache_.at(key);
+    }
+    return nullptr;
 }
 
 std::optional<Pixels> Files::loadPixels(const QString& name, int maxSide)
@@ -345,8 +427,8 @@ std::optional<Pixels> Files::loadPixels(const QString& name, int maxSide)
     if (!isBareFileName(name))
         return std::nullopt;
     const CacheKey key{name, maxSide};
-    if (auto hit = cache_.find(key); hit != cache_.end())
-        return hit->second;
+    if (const Pixels* hit = cachedPicture(key))
+        return *hit;
     std::optional<Pixels> pixels = decodeFile(imagePath(name), maxSide);
     if (pixels)
         store(key, *pixels);
@@ -359,8 +441,8 @@ void Files::loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
     const CacheKey key{name, maxSide};
     std::optional<Pixels> cached;
     QString path;
-    if (const auto hit = cache_.find(key); hit != cache_.end())
-        cached.emplace(hit->second);
+    if (const Pixels* hit = isBareFileName(name) ? cachedPicture(key) : nullptr)
+        cached.emplace(*hit);
     else if (isBareFileName(name))
         path = imagePath(name);
     // A cached or impossible answer still comes through the runner, so that

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +37,8 @@
 class QIODevice;
 
 namespace vt {
+
+class Tr;
 
 // Longest side of a photo decoded for editing and preview, and for export.
 inline constexpr int kEditSide = 640;
@@ -50,6 +53,17 @@ inline constexpr qint64 kMaxPhotoPixels = qint64(128) * 1024 * 1024;
 // decoding (PNG, BMP, GIF) decode at full size first; a 16-bit PNG needs eight
 // bytes per pixel and is refused sooner.
 inline constexpr int kDecodeMemoryMiB = 512;
+
+// Chosen files larger than this are refused before they are copied, since
+// decodePixels would refuse the picture anyway: it accepts at most
+// kDecodeMemoryMiB of decoded picture (kMaxPhotoPixels at four bytes), and a
+// file of the five formats holds no more bytes of picture than that: the
+// uncompressed ones (BMP, a PNG stored without compression) byte for byte,
+// JPEG and WebP fewer even at their highest quality. On top come framing (a
+// PNG's filter byte per row, one more per eight at worst for a one-pixel-wide
+// 16-bit picture; a BMP's row padding), headers and metadata: a quarter more
+// than the decoded limit leaves room for all of it.
+inline constexpr qint64 kMaxPhotoFileBytes = qint64(kDecodeMemoryMiB) * 1024 * 1024 * 5 / 4;
 
 // The decoded-photo cache holds at most this many pictures.
 inline constexpr std::size_t kPixelCacheSize = 7;
@@ -113,9 +127,12 @@ bool isBareFileName(const QString& name);
 // become "_".
 QString photoNameFor(const QString& chosenPath, const QString& tag);
 
-// Copies `from` to `to` through a temporary file beside `to` that then
-// replaces it, so a failing copy leaves an existing `to` as it was. Copying a
-// file onto itself leaves it intact. Returns the error text, none on success.
+// Copies the regular file `from` (opened as openRegularFile does: a pipe or a
+// device is refused at once) to `to` through a temporary file beside `to`
+// that then replaces it (see StagedFile), so a failing copy leaves an existing
+// `to` as it was and no part behind. Copying a file onto itself leaves it
+// intact. Returns "path: reason" with the operating system's own reason ("No
+// space left on device"), none on success.
 std::optional<QString> copyFileReplacing(const QString& from, const QString& to);
 
 // A file chooser's filter: its label and the extensions it shows, without dot.
@@ -171,6 +188,9 @@ public:
     // parents if missing. Returns the path even when it cannot be created:
     // whatever is then written there fails and says why.
     QString dir(const QString& name) const;
+    // Creates that sub-folder with its parents if missing; returns why it
+    // could not be ("path: Permission denied"), none when it exists.
+    std::optional<QString> makeDir(const QString& name) const;
     // The full path of photo `name` in "fotos"; empty for a name that is not a
     // bare file name. Nothing is created: reading a photo leaves the folders
     // as they are.
@@ -178,14 +198,25 @@ public:
     // The photo's file, to show it as a picture (thumbnails, crop screen).
     QFileInfo photoFile(const QString& name) const;
 
-    // Asks for a photo (filter "Fotos": jpg, jpeg, png, webp, bmp, gif) and
-    // copies it into "fotos" as photoNameFor(chosen, tag), replacing a file of
-    // that name. Answers the new photo's name, none when cancelled, or the
-    // copy's error text. This object must outlive the answer.
-    void pickPhoto(FileDialogs& dialogs, const QString& tag, FileAnswerCallback done);
-    // The chooser's filter for photos: "Fotos" with jpg, jpeg, png, webp, bmp, gif.
-    static FileFilter photoFilter();
-    // The part after the chooser: copy `chosenPath` in as a photo.
+    // Asks for a photo (photoFilter) and adds it as addPhoto does. Answers the
+    // new photo's name, none when cancelled, or the error text. This object
+    // must outlive the answer.
+    void pickPhoto(FileDialogs& dialogs, const Tr& tr, const QString& tag, FileAnswerCallback done);
+    // The chooser's filter for photos: the text of "photos_filter" ("Photos")
+    // with photoExtensions.
+    static FileFilter photoFilter(const Tr& tr);
+    // jpg, jpeg, png, webp, bmp, gif.
+    static QStringList photoExtensions();
+    // The part after the chooser: copies `chosenPath` into "fotos" as
+    // photoNameFor(chosenPath, tag), replacing a file of that name, and
+    // answers the new name. Refused before anything is copied: anything but
+    // a regular file, and a file larger than kMaxPhotoFileBytes. A copy that
+    // does not decode is removed at once and refused, so a failed pick never
+    // leaves a file behind. The picture decoded for kEditSide on the way is
+    // handed to the cache, so the first load of the new photo decodes
+    // nothing. Safe on any thread; once it has begun to read the chosen file
+    // it touches nothing of this object but what it shares, so a copy stuck
+    // reading may outlive it.
     FileAnswer addPhoto(const QString& chosenPath, const QString& tag) const;
 
     // Photo `name` decoded for `maxSide`, from the cache when it holds the pair
@@ -234,10 +265,15 @@ public:
 
 private:
     using CacheKey = std::pair<QString, int>;
+    class FreshPictures;
     void store(const CacheKey& key, const Pixels& pixels);
+    // The cached picture for `key`, taking one addPhoto decoded into the cache first.
+    const Pixels* cachedPicture(const CacheKey& key);
 
     QString dataFolder_;
     std::map<CacheKey, Pixels> cache_;
+    // Pictures addPhoto decoded on a worker, waiting for the cache.
+    std::shared_ptr<FreshPictures> fresh_;
     // Decoding threads of their own, apart from the build jobs'.
     JobRunner decoder_;
 };

@@ -33,20 +33,43 @@ void Mailbox::close()
 }
 
 WorkerThreads::WorkerThreads(int maxThreads)
-    : maxThreads_(maxThreads > 0 ? std::size_t(maxThreads) : std::max(1u, std::thread::hardware_concurrency()))
+    : shared_(std::make_shared<Shared>())
+    , maxThreads_(maxThreads > 0 ? std::size_t(maxThreads) : std::max(1u, std::thread::hardware_concurrency()))
 {
 }
 
 WorkerThreads::~WorkerThreads()
 {
     close();
+    Shared& shared = *shared_;
+    std::vector<bool> leave;
     {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::unique_lock lock(shared.mutex);
+        // What is still queued must finish; every thread may be held by work
+        // that never ends, so it gets a thread of its own.
+        if (!shared.queue.empty())
+            addThread();
+        shared.idleChanged.wait(lock, [&] { return shared.queue.empty() && shared.runningMustFinish == 0; });
+        shared.stopping = true;
+        leave = shared.runsDroppable;
     }
-    wake_.notify_all();
-    for (std::thread& thread : threads_)
-        thread.join();
+    shared.wake.notify_all();
+    // Idle threads end at once and are joined; the others are left to end on
+    // their own (each keeps the shared state alive), so that a job blocked in
+    // a system call cannot hold the program's exit.
+    for (std::size_t i = 0; i < threads_.size(); ++i) {
+        if (leave[i])
+            threads_[i].detach();
+        else
+            threads_[i].join();
+    }
+}
+
+void WorkerThreads::addThread()
+{
+    const std::size_t index = threads_.size();
+    shared_->runsDroppable.push_back(false);
+    threads_.emplace_back([shared = shared_, index] { loop(*shared, index); });
 }
 
 std::vector<quint64> WorkerThreads::close()
@@ -56,45 +79,47 @@ std::vector<quint64> WorkerThreads::close()
 
 std::vector<quint64> WorkerThreads::drop(const void* owner, bool closing)
 {
+    Shared& shared = *shared_;
     std::vector<quint64> tickets;
     std::vector<std::unique_ptr<Work>> dropped; // destroyed outside the lock
-    const std::lock_guard lock(mutex_);
-    closed_ = closed_ || closing;
-    std::erase_if(queue_, [&](Queued& queued) {
+    const std::lock_guard lock(shared.mutex);
+    shared.closed = shared.closed || closing;
+    std::erase_if(shared.queue, [&](Queued& queued) {
         if (queued.mustFinish || (!closing && queued.owner != owner))
             return false;
         tickets.push_back(queued.ticket);
         dropped.push_back(std::move(queued.work));
         return true;
     });
-    if (queue_.empty() && running_ == 0)
-        idleChanged_.notify_all();
+    if (shared.queue.empty())
+        shared.idleChanged.notify_all();
     return tickets;
 }
 
 std::optional<quint64> WorkerThreads::start(Queued queued)
 {
+    Shared& shared = *shared_;
     std::optional<quint64> replaced;
     std::unique_ptr<Work> old; // destroyed outside the lock
-    const std::lock_guard lock(mutex_);
-    if (closed_ && !queued.mustFinish) {
+    const std::lock_guard lock(shared.mutex);
+    if (shared.closed && !queued.mustFinish) {
         old = std::move(queued.work);
         return queued.ticket;
     }
     if (!queued.slot.empty()) {
-        const auto same = std::find_if(queue_.begin(), queue_.end(),
+        const auto same = std::find_if(shared.queue.begin(), shared.queue.end(),
                                        [&](const Queued& q) { return q.slot == queued.slot; });
-        if (same != queue_.end()) {
+        if (same != shared.queue.end()) {
             replaced = same->ticket;
             old = std::move(same->work);
-            queue_.erase(same);
+            shared.queue.erase(same);
         }
     }
-    queue_.push_back(std::move(queued));
-    if (idle_ == 0 && threads_.size() < maxThreads_)
-        threads_.emplace_back([this] { loop(); });
+    shared.queue.push_back(std::move(queued));
+    if (shared.idle == 0 && threads_.size() < maxThreads_)
+        addThread();
     else
-        wake_.notify_one();
+        shared.wake.notify_one();
     return replaced;
 }
 
@@ -105,29 +130,39 @@ std::vector<quint64> WorkerThreads::dropOwnedBy(const void* owner)
 
 void WorkerThreads::waitUntilIdle()
 {
-    std::unique_lock lock(mutex_);
-    idleChanged_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    Shared& shared = *shared_;
+    std::unique_lock lock(shared.mutex);
+    shared.idleChanged.wait(lock, [&] { return shared.queue.empty() && shared.running == 0; });
 }
 
-void WorkerThreads::loop()
+void WorkerThreads::loop(Shared& shared, std::size_t index)
 {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(shared.mutex);
     for (;;) {
-        ++idle_;
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        --idle_;
-        if (queue_.empty())
+        ++shared.idle;
+        shared.wake.wait(lock, [&] { return shared.stopping || !shared.queue.empty(); });
+        --shared.idle;
+        if (shared.queue.empty())
             return;
-        std::unique_ptr<Work> work = std::move(queue_.front().work);
-        queue_.pop_front();
-        ++running_;
+        const bool mustFinish = shared.queue.front().mustFinish;
+        std::unique_ptr<Work> work = std::move(shared.queue.front().work);
+        shared.queue.pop_front();
+        ++shared.running;
+        if (mustFinish)
+            ++shared.runningMustFinish;
+        else
+            shared.runsDroppable[index] = true;
         lock.unlock();
         work->run();
         work.reset();
         lock.lock();
-        --running_;
-        if (queue_.empty() && running_ == 0)
-            idleChanged_.notify_all();
+        --shared.running;
+        if (mustFinish)
+            --shared.runningMustFinish;
+        else
+            shared.runsDroppable[index] = false;
+        if (shared.queue.empty())
+            shared.idleChanged.notify_all();
     }
 }
 
@@ -139,8 +174,8 @@ JobRunner::JobRunner(int maxThreads, QObject* parent)
 }
 
 // Jobs still running keep only their own copies and the closed mailbox; the
-// worker threads (destroyed after this body) drop what may be dropped and end
-// with the rest.
+// worker threads (destroyed after this body) drop what may be dropped, finish
+// what must finish and leave the rest to end on its own.
 JobRunner::~JobRunner()
 {
     mailbox_->close();

@@ -20,10 +20,14 @@
 // - when a receiver is destroyed (a screen closes), its waiting requests are
 //   dropped, unless they must finish;
 // - when the runner is destroyed, every waiting request that need not finish
-//   is dropped, and the destructor waits only for the jobs already running
-//   and the waiting ones that must finish (exports, saves), so that no file is
-//   left half-written. The application's runner lives until the program ends,
-//   so that wait is the exit's, never a closing screen's.
+//   is dropped, and the destructor waits only for the requests that must
+//   finish (exports, saves), running or waiting, so that no file is left
+//   half-written. A running job that need not finish (a preview, a photo copy
+//   or decode, perhaps stuck in a system call on a pipe or a dead network
+//   share) is not waited for: its thread is left to end on its own, holding
+//   its own copies and the closed mailbox, so such a job must never refer to
+//   anything its caller owns. The application's runner lives until the
+//   program ends, so that wait is the exit's, never a closing screen's.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -106,8 +110,12 @@ struct Queued {
 };
 
 // Up to `maxThreads` threads, started as work arrives, taking work in order.
-// The destructor drops the queued work that need not finish, lets the threads
-// end the rest, then joins them.
+// The destructor drops the queued work that need not finish and waits until
+// the work that must finish is done; a thread still running work that need
+// not finish (a photo copy or decode stuck in a system call) is then left to
+// end on its own, never waited for, so that no such job can keep the program
+// from exiting. What those threads touch afterwards is theirs: the queue's
+// state below is shared with them, and a job holds its own copies.
 class WorkerThreads {
 public:
     explicit WorkerThreads(int maxThreads);
@@ -128,21 +136,31 @@ public:
     void waitUntilIdle();
 
 private:
-    void loop();
+    // Everything the threads touch, kept alive by each thread as long as it runs.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable idleChanged;
+        std::deque<Queued> queue;
+        std::size_t idle = 0;
+        std::size_t running = 0;
+        std::size_t runningMustFinish = 0;
+        // Per thread, by the index it was started with: it runs work that need not finish.
+        std::vector<bool> runsDroppable;
+        bool closed = false;
+        bool stopping = false;
+    };
+
+    static void loop(Shared& shared, std::size_t index);
+    // Starts one more thread; the caller holds the lock.
+    void addThread();
     // Removes the queued work that need not finish: all of it when closing,
     // else the owner's.
     std::vector<quint64> drop(const void* owner, bool closing);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idleChanged_;
-    std::deque<Queued> queue_;
+    std::shared_ptr<Shared> shared_;
     std::vector<std::thread> threads_;
     std::size_t maxThreads_;
-    std::size_t idle_ = 0;
-    std::size_t running_ = 0;
-    bool closed_ = false;
-    bool stopping_ = false;
 };
 
 // One job: its own request and function, run once on a worker thread.
@@ -193,21 +211,24 @@ public:
     // Jobs run on up to `maxThreads` threads of the runner's own (the
     // machine's core count when 0). Callbacks run on the thread the runner
     // lives on. Destroying the runner drops the answers still to come and the
-    // waiting requests that need not finish, then waits for the running jobs
-    // and the requests that must finish.
+    // waiting requests that need not finish, then waits for the requests that
+    // must finish, running or waiting; running jobs that need not finish are
+    // left to end on their own.
     explicit JobRunner(int maxThreads = 0, QObject* parent = nullptr);
     ~JobRunner() override;
 
     // Runs job(request) on a worker thread and later calls done(outcome) on this
     // runner's thread. When `receiver` (optional, living on the runner's
     // thread) or the runner is destroyed first, done is not called; a job
-    // already running still runs to its end on its own copies. Returns the
-    // request's ticket, counting from 1 in call order.
+    // already running still runs to its end on its own copies, perhaps after
+    // the runner is gone (unless it must finish). Returns the request's
+    // ticket, counting from 1 in call order.
     //
     // `request` is taken by value and moved into the task, so the job never
     // sees the caller's object; `job` is moved there too and must not capture
-    // references to data the interface thread changes. `done` never leaves
-    // the runner's thread.
+    // references to data the interface thread changes, nor, unless it must
+    // finish, to anything that may go before the job ends. `done` never
+    // leaves the runner's thread.
     template <typename Request, typename Job, typename Done>
     quint64 run(Request request, Job job, QObject* receiver, Done done, JobOptions options = {});
 

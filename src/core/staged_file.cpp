@@ -30,6 +30,23 @@ std::string uniquePart()
         + std::to_string(static_cast<unsigned long long>(ticks) % 1000000007ULL);
 }
 
+// Why a file cannot be created in `folder`, which does not exist: when the
+// nearest folder above it that exists cannot be written into, the missing
+// folder could never have been made, and that is the cause to report (a
+// read-only documents folder, say), not the missing folder it led to.
+int missingFolderCause(fs::path folder)
+{
+    std::error_code error;
+    while (!folder.empty() && !fs::exists(folder, error) && !error && folder != folder.parent_path())
+        folder = folder.parent_path();
+    if (error || folder.empty())
+        return ENOENT;
+    // The effective identity and capabilities decide, as they would for mkdir.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+        return errno;
+    return ENOENT;
+}
+
 } // namespace
 
 StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {}
@@ -92,6 +109,8 @@ std::optional<std::string> StagedFile::open()
             temporary_ = std::move(candidate);
             return std::nullopt;
         }
+        if (errno == ENOENT)
+            return failure(missingFolderCause(folder));
         if (errno != EEXIST)
             return failure(errno);
     }

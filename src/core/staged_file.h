@@ -14,7 +14,10 @@
 // or a symbolic link (a folder, a pipe, a block device) is refused before
 // anything is written.
 //
-// Errors are texts "path: reason", the path being the final name.
+// Errors are texts "path: reason", the path being the final name. When the
+// final name's folder is missing because it could not have been created
+// there (the nearest existing folder above it is read-only), the reason is
+// that one ("Permission denied"), not the missing folder.
 #include <cstddef>
 #include <filesystem>
 #include <optional>

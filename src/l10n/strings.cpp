@@ -94,6 +94,7 @@ constexpr TranslationRow kTable[] = {
     {"photo_failed",
      {"No se pudo abrir la foto.", "The photo could not be opened.", "Impossible d’ouvrir la photo.",
       "Das Foto konnte nicht geöffnet werden."}},
+    {"photos_filter", {"Fotos", "Photos", "Photos", "Fotos"}},
     {"viewer_hint",
      {"Arrastra para girar · pellizca para ampliar", "Drag to rotate · pinch to zoom",
       "Faites glisser pour pivoter · pincez pour zoomer", "Ziehen zum Drehen · mit zwei Fingern zoomen"}},

@@ -2,6 +2,11 @@
 
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace vt {
 namespace {
@@ -14,12 +19,36 @@ QString nameFilter(const FileFilter& filter)
     return filter.label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-// Opens `dialog` and answers once: the first selected path, or none.
+// How often a closed dialog looks again whether its own code has returned.
+constexpr int kUnwindCheckMs = 50;
+
+// Deletes `dialog` once no event loop runs above `level`, the one it was
+// opened from. A dialog's own code may run a nested loop (the message box
+// asking whether to replace a file, or saying that one is missing, runs
+// inside accept()), and the dialog can be closed from outside meanwhile, by
+// a screen reader say; deleting it then would pull it out from under that
+// code.
+void deleteWhenUnwound(QFileDialog* dialog, int level)
+{
+    if (QThread::currentThread()->loopLevel() <= level) {
+        dialog->deleteLater();
+        return;
+    }
+    QTimer::singleShot(kUnwindCheckMs, dialog, [dialog, level] { deleteWhenUnwound(dialog, level); });
+}
+
+// Opens `dialog` and answers once: the first selected path, or none. A
+// dialog closed while its own message box is open finishes again when the
+// box goes; that second ending is not answered.
 void ask(QFileDialog* dialog, ChosenPath answer)
 {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+    const int level = QThread::currentThread()->loopLevel();
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, level, answered, answer = std::move(answer)](int result) {
+        if (std::exchange(*answered, true))
+            return;
         const QStringList chosen = dialog->selectedFiles();
+        deleteWhenUnwound(dialog, level);
         if (result == QDialog::Accepted && !chosen.isEmpty())
             answer(chosen.front());
         else

@@ -20,6 +20,7 @@
 #include "app/test_env.h"
 #include "core/mesh.h"
 #include "core/stl.h"
+#include "l10n/strings.h"
 #include "support/temp_dir.h"
 
 namespace vt {
@@ -537,7 +538,7 @@ TEST_F(FilesTest, PickedPhotoIsCopiedUnderItsNewName)
         FakeDialogs dialogs;
         dialogs.answer = chosen;
         const FileAnswer answer = answerOf([&](auto done) {
-            files_.pickPhoto(dialogs, QStringLiteral("d1_1700000000000"), done);
+            files_.pickPhoto(dialogs, Tr("en"), QStringLiteral("d1_1700000000000"), done);
         });
         ASSERT_TRUE(answer.error.isEmpty()) << answer.error.toStdString();
         EXPECT_EQ(answer.value, QString::fromUtf8(c.expected));
@@ -547,19 +548,25 @@ TEST_F(FilesTest, PickedPhotoIsCopiedUnderItsNewName)
     }
 }
 
-TEST_F(FilesTest, PickPhotoAsksForPhotos)
+TEST_F(FilesTest, PickPhotoAsksForPhotosInTheInterfacesLanguage)
 {
-    FakeDialogs dialogs;
-    answerOf([&](auto done) { files_.pickPhoto(dialogs, QStringLiteral("t"), done); });
-    EXPECT_EQ(dialogs.asked, QStringLiteral("open"));
-    EXPECT_EQ(dialogs.filter.label, QStringLiteral("Fotos"));
-    EXPECT_EQ(dialogs.filter.extensions.join(QLatin1Char(',')), QStringLiteral("jpg,jpeg,png,webp,bmp,gif"));
+    const struct {
+        const char* language;
+        const char* label;
+    } cases[] = {{"es", "Fotos"}, {"en", "Photos"}, {"fr", "Photos"}, {"de", "Fotos"}};
+    for (const auto& c : cases) {
+        FakeDialogs dialogs;
+        answerOf([&](auto done) { files_.pickPhoto(dialogs, Tr(c.language), QStringLiteral("t"), done); });
+        EXPECT_EQ(dialogs.asked, QStringLiteral("open"));
+        EXPECT_EQ(dialogs.filter.label, QString::fromUtf8(c.label)) << c.language;
+        EXPECT_EQ(dialogs.filter.extensions.join(QLatin1Char(',')), QStringLiteral("jpg,jpeg,png,webp,bmp,gif"));
+    }
 }
 
 TEST_F(FilesTest, CancelledPickCopiesNothing)
 {
     FakeDialogs dialogs;
-    const FileAnswer answer = answerOf([&](auto done) { files_.pickPhoto(dialogs, QStringLiteral("t"), done); });
+    const FileAnswer answer = answerOf([&](auto done) { files_.pickPhoto(dialogs, Tr("en"), QStringLiteral("t"), done); });
     EXPECT_FALSE(answer.value.has_value());
     EXPECT_TRUE(answer.error.isEmpty());
     EXPECT_TRUE(entries(photos()).isEmpty());
@@ -567,11 +574,12 @@ TEST_F(FilesTest, CancelledPickCopiesNothing)
 
 TEST_F(FilesTest, PickReplacesAPhotoOfTheSameName)
 {
-    addPhotoFile(QStringLiteral("foto_t.jpg"), "old");
+    addPhotoFile(QStringLiteral("foto_t.jpg"), encoded(halves(8, 8), "JPEG"));
     const QString chosen = test::freshDir() + QStringLiteral("/new.jpg");
-    writeFile(chosen, "new");
+    const QByteArray newer = encoded(halves(12, 6), "JPEG");
+    writeFile(chosen, newer);
     EXPECT_EQ(files_.addPhoto(chosen, QStringLiteral("t")).value, QStringLiteral("foto_t.jpg"));
-    EXPECT_EQ(readFile(files_.imagePath(QStringLiteral("foto_t.jpg"))), QByteArray("new"));
+    EXPECT_EQ(readFile(files_.imagePath(QStringLiteral("foto_t.jpg"))), newer);
 }
 
 TEST_F(FilesTest, FailingPhotoCopyReportsWhy)

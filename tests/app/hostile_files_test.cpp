@@ -23,11 +23,17 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/export_report.h"
 #include "app/files.h"
+#include "core/mesh.h"
+#include "core/stl.h"
+#include "l10n/strings.h"
 #include "app/test_env.h"
 #include "support/temp_dir.h"
 
@@ -351,6 +357,173 @@ TEST(FilesHostile, PipeAmongThePhotosIsNoPhotoAndDoesNotBlock)
     }
     ASSERT_TRUE(answered) << "the decoding thread blocked on the pipe";
     EXPECT_FALSE(*later);
+}
+
+// ---- photos chosen by the user -------------------------------------------------
+
+QString qpath(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// A pipe chosen as a photo would block the copy in open() for ever, and with
+// it the exit that waits for the copy: it is refused at once and nothing is
+// left in "fotos".
+TEST(FilesHostile, PipeChosenAsAPhotoIsRefusedAtOnce)
+{
+    const fs::path dir = freshPath();
+    const fs::path pipe = dir / "photo.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    Files files(QString::fromStdString((dir / "documents").string()));
+    const FileAnswer answer = withoutHanging(pipe, [&] { return files.addPhoto(qpath(pipe), QStringLiteral("t")); });
+    EXPECT_FALSE(answer.value);
+    EXPECT_EQ(answer.error.toStdString(), pipe.string() + ": not a regular file");
+    EXPECT_TRUE(test::namesIn(files.dir(QStringLiteral("fotos")).toStdString()).empty());
+    // The hand-over's copies refuse a pipe the same way.
+    const auto copied = withoutHanging(pipe, [&] { return copyFileReplacing(qpath(pipe), qpath(dir / "copy.stl")); });
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->toStdString(), pipe.string() + ": not a regular file");
+}
+
+// A chosen file that is no photo the decoder takes leaves nothing behind in
+// "fotos", however often it is chosen: too large to be one, it is refused
+// before a byte is copied; not a picture, its copy is removed at once.
+TEST(FilesHostile, FailedPhotosLeaveNothingInThePhotoFolder)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.*=false"));
+    const fs::path dir = freshPath();
+    const auto sparse = [&](const char* name, qint64 size) {
+        const fs::path path = dir / name;
+        std::ofstream{path};
+        fs::resize_file(path, std::uintmax_t(size));
+        return path;
+    };
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(90, 120, 150));
+    const QByteArray png = encoded(picture, "PNG");
+    writeBytes(dir / "notes.jpg", "these are notes, not a photo");
+    writeBytes(dir / "cut.png", png.left(40));
+    const fs::path huge = sparse("huge.jpg", qint64(1) << 30);
+    const fs::path past = sparse("past.jpg", kMaxPhotoFileBytes + 1);
+    const std::string notAPicture = ": not a JPEG, PNG, WebP, BMP or GIF picture that can be read";
+    const std::string tooLarge = ": larger than 640 MB";
+    const struct {
+        fs::path chosen;
+        std::string reason;
+    } cases[] = {
+        {dir / "notes.jpg", notAPicture},
+        {dir / "cut.png", notAPicture},
+        {huge, tooLarge},
+        {past, tooLarge},
+    };
+    Files files(QString::fromStdString((dir / "documents").string()));
+    const fs::path photos = files.dir(QStringLiteral("fotos")).toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.filename().string());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const FileAnswer answer = files.addPhoto(qpath(c.chosen), QStringLiteral("t%1").arg(attempt));
+            EXPECT_FALSE(answer.value);
+            EXPECT_EQ(answer.error.toStdString(), c.chosen.string() + c.reason);
+            EXPECT_EQ(test::namesIn(photos), std::vector<std::string>{});
+        }
+    }
+    // What the editor shows.
+    const FileAnswer answer = files.addPhoto(qpath(huge), QStringLiteral("t"));
+    EXPECT_EQ(failureMessage(Tr("en"), "photo_failed", answer.error.toStdString()),
+              "The photo could not be opened. (" + huge.string() + ": larger than 640 MB)");
+
+    // A real photo still goes in, and its first load decodes nothing more:
+    // the picture checked on the way is handed to the cache.
+    writeBytes(dir / "real.png", png);
+    const FileAnswer real = files.addPhoto(qpath(dir / "real.png"), QStringLiteral("ok"));
+    ASSERT_EQ(real.value, QStringLiteral("foto_ok.png")) << real.error.toStdString();
+    EXPECT_EQ(test::namesIn(photos), std::vector<std::string>{"foto_ok.png"});
+    fs::remove(photos / "foto_ok.png");
+    const std::optional<Pixels> loaded = files.loadPixels(*real.value, kEditSide);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->w(), 40);
+    EXPECT_EQ(files.cachedPictures(), 1u);
+}
+
+// Drops, for the calling thread only, the capabilities that let root write
+// into any folder, so that a read-only folder is read-only to the test as it
+// is to a user. Nothing to drop for anyone else.
+class WithoutFolderOverride {
+public:
+    WithoutFolderOverride()
+    {
+        ::syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        ::syscall(SYS_capset, &header_, lowered);
+    }
+    ~WithoutFolderOverride() { ::syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+// A documents folder the user cannot write into: the data folder cannot be
+// made, and that is what the photo and the export report, not the missing
+// folder it leads to.
+TEST(FilesHostile, ReadOnlyDocumentsFolderIsReportedAsSuch)
+{
+    const fs::path dir = freshPath();
+    const fs::path documents = dir / "documents";
+    fs::create_directory(documents);
+    writeBytes(dir / "real.png", [] {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        return encoded(picture, "PNG");
+    }());
+    Files files(qpath(documents));
+    Mesh box;
+    box.box(0, 0, 0, 1, 1, 1);
+    fs::permissions(documents, fs::perms::owner_read | fs::perms::owner_exec);
+    FileAnswer photo;
+    std::optional<std::string> written;
+    {
+        const WithoutFolderOverride asAUser;
+        if (::faccessat(AT_FDCWD, documents.c_str(), W_OK, AT_EACCESS) == 0) {
+            fs::permissions(documents, fs::perms::owner_all);
+            GTEST_SKIP() << "a read-only folder cannot be made here";
+        }
+        photo = files.addPhoto(qpath(dir / "real.png"), QStringLiteral("t"));
+        written = writeStl(box, (files.exportDir() + QStringLiteral("/Lamp.stl")).toStdString());
+    }
+    fs::permissions(documents, fs::perms::owner_all);
+    EXPECT_FALSE(photo.value);
+    EXPECT_EQ(photo.error.toStdString(), (documents / "Vitrelle" / "fotos").string() + ": Permission denied");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, (documents / "Vitrelle" / "exportados" / "Lamp.stl").string() + ": Permission denied");
+}
+
+// A copy that runs out of room says so in the system's words, never in the
+// words of the library that gave up ("Writing canceled by application").
+TEST(FilesHostile, CopyThatRunsOutOfRoomSaysWhy)
+{
+    const fs::path dir = freshPath();
+    writeBytes(dir / "part.stl", QByteArray(300000, 'x'));
+    writeBytes(dir / "old.stl", "old");
+    // A full disk.
+    const auto full = copyFileReplacing(qpath(dir / "part.stl"), QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->toStdString(), "/dev/full: No space left on device");
+    // A file-size limit stops the copy part way, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 20000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const auto limited = copyFileReplacing(qpath(dir / "part.stl"), qpath(dir / "old.stl"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->toStdString(), (dir / "old.stl").string() + ": File too large");
+    EXPECT_EQ(readText(dir / "old.stl"), "old");
+    EXPECT_EQ(test::namesIn(dir), (std::vector<std::string>{"old.stl", "part.stl"}));
 }
 
 TEST(FilesHostile, ReadingPhotosCreatesNoFolder)

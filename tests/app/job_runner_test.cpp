@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -16,6 +17,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/job_runner.h"
 #include "app/test_env.h"
@@ -151,28 +156,93 @@ TEST(JobRunner, NoCallbackAfterTheReceiverIsGone)
     EXPECT_FALSE(called);
 }
 
-// Destroying the runner drops the answers and waits for its running jobs.
-TEST(JobRunner, RunnerMayGoWhileItsJobsRun)
+// Destroys `runner` on another thread and waits at most ten seconds for it.
+// When it hangs, `release` unblocks what holds it and the test fails instead
+// of hanging the suite. Returns whether the runner went without that help.
+bool destroyedWithoutHanging(std::unique_ptr<JobRunner> runner, const std::function<void()>& release)
 {
-    auto release = std::make_shared<std::latch>(1);
-    auto started = std::make_shared<std::latch>(1);
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    bool called = false;
-    {
-        JobRunner runner(kThreads);
-        runner.run(7, [release, started, ended](int x) {
+    auto gone = std::async(std::launch::async, [runner = std::move(runner)]() mutable { runner.reset(); });
+    if (gone.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    release();
+    gone.wait();
+    return false;
+}
+
+// Destroying the runner drops the answers; it waits for a running job that
+// must finish (an export, a save), and leaves one that need not finish to end
+// on its own, however long it takes.
+TEST(JobRunner, RunnerWaitsForRunningJobsOnlyWhenTheyMustFinish)
+{
+    for (const bool mustFinish : {true, false}) {
+        SCOPED_TRACE(mustFinish ? "must finish" : "need not finish");
+        auto release = std::make_shared<std::latch>(1);
+        auto started = std::make_shared<std::latch>(1);
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        bool called = false;
+        auto runner = std::make_unique<JobRunner>(kThreads);
+        runner->run(7, [release, started, ended](int x) {
             started->count_down();
             release->wait();
             ended->store(true);
             return x;
-        }, nullptr, [&called](JobOutcome<int>) { called = true; });
+        }, nullptr, [&called](JobOutcome<int>) { called = true; }, {"", mustFinish});
         started->wait();
-        // Released from elsewhere, most likely while the runner is being destroyed.
-        std::thread([release] { release->count_down(); }).detach();
+        if (mustFinish) {
+            // Released from elsewhere, most likely while the runner is being destroyed.
+            std::thread([release] { release->count_down(); }).detach();
+            runner.reset();
+            EXPECT_TRUE(ended->load());
+        } else {
+            EXPECT_TRUE(destroyedWithoutHanging(std::move(runner), [release] { release->count_down(); }));
+            EXPECT_FALSE(ended->load()) << "the runner waited for a job that need not finish";
+            release->count_down();
+            EXPECT_TRUE(test::waitUntil([&] { return ended->load(); }));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(called);
     }
-    EXPECT_TRUE(ended->load());
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(called);
+}
+
+// A job stuck in a system call for good: opening a pipe for reading waits for
+// a writer that never comes. The runner goes anyway; an export sent before it
+// still gets a thread and is written, although the only thread is stuck.
+TEST(JobRunner, JobBlockedOpeningAPipeDoesNotHoldTheRunnersEnd)
+{
+    const std::string pipe = test::freshDir().toStdString() + "/photo.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    auto opened = std::make_shared<std::atomic<bool>>(false);
+    auto exported = std::make_shared<std::atomic<bool>>(false);
+    auto runner = std::make_unique<JobRunner>(1);
+    runner->run(pipe, [entered, opened](const std::string& path) {
+        entered->store(true);
+        const int fd = ::open(path.c_str(), O_RDONLY); // waits for a writer
+        if (fd >= 0)
+            ::close(fd);
+        opened->store(true);
+        return fd >= 0;
+    }, nullptr, [](JobOutcome<bool>) {});
+    runner->run(1, [exported](int x) { exported->store(true); return x; }, nullptr, [](JobOutcome<int>) {},
+                {"", true});
+    ASSERT_TRUE(test::waitUntil([&] { return entered->load(); }));
+    // Opening the writer's end without waiting releases a reader blocked in
+    // open(); it fails (ENXIO) while no reader is there yet.
+    const auto releasePipe = [&pipe] {
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    };
+    EXPECT_TRUE(destroyedWithoutHanging(std::move(runner), [&] {
+        while (!opened->load())
+            releasePipe();
+    }));
+    EXPECT_TRUE(exported->load());
+    // Release the stuck thread so that the test process ends cleanly.
+    EXPECT_TRUE(test::waitUntil([&] {
+        releasePipe();
+        return opened->load();
+    }));
 }
 
 // A gate jobs wait at until it is opened (any number of times, from any thread).

@@ -314,7 +314,7 @@ void EditorScreen::choosePhoto(bool second, std::function<void(bool)> done)
 {
     QPointer<EditorScreen> self(this);
     const bool had = !(second ? d_.image2 : d_.image).empty();
-    scope().fileDialogs().openFile(Files::photoFilter(), [self, second, had, done](std::optional<QString> chosen) {
+    scope().fileDialogs().openFile(Files::photoFilter(scope().tr()), [self, second, had, done](std::optional<QString> chosen) {
         if (!self || !chosen) {
             if (done)
                 done(had);
@@ -437,7 +437,7 @@ std::optional<QString> droppedPhoto(const QMimeData* data)
     if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().front().isLocalFile())
         return std::nullopt;
     const QString path = data->urls().front().toLocalFile();
-    if (!Files::photoFilter().extensions.contains(QFileInfo(path).suffix().toLower()))
+    if (!Files::photoExtensions().contains(QFileInfo(path).suffix().toLower()))
         return std::nullopt;
     return path;
 }

@@ -1,0 +1,128 @@
+// The platform's file choosers as the program shows them (Qt's own dialog,
+// offscreen): each answers exactly once, and a dialog closed from outside
+// while its own message box is open (a screen reader can do that over the
+// accessibility bus) neither crashes nor answers twice.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "ui/file_dialogs.h"
+
+using namespace vt;
+
+namespace {
+
+class FileDialogsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+
+    // Save As onto an existing file asks whether to replace it; Open with a
+    // name that does not exist says so. Both boxes run inside the dialog's
+    // accept(); the dialog is rejected from a timer while its box is open,
+    // then the box is answered.
+    void closedWhileItsOwnBoxIsOpenAnswersNoneOnce_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<int>("boxAnswer");
+        QTest::newRow("save as, replacing refused") << true << int(QMessageBox::No);
+        QTest::newRow("save as, replacing confirmed") << true << int(QMessageBox::Yes);
+        QTest::newRow("open, file not found") << false << int(QMessageBox::Ok);
+    }
+    void closedWhileItsOwnBoxIsOpenAnswersNoneOnce()
+    {
+        QFETCH(bool, save);
+        QFETCH(int, boxAnswer);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile existing(folder.filePath(QStringLiteral("model.stl")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+
+        QWidget owner;
+        owner.resize(400, 300);
+        owner.show();
+        QtFileDialogs dialogs(&owner);
+        std::vector<std::optional<QString>> answers;
+        const auto record = [&answers](std::optional<QString> chosen) { answers.push_back(std::move(chosen)); };
+        if (save)
+            dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, QStringLiteral("model.stl"), record);
+        else
+            dialogs.openFile({QStringLiteral("Photos"), {QStringLiteral("jpg")}}, record);
+        QPointer<QFileDialog> dialog = owner.findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(folder.filePath(save ? QStringLiteral("model.stl") : QStringLiteral("missing.jpg")));
+
+        bool boxSeen = false;
+        QTimer outside;
+        outside.setInterval(10);
+        connect(&outside, &QTimer::timeout, this, [&] {
+            QMessageBox* box = dialog ? dialog->findChild<QMessageBox*>() : nullptr;
+            if (!box || !box->isVisible())
+                return;
+            outside.stop();
+            boxSeen = true;
+            dialog->reject();
+            // The box's loop runs on meanwhile, as it would while the user reads it.
+            QTimer::singleShot(50, box, [box, boxAnswer] {
+                if (QAbstractButton* button = box->button(QMessageBox::StandardButton(boxAnswer)))
+                    button->click();
+            });
+        });
+        outside.start();
+        static_cast<QDialog*>(dialog.data())->accept(); // returns once the box is answered
+        outside.stop();
+
+        QVERIFY(boxSeen);
+        QTRY_VERIFY(dialog.isNull());
+        QTest::qWait(100);
+        QCOMPARE(answers.size(), std::size_t(1));
+        QVERIFY(!answers.front().has_value());
+    }
+
+    // The ordinary ways still answer once each: a chosen file, and cancel.
+    void answersTheChosenPathOrNoneOnce()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QWidget owner;
+        owner.show();
+        QtFileDialogs dialogs(&owner);
+        for (const bool accept : {true, false}) {
+            std::vector<std::optional<QString>> answers;
+            dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, QStringLiteral("new.stl"),
+                             [&answers](std::optional<QString> chosen) { answers.push_back(std::move(chosen)); });
+            QPointer<QFileDialog> dialog = owner.findChild<QFileDialog*>();
+            QVERIFY(dialog);
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(folder.filePath(QStringLiteral("new.stl")));
+            if (accept)
+                static_cast<QDialog*>(dialog.data())->accept();
+            else
+                dialog->reject();
+            QTRY_VERIFY(dialog.isNull());
+            QCOMPARE(answers.size(), std::size_t(1));
+            if (accept)
+                QCOMPARE(answers.front(), std::optional<QString>(folder.filePath(QStringLiteral("new.stl"))));
+            else
+                QVERIFY(!answers.front().has_value());
+        }
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(FileDialogsTest)
+#include "file_dialogs_test.moc"
