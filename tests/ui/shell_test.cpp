@@ -178,6 +178,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!snack->isVisible());
     }
 
+    // The glow fades to the background at every corner, whatever the window's
+    // shape, and stays blue in the middle.
+    void glowEndsAtTheBackgroundInEveryCorner()
+    {
+        const QColor background = QColor::fromRgba(color::background);
+        for (const QSize size : {QSize(1280, 720), QSize(1920, 600), QSize(600, 800), QSize(400, 1400), QSize(300, 300)}) {
+            VtScaffold scaffold;
+            scaffold.setBody(new QWidget);
+            scaffold.resize(size);
+            const QImage picture = scaffold.grab().toImage();
+            const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            for (const QPoint corner : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
+                                        QPoint(size.width() - 1, size.height() - 1)}) {
+                const QColor c = picture.pixelColor(corner);
+                QVERIFY2(std::abs(c.red() - background.red()) <= 1 && std::abs(c.green() - background.green()) <= 1 &&
+                             std::abs(c.blue() - background.blue()) <= 1,
+                         qPrintable(where + QStringLiteral(" corner %1,%2 is %3").arg(corner.x()).arg(corner.y()).arg(c.name())));
+            }
+            const QColor middle = picture.pixelColor(size.width() / 2, size.height() / 2);
+            QVERIFY2(middle.blue() >= background.blue() + 20, qPrintable(where));
+        }
+    }
+
     void themeChangeFadesOverTwoHundredMilliseconds()
     {
         UiHome home;

@@ -294,11 +294,15 @@ void VtScaffold::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF r = rect();
     painter.fillRect(r, QColor::fromRgba(color::background));
-    // The glow is centred above the middle and fades through the surface
-    // colour to the background at the edges.
-    const QPointF centre(r.width() / 2, r.height() * 0.32);
-    const double radius = std::hypot(r.width(), r.height()) * 0.62;
-    QRadialGradient glow(centre, radius);
+    // The glow is brightest above the middle and fades through the surface
+    // colour to the background at the edges. The gradient's circle is centred
+    // on the middle and passes through all four corners, so that each corner
+    // is exactly the background at any size; the focal point above the middle
+    // is where the glow starts.
+    const QPointF middle = r.center();
+    const QPointF focal(r.width() / 2, r.height() * 0.32);
+    const double radius = std::hypot(r.width(), r.height()) / 2;
+    QRadialGradient glow(middle, radius, focal);
     glow.setColorAt(0, QColor::fromRgba(color::glowBlue));
     glow.setColorAt(0.45, QColor::fromRgba(color::surface));
     glow.setColorAt(1, QColor::fromRgba(color::background));
