@@ -793,6 +793,11 @@ void EditorScreen::snack(const QString& text)
         navigator()->showSnack(text);
 }
 
+QRect EditorScreen::messageArea() const
+{
+    return QRect(previewArea_->mapTo(this, QPoint(0, 0)), previewArea_->size());
+}
+
 void EditorScreen::setLit(bool lit)
 {
     lit_ = lit;
