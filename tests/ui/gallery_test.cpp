@@ -341,6 +341,56 @@ private Q_SLOTS:
         fixture->openDialogBox()->reject();
     }
 
+    // The background glow at unusual shapes, messages over the editor in its
+    // wide and stacked layouts, and names from a hostile stored file in the
+    // home list and the editor's title.
+    void messagesAndNames()
+    {
+        const std::string lang = "en";
+        for (const QSize size : {QSize(1280, 720), QSize(1920, 600), QSize(500, 1000)}) {
+            VtScaffold scaffold;
+            scaffold.setBody(new QWidget);
+            scaffold.resize(size);
+            save(grabAt(&scaffold, 1.0), QStringLiteral("glow_%1x%2").arg(size.width()).arg(size.height()), lang, 1.0);
+        }
+        UiHome home;
+        Json missing = designJson("h5", DesignKind::monument, "");
+        missing.erase("name");
+        home.store(Json{{"language", lang},
+                        {"designs", Json::array({designJson("h0", DesignKind::lamp, "Bedside lamp"),
+                                                 designJson("h1", DesignKind::litho, "holiday\u202Elts.exe"),
+                                                 designJson("h2", DesignKind::lamp, "bell\a\x1B[2Jtab\tnew\nline"),
+                                                 designJson("h3", DesignKind::lamp, std::string(10000, 'W')),
+                                                 designJson("h4", DesignKind::figure, " \u202E "), missing})}});
+        UiApp app(home, lang);
+        auto* screen = app.top<HomeScreen>();
+        auto* area = screen->findChild<QScrollArea*>();
+        area->verticalScrollBar()->setValue(screen->designsTitle()->mapTo(area->widget(), QPoint()).y() - 200);
+        save(grabAt(app.window.get(), 1.0), QStringLiteral("home_hostile_names"), lang, 1.0);
+        area->verticalScrollBar()->setValue(0);
+        app.nav()->showSnack(QString::fromStdString(app.state->tr()("saved")));
+        QTest::qWait(20);
+        save(grabAt(app.window.get(), 1.0), QStringLiteral("home_snack"), lang, 1.0);
+        app.nav()->snackBar()->hide();
+
+        auto* editor = new EditorScreen(*AppScope::of(app.nav()), app.state->designById("h3")->clone(), false);
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        app.nav()->push(editor);
+        QVERIFY(shown.wait(30000));
+        QTest::qWait(100);
+        save(grabAt(app.window.get(), 1.0), QStringLiteral("editor_long_name"), lang, 1.0);
+        const QString message = QString::fromStdString(app.state->tr()("crop_auto_done"));
+        for (const QSize size : {QSize(1280, 720), QSize(900, 700), QSize(600, 800)}) {
+            app.window->resize(size);
+            QTest::qWait(100);
+            app.nav()->showSnack(message);
+            QTest::qWait(20);
+            save(grabAt(app.window.get(), 1.0), QStringLiteral("editor_snack_%1x%2").arg(size.width()).arg(size.height()),
+                 lang, 1.0);
+        }
+        app.nav()->snackBar()->hide();
+    }
+
     // The panels of the lamp, figure, monument and fixture in their main
     // modes: the editor as the window shows it and the whole panel column.
     void panels_data() { screens_data(); }

@@ -124,6 +124,70 @@ private Q_SLOTS:
         QCOMPARE(screen->designCards()[0]->designId(), std::string("n3"));
     }
 
+    // Names from the stored file as the user must see them: nothing reordered
+    // by direction controls, no raw control characters, a long name cut in the
+    // editor's title but whole for screen readers, and an unnamed design
+    // (whether its name is empty, blank or missing altogether) under its kind.
+    void hostileNamesAreShownNeutralised()
+    {
+        UiHome home;
+        const std::string longName(10000, 'W');
+        Json missing = designJson("h5", DesignKind::monument, "");
+        missing.erase("name");
+        Json null = designJson("h6", DesignKind::lamp, "");
+        null["name"] = nullptr;
+        home.store(Json{{"language", "en"},
+                        {"designs", Json::array({designJson("h1", DesignKind::fixture, "holiday\u202Elts.exe"),
+                                                 designJson("h2", DesignKind::lamp, "bell\a\x1B[2Jtab\tend"),
+                                                 designJson("h3", DesignKind::lamp, longName),
+                                                 designJson("h4", DesignKind::lamp, " \u202E "), missing, null})}});
+        UiApp app(home, "en");
+        auto* screen = app.top<HomeScreen>();
+        QCOMPARE(screen->designCards().size(), std::size_t(6));
+        const QString bad(QChar(0xFFFD));
+        const std::vector<QString> expected{
+            QStringLiteral("holidaylts.exe"),
+            QStringLiteral("bell") + bad + bad + QStringLiteral("[2Jtab") + bad + QStringLiteral("end"),
+            QString::fromStdString(longName),
+            QStringLiteral("Lamp"),
+            QStringLiteral("3D monument"),
+            QStringLiteral("Lamp")};
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(screen->designCards()[i]->title(), expected[i]);
+            QCOMPARE(accessible(screen->designCards()[i])->text(QAccessible::Name), expected[i]);
+        }
+        // The question shows the same neutral text; an unnamed design none.
+        for (const auto& [id, body] : {std::pair{"h1", expected[0]}, {"h2", expected[1]}, {"h4", QString()},
+                                       {"h5", QString()}}) {
+            VtDialog* dialog = screen->askDelete(id);
+            QCOMPARE(dialog->bodyLabel()->text(), body);
+            dialog->reject();
+        }
+        // The editor's title: the same rule, cut with "…" when it cannot fit.
+        const std::vector<std::pair<std::string, QString>> titles{
+            {"h1", expected[0]}, {"h3", expected[2]}, {"h6", QStringLiteral("Lamp")}};
+        for (const auto& [id, full] : titles) {
+            screen->open(id);
+            auto* editor = app.top<EditorScreen>();
+            QVERIFY(editor);
+            auto* title = editor->scaffold()->findChild<GlowTitle*>();
+            QTRY_VERIFY(title->width() > 200);
+            QCOMPARE(title->text(), full);
+            QCOMPARE(accessible(title)->text(QAccessible::Name), full);
+            if (id == "h3") {
+                QVERIFY(title->isElided());
+                QVERIFY(title->shownText().endsWith(QChar(0x2026)));
+                QCOMPARE(title->toolTip(), full);
+                const QFontMetricsF metrics(VtTheme::font(TextStyle::glowTitle, 21));
+                QVERIFY(metrics.horizontalAdvance(title->shownText()) * GlowTitle::kMinScale <= title->width());
+            } else {
+                QVERIFY(!title->isElided());
+            }
+            editor->leave();
+            QCOMPARE(app.top<HomeScreen>(), screen);
+        }
+    }
+
     void deleteRemovesTheCardAndBothPhotos()
     {
         UiHome home;

@@ -9,10 +9,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ui/screens/editor_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/profile_editor.h"
+#include "ui/widgets/viewer3d.h"
 #include "ui_support.h"
 
 using namespace vt;
@@ -41,6 +44,30 @@ public:
 private:
     bool allowBack_;
 };
+
+// The names of the enabled controls `screen` shows (buttons, cards, chips,
+// switches, sliders, the silhouette, text fields) that `box` (in `host`
+// coordinates) overlaps; a control scrolled out of its view counts only for
+// the part that shows.
+QStringList coveredControls(QWidget* screen, QWidget* host, const QRect& box)
+{
+    QStringList covered;
+    for (QWidget* widget : screen->findChildren<QWidget*>()) {
+        const auto* card = qobject_cast<GlassCard*>(widget);
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<ParamSlider*>(widget) ||
+                             qobject_cast<ProfileEditor*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             (card && card->isInteractive());
+        if (!control || !widget->isVisible() || !widget->isEnabled())
+            continue;
+        QRect shown(widget->mapTo(host, QPoint()), widget->size());
+        for (QWidget* p = widget->parentWidget(); p && p != host; p = p->parentWidget())
+            shown &= QRect(p->mapTo(host, QPoint()), p->size());
+        if (shown.intersects(box))
+            covered << (widget->accessibleName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                           : widget->accessibleName());
+    }
+    return covered;
+}
 
 } // namespace
 
@@ -166,6 +193,8 @@ private Q_SLOTS:
     {
         UiHome home;
         UiApp app(home);
+        // A screen with nothing but its title bar: the message has the bottom to itself.
+        app.nav()->push(new ProbeScreen(app.window->scope(), true));
         SnackBar* snack = app.nav()->snackBar();
         snack->show(QStringLiteral("Design saved"), 150);
         QVERIFY(snack->isVisible());
@@ -176,6 +205,67 @@ private Q_SLOTS:
         snack->show(QStringLiteral("The photo could not be opened."), 150);
         QCOMPARE(snack->text(), QStringLiteral("The photo could not be opened."));
         QTRY_VERIFY(!snack->isVisible());
+    }
+
+    // A message never hides a control: in the editor it lies over the
+    // preview, clear of the panel and its export button, wide or stacked; on
+    // the home screen it keeps clear of the cards.
+    void snackBarCoversNoControl()
+    {
+        UiHome home;
+        home.store(Json{{"language", "en"}, {"designs", Json::array({designJson("l1", DesignKind::lamp, "Vase")})}});
+        UiApp app(home);
+        SnackBar* snack = app.nav()->snackBar();
+        const QString longMessage = QString::fromStdString(Tr("en")("crop_auto_done"));
+        snack->show(longMessage, 60000);
+        QTRY_VERIFY(coveredControls(app.nav()->top(), app.nav(), snack->geometry()).isEmpty());
+
+        app.top<HomeScreen>()->open("l1");
+        auto* editor = app.top<EditorScreen>();
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->exportButton()->isEnabled(), 30000);
+        for (const QSize size : {QSize(1280, 720), QSize(900, 700), QSize(600, 800), QSize(480, 900)}) {
+            app.window->resize(size);
+            QTRY_COMPARE(app.nav()->size(), size);
+            QTRY_COMPARE(editor->sideBySide(), size.width() >= EditorScreen::kSideBySideWidth);
+            for (const QString& text : {QStringLiteral("Design saved"), longMessage}) {
+                snack->show(text, 60000);
+                QTest::qWait(20); // layouts settle, the message places itself again
+                const QRect box = snack->geometry();
+                const QString where = QStringLiteral("%1x%2, %3").arg(size.width()).arg(size.height()).arg(text.left(12));
+                QVERIFY2(snack->isVisible() && app.nav()->rect().contains(box), qPrintable(where));
+                QVERIFY2(box.height() >= 40 && box.width() >= 240, qPrintable(where));
+                const QStringList covered = coveredControls(editor, app.nav(), box);
+                QVERIFY2(covered.isEmpty(), qPrintable(where + QStringLiteral(" covers ") + covered.join(QStringLiteral(", "))));
+                // Over the preview: what the user is looking at, not what they work with.
+                const QRect preview(editor->viewer()->mapTo(app.nav(), QPoint()), editor->viewer()->size());
+                QVERIFY2(preview.contains(box), qPrintable(where));
+            }
+        }
+        snack->hide();
+    }
+
+    // The glow fades to the background at every corner, whatever the window's
+    // shape, and stays blue in the middle.
+    void glowEndsAtTheBackgroundInEveryCorner()
+    {
+        const QColor background = QColor::fromRgba(color::background);
+        for (const QSize size : {QSize(1280, 720), QSize(1920, 600), QSize(600, 800), QSize(400, 1400), QSize(300, 300)}) {
+            VtScaffold scaffold;
+            scaffold.setBody(new QWidget);
+            scaffold.resize(size);
+            const QImage picture = scaffold.grab().toImage();
+            const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            for (const QPoint corner : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
+                                        QPoint(size.width() - 1, size.height() - 1)}) {
+                const QColor c = picture.pixelColor(corner);
+                QVERIFY2(std::abs(c.red() - background.red()) <= 1 && std::abs(c.green() - background.green()) <= 1 &&
+                             std::abs(c.blue() - background.blue()) <= 1,
+                         qPrintable(where + QStringLiteral(" corner %1,%2 is %3").arg(corner.x()).arg(corner.y()).arg(c.name())));
+            }
+            const QColor middle = picture.pixelColor(size.width() / 2, size.height() / 2);
+            QVERIFY2(middle.blue() >= background.blue() + 20, qPrintable(where));
+        }
     }
 
     void themeChangeFadesOverTwoHundredMilliseconds()

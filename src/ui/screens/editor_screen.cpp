@@ -20,6 +20,7 @@
 #include "app/files.h"
 #include "app/job_runner.h"
 #include "core/design_photos.h"
+#include "l10n/shown_name.h"
 #include "ui/app_scope.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/theme/vt_theme.h"
@@ -793,6 +794,11 @@ void EditorScreen::snack(const QString& text)
         navigator()->showSnack(text);
 }
 
+QRect EditorScreen::messageArea() const
+{
+    return QRect(previewArea_->mapTo(this, QPoint(0, 0)), previewArea_->size());
+}
+
 void EditorScreen::setLit(bool lit)
 {
     lit_ = lit;
@@ -803,7 +809,7 @@ void EditorScreen::setLit(bool lit)
 void EditorScreen::rebuild()
 {
     const Tr tr = scope().tr();
-    scaffold()->setTitle(d_.name.empty() ? qs(tr("kind_" + std::string(designKindName(d_.kind)))) : qs(d_.name));
+    scaffold()->setTitle(qs(shownName(d_.name, tr("kind_" + std::string(designKindName(d_.kind))))));
     viewer_->retranslate(tr);
     hint_->setText(qs(tr("viewer_hint")));
     anyPrinter_->setText(qs(tr("any_printer")));

@@ -60,6 +60,8 @@ public:
     void rebuild() override;
     // The back action: leaves at once when clean, asks first otherwise.
     void requestBack() override;
+    // Messages lie over the preview, clear of the panel and its export button.
+    QRect messageArea() const override;
 
     // The panels hand every change over as the complete new parameter map.
     void changed(Json params);

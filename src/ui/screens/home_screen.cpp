@@ -13,6 +13,7 @@
 
 #include "app/files.h"
 #include "core/design_photos.h"
+#include "l10n/shown_name.h"
 #include "ui/app_scope.h"
 #include "ui/screens/editor_screen.h"
 #include "ui/screens/settings_screen.h"
@@ -374,7 +375,7 @@ void HomeScreen::syncDesigns()
             connect(card->deleteButton(), &QAbstractButton::clicked, this, [this, card] { askDelete(card->designId()); });
         }
         const QString kind = kindName(tr, design.kind);
-        card->setDesign(design, design.name.empty() ? kind : qs(design.name), kind, deleteTip);
+        card->setDesign(design, qs(shownName(design.name, kind.toStdString())), kind, deleteTip);
         cards.push_back(card);
     }
     const bool sameOrder = cards == designCards_;
@@ -435,7 +436,7 @@ VtDialog* HomeScreen::askDelete(const std::string& id)
     constexpr int kNo = 0;
     constexpr int kYes = 1;
     QPointer<HomeScreen> self(this);
-    return openDialog(this, qs(tr("delete_q")), qs(stored->name),
+    return openDialog(this, qs(tr("delete_q")), qs(shownName(stored->name, {})),
                       {{qs(tr("cancel")), kNo, false}, {qs(tr("delete")), kYes, true}}, kNo,
                       [self, id](int answer) {
                           if (!self || answer != kYes)

@@ -87,6 +87,7 @@ void GlowTitle::setText(const QString& text)
 {
     text_ = text;
     setAccessibleName(text);
+    updateToolTip();
     updateGeometry();
     update();
 }
@@ -94,6 +95,7 @@ void GlowTitle::setText(const QString& text)
 void GlowTitle::setPixelSize(int size)
 {
     pixelSize_ = size;
+    updateToolTip();
     updateGeometry();
     update();
 }
@@ -112,6 +114,30 @@ QSize GlowTitle::sizeHint() const
 
 QSize GlowTitle::minimumSizeHint() const { return {40, sizeHint().height()}; }
 
+void GlowTitle::resizeEvent(QResizeEvent*) { updateToolTip(); }
+
+namespace {
+constexpr double kTitleSideSpace = 6;
+} // namespace
+
+double GlowTitle::fitScale() const
+{
+    const QFontMetricsF metrics(VtTheme::font(TextStyle::glowTitle, pixelSize_));
+    const double available = width() - 2 * kTitleSideSpace;
+    const double natural = metrics.horizontalAdvance(text_);
+    // Scaled down to fit, never up, and never below the readable size.
+    return natural > available && natural > 0 ? std::max(kMinScale, available / natural) : 1.0;
+}
+
+QString GlowTitle::shownText() const
+{
+    const QFontMetricsF metrics(VtTheme::font(TextStyle::glowTitle, pixelSize_));
+    const double available = std::max(0.0, width() - 2 * kTitleSideSpace);
+    return metrics.elidedText(text_, Qt::ElideRight, available / fitScale());
+}
+
+void GlowTitle::updateToolTip() { setToolTip(isElided() ? text_ : QString()); }
+
 void GlowTitle::paintEvent(QPaintEvent*)
 {
     if (text_.isEmpty())
@@ -120,19 +146,18 @@ void GlowTitle::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = VtTheme::font(TextStyle::glowTitle, pixelSize_);
     const QFontMetricsF metrics(font);
-    // Scaled down to fit, never up.
-    const double available = width() - 12.0;
-    const double natural = metrics.horizontalAdvance(text_);
-    const double scale = natural > available && natural > 0 ? available / natural : 1.0;
+    const double scale = fitScale();
+    const QString shown = shownText();
+    const double natural = metrics.horizontalAdvance(shown);
 
     QPainterPath path;
-    path.addText(0, 0, font, text_);
+    path.addText(0, 0, font, shown);
     const QRectF box = path.boundingRect();
-    double x = 6;
+    double x = kTitleSideSpace;
     if (alignment_ & Qt::AlignHCenter)
         x = (width() - natural * scale) / 2;
     else if (alignment_ & Qt::AlignRight)
-        x = width() - 6 - natural * scale;
+        x = width() - kTitleSideSpace - natural * scale;
     const double baseline = (height() + (metrics.ascent() - metrics.descent()) * scale) / 2;
     painter.translate(x, baseline);
     painter.scale(scale, scale);
@@ -294,11 +319,15 @@ void VtScaffold::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF r = rect();
     painter.fillRect(r, QColor::fromRgba(color::background));
-    // The glow is centred above the middle and fades through the surface
-    // colour to the background at the edges.
-    const QPointF centre(r.width() / 2, r.height() * 0.32);
-    const double radius = std::hypot(r.width(), r.height()) * 0.62;
-    QRadialGradient glow(centre, radius);
+    // The glow is brightest above the middle and fades through the surface
+    // colour to the background at the edges. The gradient's circle is centred
+    // on the middle and passes through all four corners, so that each corner
+    // is exactly the background at any size; the focal point above the middle
+    // is where the glow starts.
+    const QPointF middle = r.center();
+    const QPointF focal(r.width() / 2, r.height() * 0.32);
+    const double radius = std::hypot(r.width(), r.height()) / 2;
+    QRadialGradient glow(middle, radius, focal);
     glow.setColorAt(0, QColor::fromRgba(color::glowBlue));
     glow.setColorAt(0.45, QColor::fromRgba(color::surface));
     glow.setColorAt(1, QColor::fromRgba(color::background));
