@@ -89,7 +89,8 @@ void BM_LanguageSwitchWith200Designs(benchmark::State& bench)
 BENCHMARK(BM_LanguageSwitchWith200Designs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The real program, started as a process, until it reports its first frame
-// on screen (it quits right after when VITRELLE_QUIT_AFTER_FIRST_FRAME is 1).
+// on screen (it says so only when VITRELLE_REPORT_FIRST_FRAME is 1, and quits
+// right after when VITRELLE_QUIT_AFTER_FIRST_FRAME is 1).
 // `display` empty: Qt's offscreen platform; else that X display.
 void startToFirstFrame(benchmark::State& bench, const QString& display)
 {
@@ -103,6 +104,7 @@ void startToFirstFrame(benchmark::State& bench, const QString& display)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), display);
     }
+    env.insert(QStringLiteral("VITRELLE_REPORT_FIRST_FRAME"), QStringLiteral("1"));
     env.insert(QStringLiteral("VITRELLE_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
     for (auto _ : bench) {
         QProcess program;

@@ -4,12 +4,16 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QSettings>
 
 namespace vt {
@@ -31,17 +35,6 @@ std::unique_ptr<QSettings> openStore(const QString& path)
     return settings;
 }
 
-// Writes one value and reports whether it reached the disk.
-bool writeStore(const QString& path, const QString& key, const QVariant& value)
-{
-    auto settings = openStore(path);
-    if (!settings)
-        return false;
-    settings->setValue(key, value);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
-}
-
 // Reading a store that is a pipe would wait for a writer, and one of
 // gigabytes would fill the memory: both count as a store that cannot be opened.
 bool storeTooOddToRead(const QString& path)
@@ -60,6 +53,130 @@ bool isLibrary(const Json& value)
         return false;
     const auto designs = value.find("designs");
     return designs == value.end() || designs->is_array();
+}
+
+// The stored value decoded, when it is text that is JSON at all.
+std::optional<Json> decodeStored(const QVariant& stored)
+{
+    if (stored.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return parseJson(stored.toString().toStdString());
+}
+
+// Copies a stored value that could not be read to a key of its own beside the
+// state, unless an identical copy is already there (kept at an earlier start
+// and still unreplaced). An empty text holds nothing worth keeping. The
+// caller syncs.
+void keepAsideIn(QSettings& settings, const QVariant& stored)
+{
+    if (!stored.isValid() || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
+        return;
+    const QString prefix = QLatin1String(kUnreadableStatePrefix);
+    const QStringList keys = settings.childKeys();
+    for (const QString& key : keys) {
+        if (key.startsWith(prefix) && settings.value(key) == stored)
+            return;
+    }
+    QString key = prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    for (int n = 2; keys.contains(key); ++n)
+        key += QLatin1Char('_') + QString::number(n);
+    settings.setValue(key, stored);
+}
+
+// The two lists as one, each in its own order, a newcomer going before a held
+// design only when it was saved later: merging libraries that each run from
+// the most recently saved keeps the result so.
+std::vector<Design> mergeByTime(std::vector<Design> held, std::vector<Design> newcomers)
+{
+    std::vector<Design> out;
+    out.reserve(held.size() + newcomers.size());
+    std::size_t h = 0;
+    std::size_t n = 0;
+    while (h < held.size() || n < newcomers.size()) {
+        const bool takeNewcomer =
+            n < newcomers.size() && (h == held.size() || newcomers[n].updated > held[h].updated);
+        out.push_back(std::move(takeNewcomer ? newcomers[n++] : held[h++]));
+    }
+    return out;
+}
+
+// The designs of a stored library that a writer holding `held` must keep:
+// each id it neither holds nor deleted during its run, first occurrence only,
+// in stored order.
+std::vector<Design> othersStored(const Json& library, const std::vector<Design>& held,
+                                 const std::vector<std::string>& deleted)
+{
+    std::unordered_set<std::string> known(deleted.begin(), deleted.end());
+    for (const Design& design : held)
+        known.insert(design.id);
+    std::vector<Design> out;
+    const auto designs = library.find("designs");
+    if (designs == library.end())
+        return out;
+    for (const Json& item : *designs) {
+        Design design = Design::fromJson(item);
+        if (!design.id.empty() && known.insert(design.id).second)
+            out.push_back(std::move(design));
+    }
+    return out;
+}
+
+Json stateJson(const std::string& language, const std::vector<Design>& designs)
+{
+    Json list = Json::array();
+    for (const Design& design : designs)
+        list.push_back(design.toJson());
+    Json out = Json::object();
+    out["language"] = language;
+    out["designs"] = std::move(list);
+    return out;
+}
+
+// One write of the whole state, as it was when the change was made.
+struct StateWrite {
+    QString path;
+    std::string language;
+    std::vector<Design> designs;
+    std::vector<std::string> deleted; // ids deleted during this run
+};
+
+struct StateWritten {
+    bool ok = false;
+    std::vector<Design> learnt; // stored by another writer, kept in the store
+};
+
+// Reads what is stored now and writes the state over it without dropping what
+// another writer (a second copy of the program, an older run) stored since
+// this one loaded: its designs are kept, unless this run holds or deleted the
+// same id. A stored text that cannot be read is never merged from: it is kept
+// aside first, in the same atomic write. A short lock keeps two writers from
+// reading the same old library and each dropping the other's design.
+StateWritten writeMerged(const StateWrite& write)
+{
+    QDir().mkpath(QFileInfo(write.path).absolutePath());
+    QLockFile writing(write.path + QStringLiteral(".writing"));
+    writing.setStaleLockTime(0); // only a dead writer's lock is stale
+    writing.tryLock(5000);       // a writer that hangs delays, never blocks, this save
+
+    StateWritten result;
+    auto settings = openStore(write.path);
+    if (!settings)
+        return result;
+    const QVariant stored = settings->value(stateKey());
+    std::vector<Design> designs = write.designs;
+    if (const auto value = decodeStored(stored); value && isLibrary(*value)) {
+        result.learnt = othersStored(*value, designs, write.deleted);
+        if (!result.learnt.empty())
+            designs = mergeByTime(std::move(designs), result.learnt);
+    } else {
+        keepAsideIn(*settings, stored);
+    }
+    // Invalid UTF-8 in a name is replaced rather than failing the whole save.
+    const Json json = stateJson(write.language, designs);
+    settings->setValue(stateKey(), QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    settings->sync();
+    result.ok = settings->status() == QSettings::NoError;
+    return result;
 }
 
 std::string base36(std::uint64_t value)
@@ -123,16 +240,19 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
 
     if (stored.isValid()) {
         bool loaded = false;
-        if (stored.typeId() == QMetaType::QString) {
-            try {
-                if (const auto value = parseJson(stored.toString().toStdString())) {
-                    state->loadJson(*value);
-                    state->unreadableText_ = !isLibrary(*value);
-                    loaded = true;
+        try {
+            if (const auto value = decodeStored(stored)) {
+                state->loadJson(*value);
+                loaded = true;
+                if (!isLibrary(*value)) {
+                    // JSON, but not a library: nothing of it was read, so it
+                    // goes aside like text that is not JSON.
+                    state->unreadableText_ = true;
+                    state->keepAside(stored);
                 }
-            } catch (const std::exception&) {
-                // Treated like undecodable text below.
             }
+        } catch (const std::exception&) {
+            // Treated like undecodable text below.
         }
         if (loaded)
             return state;
@@ -146,21 +266,12 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
 
 void AppState::keepAside(const QVariant& stored)
 {
-    if (storageFailed_ || readOnly_ || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
+    if (storageFailed_ || readOnly_)
         return;
     auto settings = openStore(storePath_);
     if (!settings)
         return;
-    const QString prefix = QLatin1String(kUnreadableStatePrefix);
-    const QStringList keys = settings->childKeys();
-    for (const QString& key : keys) {
-        if (key.startsWith(prefix) && settings->value(key) == stored)
-            return; // kept at an earlier start and still unreplaced
-    }
-    QString key = prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    for (int n = 2; keys.contains(key); ++n)
-        key += QLatin1Char('_') + QString::number(n);
-    settings->setValue(key, stored);
+    keepAsideIn(*settings, stored);
     settings->sync();
 }
 
@@ -187,19 +298,25 @@ void AppState::loadJson(const Json& value)
 
 Json AppState::toJson() const
 {
-    Json designs = Json::array();
-    for (const Design& design : designs_)
-        designs.push_back(design.toJson());
-    Json out = Json::object();
-    out["language"] = language_;
-    out["designs"] = std::move(designs);
-    return out;
+    return stateJson(language_, designs_);
 }
 
-void AppState::finishSave(bool ok)
+void AppState::finishSave(bool ok, std::vector<Design> learnt)
 {
     lastSaveFailed_ = !ok;
+    if (ok)
+        learn(std::move(learnt));
     Q_EMIT saveFinished(ok);
+}
+
+void AppState::learn(std::vector<Design> stored)
+{
+    // Judged again now: the list may have changed while the write ran.
+    std::erase_if(stored, [this](const Design& d) { return deleted_.contains(d.id) || designById(d.id); });
+    if (stored.empty())
+        return;
+    designs_ = mergeByTime(std::move(designs_), std::move(stored));
+    Q_EMIT stateChanged();
 }
 
 void AppState::save()
@@ -209,18 +326,19 @@ void AppState::save()
     if (storageFailed_) {
         // Nothing can be written: say so the same way a failed write does,
         // later, so that every save answers alike.
-        QMetaObject::invokeMethod(this, [this] { finishSave(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { finishSave(false, {}); }, Qt::QueuedConnection);
         return;
     }
-    // The text is fixed now; the write happens on the writer thread. Invalid
-    // UTF-8 in a name is replaced rather than failing the whole save.
-    struct Write {
-        QString path;
-        QString text;
-    };
-    Write write{storePath_, QString::fromStdString(toJson().dump(-1, ' ', false, Json::error_handler_t::replace))};
-    writer_.run(std::move(write), [](const Write& w) { return writeStore(w.path, stateKey(), w.text); }, nullptr,
-                [this](JobOutcome<bool> outcome) { finishSave(outcome.ok() && *outcome.result); },
+    // The state is fixed now; the write, and the merge with what is stored
+    // by then, happen on the writer thread.
+    StateWrite write{storePath_, language_, designs_, {deleted_.begin(), deleted_.end()}};
+    writer_.run(std::move(write), writeMerged, nullptr,
+                [this](JobOutcome<StateWritten> outcome) {
+                    if (outcome.ok())
+                        finishSave(outcome.result->ok, std::move(outcome.result->learnt));
+                    else
+                        finishSave(false, {});
+                },
                 JobOptions{"state", true});
 }
 
@@ -247,6 +365,7 @@ void AppState::saveDesign(Design design)
 void AppState::deleteDesign(std::string_view id)
 {
     std::erase_if(designs_, [id](const Design& d) { return d.id == id; });
+    deleted_.emplace(id);
     changed();
 }
 

@@ -7,8 +7,13 @@
 // under kStateKey. Qt writes that file through QSaveFile: a temporary file in the
 // same folder, fdatasync, then rename over the old one, so a crash or power loss
 // leaves either the old or the new file, never a torn one.
+//
+// Another writer may share the store (a second copy of the program, started
+// before the first could stop it). No write drops what it stored: every write
+// merges with the library stored at that moment, by design id (see save).
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +31,10 @@ namespace vt {
 
 inline constexpr char kStateKey[] = "vitrelle_state_v1";
 
-// A stored text that could not be decoded is copied to a key with this prefix
-// and the time it was found ("…_unreadable_20260315T101500123") before any
-// save replaces it.
+// A stored value that could not be read as a library (not JSON, or JSON of
+// another shape) is copied to a key with this prefix and the time it was found
+// ("…_unreadable_20260315T101500123") before any save replaces it. Those keys
+// are never written again.
 inline constexpr char kUnreadableStatePrefix[] = "vitrelle_state_v1_unreadable_";
 
 // A store larger than this is not read (nor written over): a library of
@@ -48,8 +54,8 @@ public:
 
     // Opens the store (the default one when `storePath` is empty), reads the
     // stored state and returns the ready state. Never fails: a store that cannot
-    // be opened gives an empty library and storageFailed(); a stored text that
-    // cannot be decoded gives an empty library (and is kept aside). When nothing
+    // be opened gives an empty library and storageFailed(); a stored value that
+    // is not a library gives an empty library (and is kept aside). When nothing
     // usable is stored the language is `systemLanguage` if it is one of
     // appLanguages, else "en".
     static std::unique_ptr<AppState> load(const QString& storePath = {},
@@ -73,7 +79,8 @@ public:
     bool storageFailed() const { return storageFailed_; }
     // True when a library was stored but could not be read, so the state
     // started without it: the store could not be opened (storageFailed), or
-    // its text is not JSON, or not an object with "designs" as a list.
+    // its text is not JSON, or not an object with "designs" as a list (then
+    // the text was kept aside, unless the state is read-only).
     bool libraryUnreadable() const { return storageFailed_ || unreadableText_; }
     // The settings file this state reads and writes.
     const QString& storePath() const { return storePath_; }
@@ -91,6 +98,15 @@ public:
     // stored. Each write that runs ends in saveFinished. Nothing is written
     // after a failed load; such a save ends as a failed one. Whatever the
     // outcome, the state in memory and the store's earlier contents are kept.
+    //
+    // A write reads the library stored at that moment and keeps each stored
+    // design whose id this state neither holds nor deleted during this run:
+    // a design held here wins over a stored one with its id, a design deleted
+    // here does not come back. The kept designs go in by their save time, so
+    // the library still runs from the most recently saved; after the write
+    // they join the list in memory too (stateChanged, no further save). A
+    // stored value that is not a library is never merged from; it is kept
+    // aside in the same write.
     void save();
     // Blocks until every write started so far has finished (or failed). Their
     // saveFinished signals arrive through the event loop afterwards.
@@ -137,10 +153,13 @@ private:
                                                bool readOnly);
     AppState(QString storePath, bool storageFailed);
 
-    // On this object's thread, when a write has ended.
-    void finishSave(bool ok);
+    // On this object's thread, when a write has ended; `learnt` are the
+    // designs the write kept from the store.
+    void finishSave(bool ok, std::vector<Design> learnt);
+    // Adds stored designs this state neither holds nor deleted, by save time.
+    void learn(std::vector<Design> stored);
 
-    // Copies an undecodable stored value to an aside key unless an identical
+    // Copies an unreadable stored value to an aside key unless an identical
     // copy is already there.
     void keepAside(const QVariant& stored);
 
@@ -150,6 +169,8 @@ private:
     bool readOnly_ = false;
     std::string language_ = "en";
     std::vector<Design> designs_;
+    // Ids deleted during this run: a merge with the store never brings them back.
+    std::set<std::string, std::less<>> deleted_;
     std::int64_t idCounter_ = 0;
     bool lastSaveFailed_ = false;
 

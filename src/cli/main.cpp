@@ -8,11 +8,13 @@
 #include <exception>
 #include <iostream>
 
+#include "app/log_filter.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 
 int main(int argc, char** argv)
 {
+    vt::quietImageReaderMessages();
     // Image format plugins and the standard folders need a Qt application object; no window is opened.
     QCoreApplication app(argc, argv);
     std::vector<std::string> args;

@@ -1,7 +1,9 @@
 // The `vitrelle` program: loads the application state, then opens the one
 // window ("Vitrelle", 1280 × 720 logical pixels at (10, 10), scaled by Qt's
 // high-DPI handling) with the application inside, shows it once its first
-// frame is drawn, and runs until the window is closed.
+// frame is drawn, and runs until the window is closed. A start while another
+// copy runs on the same library brings that copy's window to the front and
+// ends with status 0.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/log_filter.h"
 #include "host/host.h"
+#include "host/single_instance.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"
 #include "ui/widgets/accessibility.h"
@@ -37,11 +41,16 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::_Exit(1);
 }
 
-// Reports the first frame drawn on screen (for the start-up benchmark) and,
-// when asked to, ends the program right after it.
+// Reports the first frame drawn on screen and, when asked to, ends the
+// program right after it: the start-up benchmark sets both variables
+// (VITRELLE_REPORT_FIRST_FRAME, VITRELLE_QUIT_AFTER_FIRST_FRAME); a user's
+// start prints nothing.
 class FirstFrameWatch : public QObject {
 public:
-    FirstFrameWatch(QWidget* window, bool quit) : window_(window), quit_(quit) { window->installEventFilter(this); }
+    FirstFrameWatch(QWidget* window, bool report, bool quit) : window_(window), report_(report), quit_(quit)
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -50,8 +59,10 @@ protected:
             window_->removeEventFilter(this);
             // Queued: the frame is on screen once this paint has been flushed.
             QTimer::singleShot(0, this, [this] {
-                std::printf("vitrelle: first frame\n");
-                std::fflush(stdout);
+                if (report_) {
+                    std::printf("vitrelle: first frame\n");
+                    std::fflush(stdout);
+                }
                 if (quit_)
                     QCoreApplication::quit();
             });
@@ -61,6 +72,7 @@ protected:
 
 private:
     QWidget* window_;
+    bool report_;
     bool quit_;
 };
 
@@ -75,11 +87,23 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    vt::quietImageReaderMessages();
     QApplication::setApplicationName(QStringLiteral("Vitrelle"));
     QApplication::setDesktopFileName(QStringLiteral("vitrelle"));
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+
+    // Before the state: a second copy must not even read the library.
+    vt::host::SingleInstance instance(vt::host::instancePlace(
+        vt::AppState::defaultStorePath(), QString::fromLocal8Bit(environment("XDG_RUNTIME_DIR").c_str())));
+    if (instance.role() == vt::host::SingleInstance::Role::second) {
+        if (instance.activateFirst())
+            return 0;
+        std::fprintf(stderr, "vitrelle: Vitrelle is already running but does not answer; "
+                             "close it before starting it again\n");
+        return 1;
+    }
 
     // The state first: no window exists before it is loaded.
     const std::unique_ptr<vt::AppState> state = vt::AppState::load();
@@ -91,7 +115,10 @@ int main(int argc, char** argv)
     window.setWindowTitle(QStringLiteral("Vitrelle"));
     window.resize(vt::VitrelleApp::kWindowSize);
     window.move(vt::VitrelleApp::kWindowOrigin);
-    FirstFrameWatch watch(&window, environment("VITRELLE_QUIT_AFTER_FIRST_FRAME") == "1");
+    QObject::connect(&instance, &vt::host::SingleInstance::activationRequested, &window,
+                     [&window] { vt::host::bringToFront(window); });
+    FirstFrameWatch watch(&window, environment("VITRELLE_REPORT_FIRST_FRAME") == "1",
+                          environment("VITRELLE_QUIT_AFTER_FIRST_FRAME") == "1");
     window.prepareFirstFrame();
     window.show();
     return app.exec();

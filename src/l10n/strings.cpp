@@ -46,6 +46,15 @@ constexpr TranslationRow kTable[] = {
       "créations sont toujours enregistrées et reviendront avec la prochaine mise à jour.",
       "Die auf diesem Gerät gespeicherten Daten können nicht gelesen werden. Erstelle nichts Neues: Deine "
       "Entwürfe sind weiterhin gespeichert und kommen mit dem nächsten Update zurück."}},
+    {"library_kept_aside",
+     {"No se han podido leer los diseños guardados en este dispositivo. Se han apartado tal cual, sin tocarlos, "
+      "y los diseños nuevos se guardan con normalidad.",
+      "The designs saved on this device could not be read. They have been kept aside exactly as they were, and "
+      "new designs are saved as usual.",
+      "Les créations enregistrées sur cet appareil n’ont pas pu être lues. Elles ont été mises de côté telles "
+      "quelles, sans y toucher, et les nouvelles créations sont enregistrées normalement.",
+      "Die auf diesem Gerät gespeicherten Entwürfe konnten nicht gelesen werden. Sie wurden unverändert "
+      "beiseitegelegt, und neue Entwürfe werden ganz normal gespeichert."}},
     {"kind_litho", {"Litofanía", "Lithophane", "Lithophanie", "Lithophanie"}},
     {"kind_lamp", {"Lámpara", "Lamp", "Lampe", "Lampe"}},
     {"kind_figure", {"Figura en relieve", "Relief figure", "Figurine en relief", "Relieffigur"}},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -563,13 +564,146 @@ TEST_F(AppStateTest, StoredValueThatIsNotTextIsKeptAsideAsItIs)
     EXPECT_EQ(keptAside()[0].toStringList(), list);
 }
 
-TEST_F(AppStateTest, ValidStatesAreNotKeptAside)
+TEST_F(AppStateTest, ValidLibrariesAreNotKeptAside)
 {
-    putStored(q(kGood));
-    load("de");
-    putStored(QStringLiteral("[]")); // valid JSON, just not an object
-    load("de");
+    for (const std::string& library : {kGood, std::string(R"({"designs":[]})"), std::string(R"({"language":"de"})")}) {
+        putStored(q(library));
+        EXPECT_FALSE(load("de")->libraryUnreadable()) << library;
+    }
     EXPECT_TRUE(keptAside().empty());
+}
+
+// JSON that is not a library reads as an empty one: it must go aside like
+// text that is not JSON, or the first save would write over it for good.
+TEST_F(AppStateTest, JsonOfAnotherShapeIsKeptAsideAndOutlivesTheSaves)
+{
+    const char* shapes[] = {"[1,2]", R"({"designs": 5})", R"({"language":"fr","designs":{"id":"a"}})", "null",
+                            R"("hello")", "[]"};
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        store = test::freshDir() + QStringLiteral("/Vitrelle/Vitrelle.conf");
+        putStored(QString::fromUtf8(shape));
+        {
+            const auto state = load("de");
+            EXPECT_TRUE(state->libraryUnreadable());
+            EXPECT_FALSE(state->storageFailed());
+            EXPECT_TRUE(state->designs().empty());
+            ASSERT_EQ(keptAside().size(), 1u);
+            EXPECT_EQ(keptAside()[0].toString(), QString::fromUtf8(shape));
+
+            state->saveDesign(makeDesign("new"));
+            state->saveDesign(makeDesign("newer"));
+            state->waitForSaves();
+            ASSERT_TRUE(storedJson());
+            EXPECT_EQ(storedJson()->dump(), state->toJson().dump()) << "never merged from";
+            ASSERT_EQ(keptAside().size(), 1u);
+            EXPECT_EQ(keptAside()[0].toString(), QString::fromUtf8(shape)) << "the saves keep the copy";
+        }
+        const auto again = load("de");
+        EXPECT_FALSE(again->libraryUnreadable());
+        EXPECT_EQ(idsOf(*again), (std::vector<std::string>{"newer", "new"}));
+        EXPECT_EQ(keptAside().size(), 1u);
+    }
+}
+
+// A store made unreadable after the start (another program, a hand edit) is
+// kept aside by the write that replaces it, in that same write.
+TEST_F(AppStateTest, TextMadeUnreadableAfterTheStartIsKeptAsideByTheNextWrite)
+{
+    const auto state = load("en");
+    state->saveDesign(makeDesign("a"));
+    state->waitForSaves();
+    putStored(QStringLiteral("{\"designs\":[{\"id\":\"a\"},{\"id\":"));
+    state->saveDesign(makeDesign("b"));
+    state->waitForSaves();
+    ASSERT_EQ(keptAside().size(), 1u);
+    EXPECT_EQ(keptAside()[0].toString(), QStringLiteral("{\"designs\":[{\"id\":\"a\"},{\"id\":"));
+    EXPECT_EQ(storedJson()->dump(), state->toJson().dump());
+}
+
+// ------------------------------------------------------------------ two writers on one store
+
+// Two states on one store, as two copies of the program would be: a save of
+// one must never drop a design the other stored, and what one learns from
+// the store reaches its list (and its screens) after the write.
+TEST_F(AppStateTest, TwoWritersKeepEachOthersDesigns)
+{
+    const auto first = load("en");
+    const auto second = load("en");
+    int secondNotified = 0;
+    QObject::connect(second.get(), &AppState::stateChanged, [&] { ++secondNotified; });
+
+    first->saveDesign(makeDesign("a1", "first's"));
+    first->waitForSaves();
+    second->saveDesign(makeDesign("b1", "second's"));
+    second->waitForSaves();
+    first->saveDesign(makeDesign("a2"));
+    first->waitForSaves();
+
+    const auto storedIds = [this] {
+        std::vector<std::string> ids;
+        const Json json = storedJson().value_or(Json::object());
+        for (const Json& d : json.value("designs", Json::array()))
+            ids.push_back(d["id"].get<std::string>());
+        return ids;
+    };
+    // Most recently saved first, whoever saved it.
+    EXPECT_EQ(storedIds(), (std::vector<std::string>{"a2", "b1", "a1"}));
+    ASSERT_TRUE(test::waitUntil([&] { return first->designById("b1") && second->designById("a1"); }));
+    EXPECT_EQ(idsOf(*first), (std::vector<std::string>{"a2", "b1", "a1"}));
+    EXPECT_EQ(idsOf(*second), (std::vector<std::string>{"b1", "a1"}));
+    EXPECT_EQ(second->designById("a1")->name, "first's");
+    EXPECT_EQ(secondNotified, 2); // its own save, then the design it learnt
+
+    // A design held here wins over the stored one with its id.
+    Design renamed = *second->designById("a1");
+    renamed.name = "renamed by the second";
+    second->saveDesign(renamed);
+    second->waitForSaves();
+    EXPECT_EQ(storedIds(), (std::vector<std::string>{"a1", "a2", "b1"}));
+    EXPECT_EQ((*storedJson())["designs"][0]["name"], "renamed by the second");
+
+    // Both start again and find everything.
+    EXPECT_EQ(idsOf(*load("en")), (std::vector<std::string>{"a1", "a2", "b1"}));
+}
+
+TEST_F(AppStateTest, ADesignDeletedHereDoesNotComeBackFromTheStore)
+{
+    const auto first = load("en");
+    const auto second = load("en");
+    first->saveDesign(makeDesign("x"));
+    first->waitForSaves();
+    second->saveDesign(makeDesign("y"));
+    second->waitForSaves();
+    ASSERT_TRUE(test::waitUntil([&] { return second->designById("x") != nullptr; }));
+
+    // The store still lists x when the second writes its deletion.
+    second->deleteDesign("x");
+    second->waitForSaves();
+    second->saveDesign(makeDesign("w"));
+    second->waitForSaves();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idsOf(*second), (std::vector<std::string>{"w", "y"}));
+    EXPECT_EQ(storedJson()->dump(), second->toJson().dump());
+}
+
+// Writes from two states at once, each on its own writer thread: whatever
+// the interleaving, every design either saved ends up stored.
+TEST_F(AppStateTest, WritersSavingAtOnceLoseNothing)
+{
+    const auto first = load("en");
+    const auto second = load("en");
+    for (int i = 0; i < 20; ++i) {
+        first->saveDesign(makeDesign("f" + std::to_string(i)));
+        second->saveDesign(makeDesign("s" + std::to_string(i)));
+    }
+    first->waitForSaves();
+    second->waitForSaves();
+    // One more write each, so that both have merged after the other's last.
+    first->setLanguage("de");
+    first->waitForSaves();
+    const auto again = load("en");
+    EXPECT_EQ(again->designs().size(), 40u);
 }
 
 } // namespace

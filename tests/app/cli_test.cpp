@@ -1,10 +1,12 @@
 // vitrelle-cli run as a process, as a maker's script would run it.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QtEndian>
 #include <QStringList>
 
 #include <filesystem>
@@ -57,6 +59,51 @@ QString drawPhoto(const QString& dir, const QString& name = QStringLiteral("disc
                 image.setPixelColor(x, y, QColor(40, 40, 40));
     const QString path = dir + QLatin1Char('/') + name;
     image.save(path);
+    return path;
+}
+
+// A 64 × 48 PNG that decodes well but carries an iCCP chunk naming an sRGB
+// profile that libpng finds wrong, so that Qt's PNG reader passes libpng's
+// warning on ("qt.gui.imageio: libpng warning: iCCP: …"), as it does for many
+// an ordinary photo.
+QString photoLibpngWarnsAbout(const QString& dir)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 150, 90));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            crc ^= quint8(byte);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const auto bigEndian = [](quint32 value) {
+        QByteArray out(4, '\0');
+        qToBigEndian(value, out.data());
+        return out;
+    };
+    // A profile header that claims its 132 bytes are a display profile in
+    // RGB and holds nothing else.
+    QByteArray profile(132, '\0');
+    profile.replace(0, 4, bigEndian(132));
+    profile.replace(12, 12, QByteArrayLiteral("mntrRGB XYZ "));
+    profile.replace(36, 4, QByteArrayLiteral("acsp"));
+    const QByteArray body = QByteArrayLiteral("iCCP") + QByteArrayLiteral("sRGB") + QByteArray(2, '\0')
+                            + qCompress(profile).mid(4); // a bare zlib stream
+    const QByteArray chunk = bigEndian(quint32(body.size() - 4)) + body + bigEndian(crc32(body));
+    png.insert(8 + 25, chunk); // right after the signature and IHDR
+    const QString path = dir + QStringLiteral("/profiled.png");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(png);
     return path;
 }
 
@@ -121,6 +168,31 @@ TEST(Cli, ReportNamesTheFilesInTheChosenLanguage)
     ASSERT_EQ(de.status, 0) << de.err.toStdString();
     EXPECT_TRUE(QFile::exists(german + QStringLiteral("/Vitrelle.stl")));
     EXPECT_FALSE(de.out.contains(QStringLiteral("Part ready!")));
+}
+
+// What the decoding libraries say about a photo that reads well is not the
+// user's business: only Vitrelle's own messages reach the terminal.
+TEST(Cli, QtsImageReaderMessagesAreNotShown)
+{
+    const QString photo = photoLibpngWarnsAbout(test::freshDir());
+    {
+        // The photo does make Qt's reader talk in a program that lets it.
+        static QStringList said;
+        said.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { said << m; });
+        const QImage decoded(photo);
+        qInstallMessageHandler(previous);
+        ASSERT_FALSE(decoded.isNull());
+        ASSERT_TRUE(said.join(QLatin1Char('\n')).contains(QStringLiteral("libpng warning"))) << said.size();
+    }
+    const QString out = test::freshDir();
+    const CliRun run = cli({QStringLiteral("export"), QStringLiteral("litho"), QStringLiteral("--out"), out,
+                         QStringLiteral("--photo"), photo, QStringLiteral("--preview"), QStringLiteral("--lang"),
+                         QStringLiteral("en")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_FALSE(QDir(out).entryList({QStringLiteral("*.stl")}, QDir::Files).isEmpty()) << run.out.toStdString();
 }
 
 // The program's exit status and where its messages go; the full tables of

@@ -1,7 +1,9 @@
 // The splash, the home screen on a real library with real photo files, and
 // the settings screen's language choice that survives a restart.
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
@@ -253,6 +255,49 @@ private Q_SLOTS:
         // Everything stays available.
         screen->newDesign(DesignKind::lamp);
         QVERIFY(app.top<EditorScreen>());
+    }
+
+    // A settings file whose library is JSON of the wrong shape: the start
+    // says the library was kept aside, and saving a new design leaves the
+    // copy as it was found.
+    void libraryOfTheWrongShapeIsKeptAsideAndSaid()
+    {
+        const struct {
+            const char* name;
+            const char* line;    // as written in the settings file
+            const char* decoded; // the text it holds
+        } cases[] = {
+            {"a list", "vitrelle_state_v1=\"[1,2]\"", "[1,2]"},
+            {"designs not a list", "vitrelle_state_v1=\"{\\\"designs\\\": 5}\"", "{\"designs\": 5}"},
+        };
+        for (const auto& c : cases) {
+            UiHome home;
+            QVERIFY(QDir().mkpath(QFileInfo(home.storePath()).absolutePath()));
+            QFile ini(home.storePath());
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[General]\n" + QByteArray(c.line) + "\n");
+            ini.close();
+
+            UiApp app(home, "fr");
+            QVERIFY2(!app.state->storageFailed(), c.name);
+            auto* screen = app.top<HomeScreen>();
+            QVERIFY2(screen->storageFailedText()->isVisible(), c.name);
+            QCOMPARE(screen->storageFailedText()->text(), QString::fromStdString(app.state->tr()("library_kept_aside")));
+            QCOMPARE(screen->storageFailedText()->palette().color(QPalette::WindowText),
+                     QColor::fromRgba(color::warning));
+
+            app.state->saveDesign(Design("n1", DesignKind::lamp, {.name = "New"}));
+            app.state->waitForSaves();
+            QSettings settings(home.storePath(), QSettings::IniFormat);
+            QStringList aside;
+            for (const QString& key : settings.childKeys())
+                if (key.startsWith(QLatin1String(kUnreadableStatePrefix)))
+                    aside << settings.value(key).toString();
+            QCOMPARE(aside, QStringList{QString::fromUtf8(c.decoded)});
+            QVERIFY2(settings.value(QLatin1String(kStateKey)).toString().contains(QStringLiteral("\"n1\"")), c.name);
+            QCOMPARE(screen->designCards().size(), std::size_t(1));
+            QVERIFY2(screen->storageFailedText()->isVisible(), c.name);
+        }
     }
 
     void thumbnailsArriveLaterAndFallBackToTheKindIcon()

@@ -1,21 +1,27 @@
 // The `vitrelle` program itself: UTF-8 arguments, the clean refusal without
-// a display, and a real start under Xvfb — a window of the right size and
+// a display, one running copy per library, nothing printed that the user did
+// not ask for, and a real start under Xvfb — a window of the right size and
 // place appears with something drawn in it, and closing it through the
 // window manager protocol (WM_DELETE_WINDOW) ends the program with status 0.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <future>
 #include <memory>
 
 #include "host/host.h"
+#include "host/single_instance.h"
 
 namespace {
 
@@ -31,6 +37,42 @@ QProcessEnvironment programEnvironment(const QTemporaryDir& home)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return env;
+}
+
+// The same on Qt's offscreen platform, with a runtime folder of its own (for
+// the socket of the one running copy).
+QProcessEnvironment offscreenEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.remove(QStringLiteral("VITRELLE_REPORT_FIRST_FRAME"));
+    env.remove(QStringLiteral("VITRELLE_QUIT_AFTER_FIRST_FRAME"));
+    return env;
+}
+
+struct Run {
+    int status = -1; // -1: did not end in time, or crashed
+    QByteArray out;
+    QByteArray err;
+};
+
+// Starts the program and waits for it to end by itself.
+Run runToEnd(const QProcessEnvironment& env, int timeoutMs = 30000)
+{
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(kProgram, {});
+    if (!program.waitForFinished(timeoutMs)) {
+        program.kill();
+        program.waitForFinished();
+        return {};
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            program.readAllStandardOutput(), program.readAllStandardError()};
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
@@ -202,6 +244,140 @@ private Q_SLOTS:
         }
     }
 
+    void instancePlaceIsDrawnFromTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("config/Vitrelle/Vitrelle.ini"));
+        const vt::host::InstancePlace place = vt::host::instancePlace(store, dir.path());
+        QCOMPARE(QFileInfo(place.lockFile).absolutePath(), QFileInfo(store).absolutePath());
+        QCOMPARE(QFileInfo(place.socket).absolutePath(), dir.path());
+        QCOMPARE(vt::host::instancePlace(store, dir.path()).socket, place.socket);
+        // Another settings file (another user's home): another socket.
+        QVERIFY(vt::host::instancePlace(dir.filePath(QStringLiteral("other/Vitrelle.ini")), dir.path()).socket !=
+                place.socket);
+        // No runtime folder, or one too deep for a socket's path: the temporary folder.
+        const QString deep = dir.filePath(QString(120, QLatin1Char('d')));
+        QVERIFY(QDir().mkpath(deep));
+        for (const QString& runtime : {QString(), dir.filePath(QStringLiteral("missing")), deep})
+            QCOMPARE(QFileInfo(vt::host::instancePlace(store, runtime).socket).absolutePath(),
+                     QFileInfo(QDir::tempPath()).absoluteFilePath());
+    }
+
+    // Two guards on one settings file, as two starts would make them: the
+    // second finds the first, and the first hears that it should show itself.
+    void secondInstanceFindsTheFirstAndAsksItToShowItself()
+    {
+        QTemporaryDir dir;
+        const auto place = vt::host::instancePlace(dir.filePath(QStringLiteral("Vitrelle/Vitrelle.ini")), dir.path());
+        vt::host::SingleInstance first(place);
+        QCOMPARE(first.role(), vt::host::SingleInstance::Role::first);
+        QSignalSpy asked(&first, &vt::host::SingleInstance::activationRequested);
+
+        vt::host::SingleInstance second(place);
+        QCOMPARE(second.role(), vt::host::SingleInstance::Role::second);
+        // The first answers from its event loop, so the second asks from a thread.
+        auto answered = std::async(std::launch::async, [&second] { return second.activateFirst(10000); });
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 10000);
+        QVERIFY(answered.get());
+
+        // Another settings file is another library: no conflict.
+        vt::host::SingleInstance elsewhere(
+            vt::host::instancePlace(dir.filePath(QStringLiteral("Other/Vitrelle.ini")), dir.path()));
+        QCOMPARE(elsewhere.role(), vt::host::SingleInstance::Role::first);
+    }
+
+    // A copy that was killed leaves its lock file and its socket file: the
+    // next start takes both over instead of waiting for a dead copy.
+    void leftoversOfAKilledCopyDoNotBlockTheNext()
+    {
+        QTemporaryDir dir;
+        const auto place = vt::host::instancePlace(dir.filePath(QStringLiteral("Vitrelle/Vitrelle.ini")), dir.path());
+        QProcess killed;
+        killed.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(killed.waitForStarted(10000));
+        const qint64 pid = killed.processId();
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
+        QVERIFY(QDir().mkpath(QFileInfo(place.lockFile).absolutePath()));
+        QFile lock(place.lockFile);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(pid) + "\nvitrelle\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        QFile socket(place.socket);
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+        socket.close();
+
+        vt::host::SingleInstance next(place);
+        QCOMPARE(next.role(), vt::host::SingleInstance::Role::first);
+        QSignalSpy asked(&next, &vt::host::SingleInstance::activationRequested);
+        vt::host::SingleInstance later(place);
+        auto answered = std::async(std::launch::async, [&later] { return later.activateFirst(10000); });
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 10000);
+        QVERIFY(answered.get());
+    }
+
+    void bringToFrontShowsAMinimisedWindow()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        vt::host::bringToFront(window);
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+    }
+
+    // The real program twice on one home: the second start ends at once with
+    // status 0 and leaves the first running; once the first is killed, its
+    // leftovers do not stop the next start.
+    void secondStartOfTheProgramLeavesTheFirstRunning()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = offscreenEnvironment(home);
+        QProcess first;
+        QProcessEnvironment reporting = env;
+        reporting.insert(QStringLiteral("VITRELLE_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        first.setProcessEnvironment(reporting);
+        first.start(kProgram, {});
+        QVERIFY(first.waitForStarted(10000));
+        QByteArray said;
+        QElapsedTimer waited;
+        waited.start();
+        while (!said.contains("first frame") && waited.elapsed() < 30000) {
+            first.waitForReadyRead(500);
+            said += first.readAllStandardOutput();
+        }
+        QVERIFY2(said.contains("first frame"), said.constData());
+
+        const Run second = runToEnd(env, 20000);
+        QCOMPARE(second.status, 0);
+        QCOMPARE(second.out, QByteArray());
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        QProcessEnvironment quitting = env;
+        quitting.insert(QStringLiteral("VITRELLE_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+        const Run next = runToEnd(quitting);
+        QCOMPARE(next.status, 0);
+    }
+
+    // A user's start prints nothing; the start-up benchmark asks for its line.
+    void firstFrameIsReportedOnlyWhenAsked()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = offscreenEnvironment(home);
+        env.insert(QStringLiteral("VITRELLE_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+        const Run quiet = runToEnd(env);
+        QCOMPARE(quiet.status, 0);
+        QCOMPARE(quiet.out, QByteArray());
+
+        env.insert(QStringLiteral("VITRELLE_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        const Run reported = runToEnd(env);
+        QCOMPARE(reported.status, 0);
+        QCOMPARE(reported.out, QByteArray("vitrelle: first frame\n"));
+    }
+
     void startsUnderXvfbAndClosesCleanly()
     {
         Xvfb server;
@@ -249,5 +425,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(HostTest)
+QTEST_MAIN(HostTest)
 #include "host_test.moc"

@@ -340,8 +340,10 @@ void HomeScreen::rebuild()
     const AppState& state = scope().state();
     banner_->settingsButton()->setToolTipText(qs(tr("settings")));
     tagline_->setText(qs(tr("tagline")));
-    storage_->setText(qs(tr("storage_failed")));
-    storage_->setVisible(state.storageFailed());
+    // A store that cannot be opened keeps the library out of reach for the
+    // whole run; a library that could not be read was set aside untouched.
+    storage_->setText(qs(tr(state.storageFailed() ? "storage_failed" : "library_kept_aside")));
+    storage_->setVisible(state.libraryUnreadable());
     for (KindCard* card : kindCards_) {
         const std::string name(designKindName(card->kind()));
         card->setTexts(qs(tr("kind_" + name)), qs(tr("kind_" + name + "_sub")));

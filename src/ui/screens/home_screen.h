@@ -1,9 +1,9 @@
 #pragma once
 // The main screen: the banner with the settings button, the tagline, the
-// storage-failure line when the store could not be opened, the five kinds to
-// start a design from, and the saved designs (most recently saved first) to
-// open or delete. It keeps nothing of its own: every change of the state
-// shows again at once.
+// storage line when the store could not be opened or a stored library could
+// not be read (and was set aside), the five kinds to start a design from, and
+// the saved designs (most recently saved first) to open or delete. It keeps
+// nothing of its own: every change of the state shows again at once.
 #include <QPixmap>
 
 #include <string>
