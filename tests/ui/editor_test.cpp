@@ -990,6 +990,28 @@ private Q_SLOTS:
         QCOMPARE(LithoParams::fromJson(reloaded->designById("d1")->params).tMin, 0.8);
     }
 
+    // A store that could not be opened at start is never written: the library
+    // lives for this run only, so the leave question's Save still leaves and
+    // the change stays in the library in memory.
+    void saveWithoutAStoreKeepsTheChangeForThisRun()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        QVERIFY(QDir().mkpath(home.storePath())); // a folder where the settings file belongs
+        UiApp app(home);
+        QVERIFY(app.state->storageFailed());
+        app.state->saveDesign(Design("d1", DesignKind::litho, {.name = "Lit", .image = "p.png"}));
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QTRY_VERIFY(slider(editor, "tMin"));
+        slider(editor, "tMin")->moveTo(0.84);
+        QPointer<EditorScreen> alive(editor);
+        editor->requestBack();
+        answerDialog(editor->openDialogBox(), 2);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(snackText(app), en("save_failed"));
+        QCOMPARE(LithoParams::fromJson(app.state->designById("d1")->params).tMin, 0.8);
+    }
+
     // Back while an export is under way keeps the editor and says why; the
     // file is then handed over and reported, and Back leaves afterwards.
     void backDuringAnExportWaitsForTheHandOver()
