@@ -1,11 +1,13 @@
 #include "ui/vitrelle_app.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -116,6 +118,26 @@ bool VitrelleApp::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VitrelleApp::closeEvent(QCloseEvent* event)
+{
+    QPointer<VitrelleApp> self(this);
+    const auto settled = [self] {
+        // Queued: never a close from inside the close being answered, which
+        // Qt would take for the same one and drop.
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self] {
+            self->closeSettled_ = true;
+            self->close();
+            self->closeSettled_ = false;
+        }, Qt::QueuedConnection);
+    };
+    if (closeSettled_ || navigator_->mayClose(settled))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void VitrelleApp::setThemePalette(const QPalette& palette)

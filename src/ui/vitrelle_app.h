@@ -63,6 +63,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A request to close the window asks the screens first: one with
+    // something to lose (an editor with unsaved changes) asks the user, and
+    // the window closes once the answer lets it.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void applyLanguage();
@@ -78,6 +82,8 @@ private:
     std::unique_ptr<QTranslator> toolkit_;
     std::string language_;
     std::vector<std::string> arguments_;
+    // The screens let the window go: the close under way is not asked again.
+    bool closeSettled_ = false;
     // Build jobs; destroyed first, so that no answer reaches a screen being torn down.
     std::unique_ptr<JobRunner> jobs_;
 };

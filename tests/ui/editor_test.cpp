@@ -2,10 +2,12 @@
 // and real build jobs, driven offscreen: the lithophane from the home screen
 // to the exported file, the preview's timing rules, saving, leaving, undo,
 // dropping a photo and the lithophane panel's rows.
+#include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <future>
 #include <semaphore>
 
+#include "app/export_report.h"
 #include "core/litho.h"
 #include "support/solid_check.h"
 #include "support/stl_read.h"
@@ -141,6 +144,61 @@ EditorScreen* openStored(UiApp& app, const std::string& id, EditorScreen::Previe
     return editor;
 }
 
+// A file a user may pick as a photo that holds no picture.
+QString writeJunkPhoto(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("these bytes are no picture at all") < 0)
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The colour a widget paints at `at`, drawn alone (on transparency).
+QColor paintedAt(QWidget* widget, QPoint at)
+{
+    return widget->grab().toImage().pixelColor(at);
+}
+
+// The export button's fill, sampled left of its icon and label.
+QColor exportFill(EditorScreen* editor)
+{
+    PrimaryButton* button = editor->exportButton();
+    return paintedAt(button, QPoint(10, button->height() / 2));
+}
+
+QString snackText(UiApp& app)
+{
+    return app.nav()->snackBar()->text();
+}
+
+QString en(const char* key)
+{
+    return QString::fromStdString(Tr("en")(key));
+}
+
+// For a person to look at: the window (with `dialog` over it, dimmed
+// behind) written as <name>.png to $VITRELLE_SHOTS_DIR, when that is set.
+void shoot(QWidget* window, const QString& name, QWidget* dialog = nullptr)
+{
+    const QString dir = qEnvironmentVariable("VITRELLE_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    window->render(&image);
+    if (dialog) {
+        QImage front(dialog->size(), QImage::Format_ARGB32_Premultiplied);
+        front.fill(Qt::black);
+        dialog->render(&front);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(0, 0, 0, 110));
+        painter.drawImage(QPoint((window->width() - dialog->width()) / 2, (window->height() - dialog->height()) / 2),
+                          front);
+    }
+    image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 } // namespace
 
 class EditorTest : public QObject {
@@ -200,8 +258,8 @@ private Q_SLOTS:
         QVERIFY2(bool(closed), closed.message());
         VtDialog* done = editor->openDialogBox();
         QVERIFY(done && done->isVisible());
-        QVERIFY(done->bodyLabel()->text().contains(QStringLiteral("Printing tips")));
-        QVERIFY(done->bodyLabel()->text().contains(file.toHtmlEscaped()));
+        QCOMPARE(done->paragraphs().front()->text(), file);
+        QCOMPARE(done->paragraphs().at(done->paragraphs().size() - 2)->text(), QStringLiteral("Printing tips"));
         // Enter closes it: "Got it" has the focus, not a button that opens something.
         QCOMPARE(done->focusWidget(), done->findChild<QWidget*>(QStringLiteral("choice3")));
         answerDialog(done, 3);
@@ -723,6 +781,326 @@ private Q_SLOTS:
                     <= editor->panel()->mapTo(editor, QPoint()).y());
         app.window->resize(1280, 720);
         QTRY_VERIFY(editor->sideBySide());
+    }
+
+    // A photo that cannot be decoded leaves no model of the photo before it:
+    // the viewer is empty, the size line gone, the export and crop buttons
+    // disabled, the export button faded to 30 % of its orange. Undo brings
+    // the photo that worked back, and its model and the export with it.
+    void unreadablePhotoLeavesNoStalePreview()
+    {
+        UiHome home;
+        storeOneLithophane(home);
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        dialogs.opens.push_back(writeJunkPhoto(outside.filePath(QStringLiteral("broken.jpg"))));
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "d1");
+        QVERIFY(editor->preview() && editor->viewer()->data());
+        QVERIFY(editor->exportButton()->isEnabled());
+        const QColor orange = QColor::fromRgba(color::orange);
+        QCOMPARE(exportFill(editor).rgba(), orange.rgba());
+
+        QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Change the photo")));
+        QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Change the photo")), Qt::LeftButton);
+        QTRY_COMPARE(snackText(app), en("photo_failed"));
+        QTest::qWait(50);
+        shoot(app.window.get(), QStringLiteral("unreadable_photo"));
+        shoot(editor->exportButton(), QStringLiteral("export_button_disabled"));
+        QVERIFY(!editor->photo());
+        QVERIFY(!editor->preview());
+        QVERIFY(!editor->viewer()->data());
+        QVERIFY(!editor->busy());
+        QVERIFY(!editor->sizeLine()->isVisible());
+        QVERIFY(!editor->exportButton()->isEnabled());
+        // As drawn over what lies under it (the corner, outside the rounded fill).
+        const QColor faded = exportFill(editor);
+        const QColor under = paintedAt(editor->exportButton(), QPoint(0, 0));
+        const auto blend = [](int top, int below) { return 0.3 * top + 0.7 * below; };
+        QVERIFY2(std::abs(faded.red() - blend(orange.red(), under.red())) <= 3
+                     && std::abs(faded.green() - blend(orange.green(), under.green())) <= 3
+                     && std::abs(faded.blue() - blend(orange.blue(), under.blue())) <= 3,
+                 qPrintable(faded.name() + QStringLiteral(" over ") + under.name()));
+        QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Crop")));
+        QTRY_VERIFY(!rowButton(editor, "photo_row", QStringLiteral("Crop"))->isEnabled());
+        // Pressing the disabled export button starts nothing.
+        QSignalSpy finished(editor, &EditorScreen::exportFinished);
+        QTest::mouseClick(editor->exportButton(), Qt::LeftButton);
+        QVERIFY(!editor->exporting());
+        QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
+        QVERIFY(!editor->preview()); // no late answer of the old photo's preview either
+
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        QVERIFY(editor->undo());
+        QCOMPARE(editor->design().image, std::string("p.png"));
+        QVERIFY(shown.wait(20000));
+        QVERIFY(editor->viewer()->data());
+        QVERIFY(editor->sizeLine()->isVisible());
+        QVERIFY(editor->exportButton()->isEnabled());
+        QCOMPARE(exportFill(editor).rgba(), orange.rgba());
+        QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Crop"))->isEnabled());
+        shoot(app.window.get(), QStringLiteral("unreadable_photo_undone"));
+        shoot(editor->exportButton(), QStringLiteral("export_button_enabled"));
+        QVERIFY(!editor->dirty());
+        QCOMPARE(finished.count(), 0);
+    }
+
+    // A saved design whose photo file no longer holds a picture opens without
+    // a model and with the export disabled.
+    void savedDesignWithAnUnreadablePhotoOpensEmpty()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        writeJunkPhoto(home.photos() + QStringLiteral("/p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home);
+        auto* editor = new EditorScreen(*AppScope::of(app.nav()), app.state->designById("d1")->clone(), false);
+        app.nav()->push(editor);
+        QTRY_COMPARE(snackText(app), en("photo_failed"));
+        QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
+        QVERIFY(!editor->preview());
+        QVERIFY(!editor->viewer()->data());
+        QVERIFY(!editor->exportButton()->isEnabled());
+        QVERIFY(!editor->busy());
+    }
+
+    // The done dialog reads as separate lines: where the files went (small,
+    // muted), each line of the report, the slicer line, the tips' bold title
+    // and the tips, each a label of its own in that order and spaced as before.
+    void doneDialogIsOneLabelPerLine_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::newRow("one file") << 1;
+        QTest::newRow("three parts") << 3;
+    }
+    void doneDialogIsOneLabelPerLine()
+    {
+        QFETCH(int, parts);
+        UiHome home;
+        home.store({{"designs", Json::array({designJson("f1", DesignKind::fixture, "Hall")})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "f1", &markedPreview);
+        ExportResult result;
+        const char* keys[] = {"base", "pole", "head"};
+        for (int i = 0; i < parts; ++i)
+            result.parts.push_back(
+                {"/tmp/x/Hall.stl", "Hall.stl", keys[i], i == 1 ? 3 : 1, {-10, -10, 0, 10, 10, 40.4f}});
+        result.bytes = 2'000'000;
+        const QString destination = QStringLiteral("/home/ana/Prints/Hall");
+        editor->showDone(result, destination);
+        VtDialog* done = editor->openDialogBox();
+        QVERIFY(done && done->isVisible());
+        QCOMPARE(done->windowTitle(), en("export_done"));
+        shoot(app.window.get(), QStringLiteral("done_dialog_%1").arg(parts), done);
+        const ExportReport report = exportReport(result, DesignKind::fixture, Tr("en"));
+        QStringList expected{destination};
+        for (const std::string& line : report.lines)
+            expected.push_back(QString::fromStdString(line));
+        expected << QString::fromStdString(report.slicer) << QString::fromStdString(report.tipsTitle)
+                 << QString::fromStdString(report.tips);
+        QCOMPARE(expected.size(), parts == 1 ? 5 : 4 + 1 + parts);
+        const std::vector<QLabel*>& labels = done->paragraphs();
+        QCOMPARE(int(labels.size()), int(expected.size()));
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(labels[i]->text(), expected[i]);
+            QCOMPARE(labels[i]->textFormat(), Qt::PlainText);
+            QVERIFY(labels[i]->isVisible());
+            QAccessibleInterface* node = accessible(labels[i]);
+            QCOMPARE(node->role(), QAccessible::StaticText);
+            QCOMPARE(node->text(QAccessible::Name), expected[i]);
+        }
+        // Read in this order: every line before the buttons, one after the other.
+        QAccessibleInterface* dialogNode = accessible(done);
+        int previous = -1;
+        for (QLabel* label : labels) {
+            const int at = dialogNode->indexOfChild(accessible(label));
+            QVERIFY(at > previous);
+            previous = at;
+        }
+        QVERIFY(previous < dialogNode->indexOfChild(accessible(done->findChild<QWidget*>(QStringLiteral("choice3")))));
+        // The look: a small muted destination, body lines, a bold tips title.
+        QCOMPARE(labels.front()->font().pixelSize(), VtTheme::font(TextStyle::hint).pixelSize());
+        QCOMPARE(labels.front()->palette().color(QPalette::WindowText), VtTheme::textColor(TextStyle::hint));
+        QCOMPARE(labels[1]->font().pixelSize(), VtTheme::font(TextStyle::body).pixelSize());
+        QVERIFY(labels[labels.size() - 2]->font().weight() >= QFont::DemiBold);
+        QVERIFY(labels.back()->font().weight() < QFont::DemiBold);
+        const auto gapAbove = [&](std::size_t i) { return labels[i]->y() - labels[i - 1]->geometry().bottom() - 1; };
+        QCOMPARE(gapAbove(1), 14);
+        if (parts > 1)
+            QCOMPARE(gapAbove(2), 4);
+        QCOMPARE(gapAbove(labels.size() - 3), 10);
+        QCOMPARE(gapAbove(labels.size() - 2), 18);
+        QCOMPARE(gapAbove(labels.size() - 1), 4);
+        answerDialog(done, 3);
+    }
+
+    // On a device that cannot be written the save fails: the design stays
+    // unsaved, Back asks again, and the leave question's Save stays in the
+    // editor until a write succeeds.
+    void failedSaveKeepsTheDesignUnsaved()
+    {
+        UiHome home;
+        storeOneLithophane(home);
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        // The store's folder becomes a file: nothing can be written there any more.
+        const QString folder = QFileInfo(home.storePath()).absolutePath();
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+        {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QTRY_VERIFY(slider(editor, "tMin"));
+        slider(editor, "tMin")->moveTo(0.84);
+        QVERIFY(editor->dirty());
+        QSignalSpy writes(app.state.get(), &AppState::saveFinished);
+        QPointer<EditorScreen> alive(editor);
+
+        editor->save(false); // the title bar's save
+        QVERIFY(writes.wait(10000));
+        QCOMPARE(writes.takeFirst().at(0).toBool(), false);
+        QTRY_COMPARE(snackText(app), en("save_failed"));
+        QVERIFY(editor->dirty());
+
+        editor->requestBack();
+        VtDialog* ask = editor->openDialogBox();
+        QVERIFY(ask && ask->isVisible());
+        QCOMPARE(ask->windowTitle(), en("unsaved_title"));
+        answerDialog(ask, 2); // save: fails again, the editor stays
+        QVERIFY(writes.wait(10000));
+        QCOMPARE(writes.takeFirst().at(0).toBool(), false);
+        QTest::qWait(50);
+        QVERIFY(alive);
+        QVERIFY(editor->dirty());
+        QCOMPARE(app.top<EditorScreen>(), editor);
+
+        // Undo and redo back to what the library holds in memory is still unsaved.
+        QVERIFY(editor->undo());
+        QVERIFY(editor->redo());
+        QVERIFY(editor->dirty());
+
+        // The device can be written again: Save leaves, with the change stored.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+        editor->requestBack();
+        answerDialog(editor->openDialogBox(), 2);
+        QTRY_VERIFY(alive.isNull());
+        app.state->waitForSaves();
+        const auto reloaded = AppState::load(home.storePath(), "en");
+        QCOMPARE(LithoParams::fromJson(reloaded->designById("d1")->params).tMin, 0.8);
+    }
+
+    // A store that could not be opened at start is never written: the library
+    // lives for this run only, so the leave question's Save still leaves and
+    // the change stays in the library in memory.
+    void saveWithoutAStoreKeepsTheChangeForThisRun()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        QVERIFY(QDir().mkpath(home.storePath())); // a folder where the settings file belongs
+        UiApp app(home);
+        QVERIFY(app.state->storageFailed());
+        app.state->saveDesign(Design("d1", DesignKind::litho, {.name = "Lit", .image = "p.png"}));
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QTRY_VERIFY(slider(editor, "tMin"));
+        slider(editor, "tMin")->moveTo(0.84);
+        QPointer<EditorScreen> alive(editor);
+        editor->requestBack();
+        answerDialog(editor->openDialogBox(), 2);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(snackText(app), en("save_failed"));
+        QCOMPARE(LithoParams::fromJson(app.state->designById("d1")->params).tMin, 0.8);
+    }
+
+    // Back while an export is under way keeps the editor and says why; the
+    // file is then handed over and reported, and Back leaves afterwards.
+    void backDuringAnExportWaitsForTheHandOver()
+    {
+        UiHome home;
+        storeOneLithophane(home);
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        const QString target = outside.filePath(QStringLiteral("lit"));
+        dialogs.saves.push_back(target);
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "d1");
+        QSignalSpy finished(editor, &EditorScreen::exportFinished);
+        editor->exportDesign();
+        QVERIFY(editor->exporting());
+        editor->requestBack();
+        QCOMPARE(snackText(app), en("export_wait"));
+        QTest::keyClick(app.window.get(), Qt::Key_Escape);
+        QCOMPARE(app.top<EditorScreen>(), editor);
+        QVERIFY(finished.wait(60000));
+        VtDialog* done = editor->openDialogBox();
+        QVERIFY(done && done->isVisible());
+        QCOMPARE(done->windowTitle(), en("export_done"));
+        QVERIFY(QFileInfo::exists(target + QStringLiteral(".stl")));
+        answerDialog(done, 3);
+        QPointer<EditorScreen> alive(editor);
+        editor->requestBack();
+        QTRY_VERIFY(alive.isNull());
+    }
+
+    // Closing the window after using the editor, fifty times: with nothing to
+    // lose the close is taken at once; with unsaved changes the unsaved
+    // question appears and its answer closes the window; a close right after
+    // a save waits for the write and then closes. Never nothing. The close
+    // comes both as the window system's event and through close().
+    void closingTheWindowIsNeverIgnored()
+    {
+        UiHome home;
+        storeOneLithophane(home);
+        UiApp app(home);
+        QWidget* window = app.window.get();
+        for (int round = 0; round < 50; ++round) {
+            const QString where = QStringLiteral("round %1").arg(round);
+            enum { untouched, changed, saved } const use = static_cast<decltype(untouched)>(round % 3);
+            QPointer<EditorScreen> editor = openStored(app, "d1");
+            QVERIFY2(editor && editor->preview(), qPrintable(where));
+            if (use != untouched) {
+                QTRY_VERIFY(slider(editor, "width"));
+                slider(editor, "width")->moveTo(100 + round);
+            }
+            if (use == saved)
+                editor->save(false);
+
+            bool accepted = false;
+            if (round % 2 == 0) {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(window->windowHandle(), &close);
+                accepted = close.isAccepted();
+            } else {
+                accepted = window->close();
+            }
+            QCOMPARE(accepted, use == untouched);
+            QVERIFY2(QTest::qWaitFor([&] { return !window->isVisible() || openDialogOf(window); }, 10000),
+                     qPrintable(where));
+            if (use == changed) {
+                VtDialog* ask = openDialogOf(window);
+                QVERIFY2(ask && window->isVisible(), qPrintable(where));
+                QCOMPARE(ask->windowTitle(), en("unsaved_title"));
+                // Alternately: stay, then close again and discard; or save.
+                if ((round / 3) % 2 == 0) {
+                    answerDialog(ask, 0);
+                    QVERIFY(window->isVisible());
+                    QVERIFY(!window->close());
+                    answerDialog(openDialogOf(window), 1);
+                } else {
+                    answerDialog(ask, 2);
+                }
+                QTRY_VERIFY2(!window->isVisible(), qPrintable(where));
+            }
+            QVERIFY2(!window->isVisible(), qPrintable(where));
+            QVERIFY(editor);
+            // Up again for the next round, back on the home screen.
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            editor->leave();
+            QTRY_VERIFY(editor.isNull());
+        }
+        app.state->waitForSaves();
+        QCOMPARE(app.state->designs().size(), std::size_t(1));
     }
 };
 

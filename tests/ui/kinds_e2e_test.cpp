@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextDocumentFragment>
 #include <QUrl>
 
 #include <atomic>
@@ -221,8 +220,12 @@ QStringList doneLines(EditorScreen* editor)
     VtDialog* done = editor->openDialogBox();
     if (!done || !done->isVisible())
         return {};
-    const QString text = QTextDocumentFragment::fromHtml(done->bodyLabel()->text()).toPlainText();
-    return text.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}\\x{2029}]")));
+    QStringList lines;
+    for (const QLabel* paragraph : done->paragraphs())
+        lines.push_back(QString(paragraph->text())
+                            .replace(QChar(0x00A0), QLatin1Char(' '))
+                            .replace(QChar(0x202F), QLatin1Char(' ')));
+    return lines;
 }
 
 // A translated text as doneLines gives it back: no-break spaces become plain ones.

@@ -54,28 +54,18 @@ QLabel* overlayLabel(QWidget* parent)
 
 enum DialogAnswer { kStay = 0, kDiscard = 1, kSave = 2, kOk = 3, kOpenSlicer = 4, kShowFolder = 5 };
 
-// The done dialog's text as paragraphs spaced as a finished dialog reads:
-// where the files went (small and muted), what was made, how to go on, and
-// the tips under their own bold title.
-QString doneBody(const ExportReport& report, const QString& destination)
+// The done dialog's text, one paragraph a line, spaced as a finished dialog
+// reads: where the files went (small and muted), what was made, how to go on,
+// and the tips under their own bold title.
+std::vector<DialogText> doneText(const ExportReport& report, const QString& destination)
 {
-    const auto paragraph = [](int above, int below, const QString& html, const QString& style = {}) {
-        return QStringLiteral("<p style=\"margin-top: %1px; margin-bottom: %2px; %3\">%4</p>")
-            .arg(above)
-            .arg(below)
-            .arg(style, html);
-    };
-    const auto text = [](const std::string& utf8) { return qs(utf8).toHtmlEscaped(); };
-    QString body = paragraph(0, 14, destination.toHtmlEscaped(),
-                             QStringLiteral("font-size: %1px; color: %2;")
-                                 .arg(VtTheme::font(TextStyle::hint).pixelSize())
-                                 .arg(VtTheme::textColor(TextStyle::hint).name()));
+    std::vector<DialogText> text{{destination, TextStyle::hint}};
     for (const std::string& line : report.lines)
-        body += paragraph(0, 4, text(line));
-    body += paragraph(10, 0, text(report.slicer));
-    body += paragraph(18, 4, text(report.tipsTitle), QStringLiteral("font-weight: 600;"));
-    body += paragraph(0, 0, text(report.tips));
-    return body;
+        text.push_back({qs(line), TextStyle::body, text.size() == 1 ? 14 : 4});
+    text.push_back({qs(report.slicer), TextStyle::body, 10});
+    text.push_back({qs(report.tipsTitle), TextStyle::body, 18, true});
+    text.push_back({qs(report.tips), TextStyle::body, 4});
+    return text;
 }
 
 } // namespace
@@ -91,6 +81,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     previewTimer_->setSingleShot(true);
     previewTimer_->setInterval(kPreviewDelayMs);
     connect(previewTimer_, &QTimer::timeout, this, &EditorScreen::runPreview);
+    connect(&scope.state(), &AppState::saveFinished, this, &EditorScreen::writeEnded);
 
     // The preview area: the viewer with the size line, the hint and the lit switch over it.
     previewArea_ = new QWidget;
@@ -294,11 +285,12 @@ PanelControl EditorScreen::photoRow(bool second)
         if (self)
             self->replacePhoto(second);
     }});
+    // Cropping needs the decoded photo: without it the button is there but disabled.
     if (has)
-        row.buttons.push_back({qs(tr("crop")), icon::crop, [self, second] {
+        row.buttons.push_back({qs(tr("crop")), icon::crop, photo_[second] ? std::function<void()>([self, second] {
             if (self)
                 self->crop(second);
-        }});
+        }) : std::function<void()>()});
     return row;
 }
 
@@ -364,6 +356,9 @@ void EditorScreen::setPhoto(bool second, const QString& name, std::function<void
             return;
         const std::optional<Pixels>& photo = self->photo_[second];
         if (!photo) {
+            // A side photo that failed leaves the front one, which still makes a model.
+            if (second)
+                self->schedulePreview(true);
             if (done)
                 done(false);
             return;
@@ -392,12 +387,26 @@ void EditorScreen::loadPixels(bool second, std::function<void()> done)
                 return;
             self->photo_[second] = std::move(photo);
             self->recrop(second);
-            self->redraw();
-            if (!self->photo_[second])
+            if (!self->photo_[second]) {
+                // The model on view was made from a photo the design no longer has.
+                self->dropPreview();
                 self->snack(qs(self->scope().tr()("photo_failed")));
+            }
+            self->redraw();
             if (done)
                 done();
         });
+}
+
+void EditorScreen::dropPreview()
+{
+    // Answers still on their way were asked for with the old photo as well.
+    ++generation_;
+    previewTimer_->stop();
+    busy_ = false;
+    viewer_->setBusy(false);
+    preview_.reset();
+    viewer_->setData(nullptr);
 }
 
 void EditorScreen::recrop(bool second)
@@ -488,8 +497,10 @@ void EditorScreen::restore(const Snapshot& s)
     d_.crop = s.crop;
     d_.crop2 = s.crop2;
     const Design* stored = scope().state().designById(d_.id);
-    dirty_ = !stored || !(stored->params == d_.params && stored->image == d_.image && stored->image2 == d_.image2 &&
-                          stored->crop == d_.crop && stored->crop2 == d_.crop2 && stored->name == d_.name);
+    // A write that failed leaves the design unsaved whatever it now matches.
+    dirty_ = writeFailed_ || !stored ||
+             !(stored->params == d_.params && stored->image == d_.image && stored->image2 == d_.image2 &&
+               stored->crop == d_.crop && stored->crop2 == d_.crop2 && stored->name == d_.name);
     gesture_.clear();
     openStep_.clear();
     QPointer<EditorScreen> self(this);
@@ -555,12 +566,12 @@ QString EditorScreen::defaultName() const
     return qs(scope().tr()("name_" + std::string(designKindName(d_.kind)), {{"n", std::to_string(n + 1)}}));
 }
 
-void EditorScreen::save(bool ask, std::function<void(bool)> done)
+void EditorScreen::save(bool ask, std::function<void(bool)> done, bool written)
 {
     const bool stored = scope().state().designById(d_.id) != nullptr;
     const bool blank = isBlank(d_.name);
     QPointer<EditorScreen> self(this);
-    const auto store = [self, done](const std::optional<QString>& name) {
+    const auto store = [self, done, written](const std::optional<QString>& name) {
         if (!self)
             return;
         if (name) {
@@ -568,15 +579,18 @@ void EditorScreen::save(bool ask, std::function<void(bool)> done)
             self->d_.name = trimmed.empty() ? u8(self->defaultName()) : trimmed;
         }
         self->d_.updated = designTimeNow();
-        // The library holds the design now; the message waits for the write to the device.
-        connect(&self->scope().state(), &AppState::saveFinished, self.data(), [self](bool ok) {
-            if (self)
-                self->snack(qs(self->scope().tr()(ok ? "saved" : "save_failed")));
-        }, Qt::SingleShotConnection);
+        // The library holds the design now; the write to the device answers
+        // later (writeEnded), with the message and, when it failed, the
+        // design unsaved again.
+        self->writing_ = true;
         self->scope().state().saveDesign(self->d_.clone());
         self->dirty_ = false;
         self->rebuild();
-        if (done)
+        if (!done)
+            return;
+        if (written)
+            self->afterWrite_.push_back(done);
+        else
             done(true);
     };
     if (!(blank || (ask && isNew_ && !stored))) {
@@ -597,13 +611,30 @@ void EditorScreen::save(bool ask, std::function<void(bool)> done)
         });
 }
 
+void EditorScreen::writeEnded(bool ok)
+{
+    if (!writing_)
+        return; // a write the editor did not ask for
+    writing_ = false;
+    // A store that could not be opened at start is never written: what is
+    // saved lives for this run only, as the home screen says.
+    const bool kept = ok || scope().state().storageFailed();
+    writeFailed_ = !kept;
+    if (!kept)
+        dirty_ = true;
+    snack(qs(scope().tr()(ok ? "saved" : "save_failed")));
+    redraw();
+    for (const auto& waiting : std::exchange(afterWrite_, {}))
+        waiting(kept);
+}
+
 bool EditorScreen::storedUses(const std::string& image) const
 {
     const Design* stored = scope().state().designById(d_.id);
     return stored && (stored->image == image || stored->image2 == image);
 }
 
-void EditorScreen::leaveDeletingPhotos(bool discard)
+void EditorScreen::deletePhotosNotKept(bool discard)
 {
     // Photos copied in while editing that the library does not use are
     // deleted when the editor goes; until then undo may come back to them.
@@ -615,37 +646,92 @@ void EditorScreen::leaveDeletingPhotos(bool discard)
     for (const std::string& name : candidates)
         if (!name.empty() && !storedUses(name) && (discard || (name != d_.image && name != d_.image2)))
             scope().files().deletePhoto(qs(name));
+    newPhotos_.clear();
     previewTimer_->stop();
+}
+
+void EditorScreen::leaveDeletingPhotos(bool discard)
+{
+    deletePhotosNotKept(discard);
     leave();
+}
+
+void EditorScreen::guardLeaving(std::function<void(bool discard)> go)
+{
+    if (handingOver_) {
+        // Going now would drop the file being made and its hand-over.
+        snack(qs(scope().tr()("export_wait")));
+        return;
+    }
+    if (dialog_ && dialog_->isVisible()) {
+        // A question is open already: it is answered first.
+        dialog_->raise();
+        dialog_->activateWindow();
+        return;
+    }
+    QPointer<EditorScreen> self(this);
+    if (writing_) {
+        // Whether anything would be lost is known once the write has ended;
+        // the latest request to go is the one that counts.
+        const bool queued = bool(goAfterWrite_);
+        goAfterWrite_ = std::move(go);
+        if (!queued)
+            afterWrite_.push_back([self](bool) {
+                if (self)
+                    self->guardLeaving(std::exchange(self->goAfterWrite_, {}));
+            });
+        return;
+    }
+    if (!dirty_) {
+        go(false);
+        return;
+    }
+    const Tr tr = scope().tr();
+    dialog_ = openDialog(this, qs(tr("unsaved_title")), qs(tr("unsaved_body")),
+        {{qs(tr("discard")), kDiscard, false}, {qs(tr("save")), kSave, true}}, kStay, [self, go](int answer) {
+            if (!self)
+                return;
+            if (answer == kDiscard)
+                go(true);
+            else if (answer == kSave)
+                // Goes only once the design is on the device.
+                self->save(true, [self, go](bool saved) {
+                    if (self && saved)
+                        go(false);
+                }, true);
+        });
 }
 
 void EditorScreen::requestBack()
 {
-    if (!dirty_) {
-        leaveDeletingPhotos(false);
-        return;
-    }
-    const Tr tr = scope().tr();
     QPointer<EditorScreen> self(this);
-    dialog_ = openDialog(this, qs(tr("unsaved_title")), qs(tr("unsaved_body")),
-        {{qs(tr("discard")), kDiscard, false}, {qs(tr("save")), kSave, true}}, kStay, [self](int answer) {
-            if (!self)
-                return;
-            if (answer == kDiscard)
-                self->leaveDeletingPhotos(true);
-            else if (answer == kSave)
-                self->save(true, [self](bool saved) {
-                    if (self && saved)
-                        self->leaveDeletingPhotos(false);
-                });
-        });
+    guardLeaving([self](bool discard) {
+        if (self)
+            self->leaveDeletingPhotos(discard);
+    });
+}
+
+bool EditorScreen::mayClose(std::function<void()> close)
+{
+    if (!handingOver_ && !writing_ && !dirty_) {
+        deletePhotosNotKept(false);
+        return true;
+    }
+    QPointer<EditorScreen> self(this);
+    guardLeaving([self, close = std::move(close)](bool discard) {
+        if (!self)
+            return;
+        self->deletePhotosNotKept(discard);
+        close();
+    });
+    return false;
 }
 
 // --- export
 
 void EditorScreen::exportDesign()
 {
-    if (exporting_ || (usesPhoto(d_.kind) && !pixels_[0]))
+    if (!canExport())
         return;
     if (dirty_ || !scope().state().designById(d_.id)) {
         QPointer<EditorScreen> self(this);
@@ -658,8 +744,20 @@ void EditorScreen::exportDesign()
     runExport();
 }
 
+bool EditorScreen::canExport() const
+{
+    return !exporting_ && preview_ && (!usesPhoto(d_.kind) || pixels_[0]);
+}
+
+void EditorScreen::endExport()
+{
+    handingOver_ = false;
+    Q_EMIT exportFinished();
+}
+
 void EditorScreen::runExport()
 {
+    handingOver_ = true;
     exporting_ = true;
     redraw();
     QPointer<EditorScreen> self(this);
@@ -695,7 +793,7 @@ void EditorScreen::runExport()
                     result.error = "empty";
                 if (result.error) {
                     self->snack(qs(failureMessage(self->scope().tr(), "export_failed", exportFailureReason(result))));
-                    Q_EMIT self->exportFinished();
+                    self->endExport();
                     return;
                 }
                 self->deliver(result);
@@ -734,7 +832,7 @@ void EditorScreen::deliver(const ExportResult& result)
             if (!self)
                 return;
             if (!chosen) {
-                Q_EMIT self->exportFinished(); // the files stay in the export folder
+                self->endExport(); // the files stay in the export folder
                 return;
             }
             // Copies of large files go to a worker.
@@ -750,7 +848,7 @@ void EditorScreen::deliver(const ExportResult& result)
                     if (!answer.value) {
                         if (!answer.error.isEmpty())
                             self->snack(qs(failureMessage(self->scope().tr(), "export_failed", u8(answer.error))));
-                        Q_EMIT self->exportFinished();
+                        self->endExport();
                         return;
                     }
                     self->showDone(result, *answer.value);
@@ -771,7 +869,7 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
     QPointer<EditorScreen> self(this);
     // "Got it" stands at the end of the row like every dialog's main answer,
     // and has the focus as the answer closing gives.
-    dialog_ = openDialog(this, qs(report.title), doneBody(report, destination),
+    dialog_ = openReportDialog(this, qs(report.title), doneText(report, destination),
         {{qs(tr("done_show_folder")), kShowFolder, false}, {qs(tr("done_open_slicer")), kOpenSlicer, false},
          {qs(tr("ok")), kOk, true}},
         kOk, [file, folder](int answer) {
@@ -780,10 +878,9 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
             else if (answer == kShowFolder)
                 QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         });
-    dialog_->bodyLabel()->setTextFormat(Qt::RichText);
     dialog_->setMinimumWidth(560);
     dialog_->adjustSize();
-    Q_EMIT exportFinished();
+    endExport();
 }
 
 // --- showing
@@ -835,7 +932,7 @@ void EditorScreen::redraw()
         exportButton_->setLabel(label);
         exportButton_->setAccessibleName(label);
     }
-    exportButton_->setEnabled(!exporting_ && preview_);
+    exportButton_->setEnabled(canExport());
     undoAction_->setEnabled(!undo_.empty());
     redoAction_->setEnabled(!redo_.empty());
     if (!panelQueued_) {

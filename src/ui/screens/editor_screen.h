@@ -62,6 +62,8 @@ public:
     void requestBack() override;
     // Messages lie over the preview, clear of the panel and its export button.
     QRect messageArea() const override;
+    // The window is closing: asks as the back action does when something would be lost.
+    bool mayClose(std::function<void()> close) override;
 
     // The panels hand every change over as the complete new parameter map.
     void changed(Json params);
@@ -79,8 +81,10 @@ public:
     void setStartPhoto(const QString& path) { startPhoto_ = path; }
     // Opens the crop screen for the slot.
     void crop(bool second);
-    // Stores the working copy in the library; `done` learns whether it did.
-    void save(bool ask, std::function<void(bool)> done = {});
+    // Stores the working copy in the library; `done` learns whether it did,
+    // or, with `written`, whether the library's write to the device then
+    // succeeded as well. A write that fails leaves the design unsaved.
+    void save(bool ask, std::function<void(bool)> done = {}, bool written = false);
     // The whole export: save when needed, build at export resolution, hand
     // the files over, report.
     void exportDesign();
@@ -146,14 +150,25 @@ private:
     void loadPixels(bool second, std::function<void()> done = {});
     void setPhoto(bool second, const QString& name, std::function<void(bool)> done);
     void recrop(bool second);
+    // Takes the model off the viewer and drops the answers still on their way.
+    void dropPreview();
     void snack(const QString& text);
     // Shows the state on screen; the panel follows on the next pass of the
     // event loop, never inside a control's own handler.
     void redraw();
     void refreshPanel();
     void layOut();
+    void deletePhotosNotKept(bool discard);
     void leaveDeletingPhotos(bool discard);
+    // What going (back, or with the window) asks first: nothing while clean,
+    // the unsaved question while dirty; `go` learns whether the changes are
+    // discarded. While an export is handed over the editor stays, saying why.
+    void guardLeaving(std::function<void(bool discard)> go);
+    // A model is on view and made from photos the editor holds, and no export runs.
+    bool canExport() const;
     void runExport();
+    // The export ended with a report, a message or a cancelled hand-over.
+    void endExport();
     void deliver(const ExportResult& result);
     // The photo row of a slot.
     PanelControl photoRow(bool second);
@@ -164,6 +179,8 @@ private:
     // make one step together.
     void remember(const std::string& gesture = {});
     bool storedUses(const std::string& image) const;
+    // The library's write to the device ended.
+    void writeEnded(bool ok);
 
     Design d_;
     bool isNew_;
@@ -175,6 +192,15 @@ private:
     bool dirty_ = false;
     bool exporting_ = false;
     bool started_ = false;
+    // From the start of an export until its report, its message or its
+    // cancelled hand-over: the editor stays.
+    bool handingOver_ = false;
+    // A save's write to the device has not ended yet.
+    bool writing_ = false;
+    // The latest write ended without reaching the device.
+    bool writeFailed_ = false;
+    std::function<void(bool)> goAfterWrite_;
+    std::vector<std::function<void(bool)>> afterWrite_;
     bool panelQueued_ = false;
     bool sideBySide_ = true;
     quint64 generation_ = 0;

@@ -18,6 +18,12 @@ constexpr int kConfirm = 1;
 } // namespace
 
 VtDialog::VtDialog(QWidget* parent, const QString& title, const QString& body, const std::vector<DialogChoice>& choices)
+    : VtDialog(parent, title, std::vector<DialogText>{{body}}, choices)
+{
+}
+
+VtDialog::VtDialog(QWidget* parent, const QString& title, const std::vector<DialogText>& paragraphs,
+                   const std::vector<DialogChoice>& choices)
     : QDialog(parent)
 {
     setWindowTitle(title);
@@ -36,10 +42,26 @@ VtDialog::VtDialog(QWidget* parent, const QString& title, const QString& body, c
     heading->setPalette(p);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     column->addWidget(heading);
-    body_ = textLabel(body, TextStyle::body, Qt::AlignLeft, this);
-    body_->setObjectName(QStringLiteral("dialogBody"));
-    body_->setVisible(!body.isEmpty());
-    column->addWidget(body_);
+    // The paragraphs keep their own spacing, not the column's.
+    auto* text = new QVBoxLayout;
+    text->setSpacing(0);
+    const std::vector<DialogText> shown = paragraphs.empty() ? std::vector<DialogText>{{}} : paragraphs;
+    for (const DialogText& paragraph : shown) {
+        QLabel* label = textLabel(paragraph.text, paragraph.style, Qt::AlignLeft, this);
+        if (paragraph.bold) {
+            QFont font = label->font();
+            font.setWeight(QFont::DemiBold);
+            label->setFont(font);
+        }
+        label->setObjectName(paragraphs_.empty() ? QStringLiteral("dialogBody")
+                                                 : QStringLiteral("dialogText%1").arg(paragraphs_.size()));
+        label->setVisible(!paragraph.text.isEmpty());
+        if (!paragraphs_.empty())
+            text->addSpacing(paragraph.spaceAbove);
+        text->addWidget(label);
+        paragraphs_.push_back(label);
+    }
+    column->addLayout(text);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addStretch(1);
@@ -75,10 +97,12 @@ void VtDialog::addField(const QString& text)
     setFocusProxy(field_);
 }
 
-VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, const std::vector<DialogChoice>& choices,
-                     int dismissed, std::function<void(int)> done)
+namespace {
+
+// Answers through `done`, focuses the calm choice and opens the dialog.
+VtDialog* openWithChoices(VtDialog* dialog, QWidget* owner, const std::vector<DialogChoice>& choices, int dismissed,
+                          std::function<void(int)> done)
 {
-    auto* dialog = new VtDialog(owner ? owner->window() : nullptr, title, body, choices);
     QObject* context = owner ? static_cast<QObject*>(owner) : dialog;
     QObject::connect(dialog, &QDialog::finished, context, [dialog, dismissed, done = std::move(done)](int) {
         if (done)
@@ -97,10 +121,26 @@ VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, 
     return dialog;
 }
 
+} // namespace
+
+VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, const std::vector<DialogChoice>& choices,
+                     int dismissed, std::function<void(int)> done)
+{
+    return openWithChoices(new VtDialog(owner ? owner->window() : nullptr, title, body, choices), owner, choices,
+                           dismissed, std::move(done));
+}
+
+VtDialog* openReportDialog(QWidget* owner, const QString& title, const std::vector<DialogText>& paragraphs,
+                           const std::vector<DialogChoice>& choices, int dismissed, std::function<void(int)> done)
+{
+    return openWithChoices(new VtDialog(owner ? owner->window() : nullptr, title, paragraphs, choices), owner, choices,
+                           dismissed, std::move(done));
+}
+
 VtDialog* openTextDialog(QWidget* owner, const QString& title, const QString& text, const QString& cancelLabel,
                          const QString& confirmLabel, std::function<void(std::optional<QString>)> done)
 {
-    auto* dialog = new VtDialog(owner ? owner->window() : nullptr, title, {},
+    auto* dialog = new VtDialog(owner ? owner->window() : nullptr, title, QString(),
                                 {{cancelLabel, kCancel, false}, {confirmLabel, kConfirm, true}});
     dialog->addField(text);
     QObject::connect(dialog->field(), &QLineEdit::returnPressed, dialog, [dialog] { dialog->answer(kConfirm); });

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "ui/theme/vt_theme.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -19,14 +21,28 @@ struct DialogChoice {
     bool primary = false; // the filled orange button
 };
 
+// One paragraph of a dialog's text. Each is a label of its own, so that a
+// screen reader reads the paragraphs as separate lines, in their order.
+struct DialogText {
+    QString text;
+    TextStyle style = TextStyle::body;
+    int spaceAbove = 0; // between it and the paragraph before it
+    bool bold = false;
+};
+
 class VtDialog : public QDialog {
     Q_OBJECT
 public:
     VtDialog(QWidget* parent, const QString& title, const QString& body, const std::vector<DialogChoice>& choices);
+    VtDialog(QWidget* parent, const QString& title, const std::vector<DialogText>& paragraphs,
+             const std::vector<DialogChoice>& choices);
 
     // The text field of a text dialog, or nullptr.
     QLineEdit* field() const { return field_; }
-    QLabel* bodyLabel() const { return body_; }
+    // The first paragraph (hidden when the dialog has no text).
+    QLabel* bodyLabel() const { return paragraphs_.front(); }
+    // Every paragraph, in reading order.
+    const std::vector<QLabel*>& paragraphs() const { return paragraphs_; }
     // Closes the dialog with `answer` (as its buttons do).
     void answer(int answer);
     // The answer it closed with; none when it was closed any other way.
@@ -34,7 +50,7 @@ public:
     void addField(const QString& text);
 
 private:
-    QLabel* body_;
+    std::vector<QLabel*> paragraphs_;
     QLineEdit* field_ = nullptr;
     std::optional<int> chosen_;
 };
@@ -46,6 +62,10 @@ private:
 // focus, or the first when none is.
 VtDialog* openDialog(QWidget* owner, const QString& title, const QString& body, const std::vector<DialogChoice>& choices,
                      int dismissed, std::function<void(int)> done);
+
+// The same with its text in paragraphs (a report of several lines).
+VtDialog* openReportDialog(QWidget* owner, const QString& title, const std::vector<DialogText>& paragraphs,
+                           const std::vector<DialogChoice>& choices, int dismissed, std::function<void(int)> done);
 
 // A dialog with one text field, focused and filled with `text`. `done` gets
 // the field's text when the confirming button or Enter closes it, and none

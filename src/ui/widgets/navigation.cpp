@@ -325,6 +325,18 @@ void Navigator::back()
         top()->requestBack();
 }
 
+bool Navigator::mayClose(const std::function<void()>& close)
+{
+    // A copy: a screen's answer may change the stack.
+    std::vector<QPointer<Screen>> screens;
+    for (const Entry& entry : screens_)
+        screens.emplace_back(entry.screen);
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (*it && !(*it)->mayClose(close))
+            return false;
+    return true;
+}
+
 void Navigator::rebuildAll()
 {
     // A copy: a rebuild may push or pop.

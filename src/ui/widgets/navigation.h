@@ -44,6 +44,10 @@ public:
     // The user asked to go back. The default leaves at once; a screen with
     // something to lose asks first and calls leave() itself.
     virtual void requestBack() { leave(); }
+    // The window is about to close. True when nothing would be lost; a screen
+    // with something to lose asks the user instead, returns false, and runs
+    // `close` (later, never from inside this call) once the user let it go.
+    virtual bool mayClose(std::function<void()> /*close*/) { return true; }
     // Called by the navigator whenever the stack below this screen changes.
     void setCanGoBack(bool canGoBack);
     bool canGoBack() const { return canGoBack_; }
@@ -114,6 +118,9 @@ public:
     void pop(Screen* screen, const QVariant& result = {});
     // Guarded back: asks the top screen when there is one below it.
     void back();
+    // Guarded close of the window: asks the screens from the top down; the
+    // first with something to lose answers false and runs `close` once settled.
+    bool mayClose(const std::function<void()>& close);
 
     bool canPop() const { return screens_.size() > 1; }
     int depth() const { return int(screens_.size()); }
