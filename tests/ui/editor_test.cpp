@@ -783,11 +783,9 @@ private Q_SLOTS:
         QTRY_VERIFY(editor->sideBySide());
     }
 
-    // A photo that cannot be decoded leaves no model of the photo before it:
-    // the viewer is empty, the size line gone, the export and crop buttons
-    // disabled, the export button faded to 30 % of its orange. Undo brings
-    // the photo that worked back, and its model and the export with it.
-    void unreadablePhotoLeavesNoStalePreview()
+    // A file that holds no picture is refused when chosen: the slot keeps the
+    // photo it had, with its model and a working export, and the message says why.
+    void unreadableChoiceKeepsThePhotoItHad()
     {
         UiHome home;
         storeOneLithophane(home);
@@ -796,13 +794,55 @@ private Q_SLOTS:
         dialogs.opens.push_back(writeJunkPhoto(outside.filePath(QStringLiteral("broken.jpg"))));
         UiApp app(home, "en", true, &dialogs);
         EditorScreen* editor = openStored(app, "d1");
-        QVERIFY(editor->preview() && editor->viewer()->data());
+        QVERIFY(editor->viewer()->data());
+
+        QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Change the photo")));
+        QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Change the photo")), Qt::LeftButton);
+        QTRY_VERIFY(snackText(app).startsWith(en("photo_failed") + QStringLiteral(" (")));
+        QCOMPARE(editor->design().image, std::string("p.png"));
+        QVERIFY(editor->viewer()->data());
+        QVERIFY(editor->exportButton()->isEnabled());
+        QVERIFY(!editor->dirty());
+        QCOMPARE(QDir(home.photos()).entryList(QDir::Files), QStringList{QStringLiteral("p.png")});
+    }
+
+    // A photo that cannot be decoded leaves no model of another photo behind:
+    // the viewer is empty, the size line gone, the export and crop buttons
+    // disabled, the export button faded to 30 % of its orange. Going back in
+    // the history to the photo that worked brings its model and the export back.
+    void unreadablePhotoLeavesNoStalePreview()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        writeJunkPhoto(home.photos() + QStringLiteral("/p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        QTemporaryDir outside;
+        const QString good = outside.filePath(QStringLiteral("good.png"));
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(200, 120, 60));
+        QVERIFY(picture.save(good));
+        ScriptedDialogs dialogs;
+        dialogs.opens.push_back(good);
+        UiApp app(home, "en", true, &dialogs);
+        auto* editor = new EditorScreen(*AppScope::of(app.nav()), app.state->designById("d1")->clone(), false);
+        app.nav()->push(editor);
+        QTRY_COMPARE(snackText(app), en("photo_failed"));
+
+        // The saved photo is unreadable; a readable one is chosen and previewed.
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Change the photo")));
+        QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Change the photo")), Qt::LeftButton);
+        QVERIFY(shown.wait(20000));
+        const std::string chosen = editor->design().image;
+        QVERIFY(chosen != "p.png");
+        QVERIFY(editor->viewer()->data());
         QVERIFY(editor->exportButton()->isEnabled());
         const QColor orange = QColor::fromRgba(color::orange);
         QCOMPARE(exportFill(editor).rgba(), orange.rgba());
 
-        QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Change the photo")));
-        QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Change the photo")), Qt::LeftButton);
+        // Back to the unreadable photo: nothing of the readable one stays.
+        QVERIFY(editor->undo());
+        QCOMPARE(editor->design().image, std::string("p.png"));
         QTRY_COMPARE(snackText(app), en("photo_failed"));
         QTest::qWait(50);
         shoot(app.window.get(), QStringLiteral("unreadable_photo"));
@@ -828,11 +868,12 @@ private Q_SLOTS:
         QTest::mouseClick(editor->exportButton(), Qt::LeftButton);
         QVERIFY(!editor->exporting());
         QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
-        QVERIFY(!editor->preview()); // no late answer of the old photo's preview either
+        QVERIFY(!editor->preview()); // no late answer of the readable photo's preview either
 
-        QSignalSpy shown(editor, &EditorScreen::previewShown);
-        QVERIFY(editor->undo());
-        QCOMPARE(editor->design().image, std::string("p.png"));
+        // Forward again to the photo that worked: its model and the export return.
+        shown.clear();
+        QVERIFY(editor->redo());
+        QCOMPARE(editor->design().image, chosen);
         QVERIFY(shown.wait(20000));
         QVERIFY(editor->viewer()->data());
         QVERIFY(editor->sizeLine()->isVisible());
@@ -841,7 +882,6 @@ private Q_SLOTS:
         QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Crop"))->isEnabled());
         shoot(app.window.get(), QStringLiteral("unreadable_photo_undone"));
         shoot(editor->exportButton(), QStringLiteral("export_button_enabled"));
-        QVERIFY(!editor->dirty());
         QCOMPARE(finished.count(), 0);
     }
 
