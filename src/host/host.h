@@ -13,10 +13,6 @@ namespace vt::host {
 // strict conversion would leave it.
 std::vector<std::string> utf8Arguments(int argc, const char* const* argv);
 
-// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool isUtf8(std::string_view bytes);
-
 // Why no window can be made, judged before the toolkit starts: a line for the
 // user, or none when a display (or a platform that needs none) is there.
 // `platform` is QT_QPA_PLATFORM, `display` DISPLAY, `wayland` WAYLAND_DISPLAY.

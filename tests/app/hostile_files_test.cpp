@@ -67,6 +67,22 @@ std::string readText(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs `work` with the process's file-size limit lowered to `bytes`: a write
+// past it fails part way (EFBIG, the signal ignored), as on a full disk.
+template <typename Work>
+void underFileSizeLimit(rlim_t bytes, Work work)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = bytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    work();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+}
+
 // Runs `work` on a worker and waits at most ten seconds. A call that blocks
 // opening the pipe at `pipe` is released by opening the pipe's other end, and
 // the test fails instead of hanging the suite.
@@ -511,15 +527,8 @@ TEST(FilesHostile, CopyThatRunsOutOfRoomSaysWhy)
     ASSERT_TRUE(full);
     EXPECT_EQ(full->toStdString(), "/dev/full: No space left on device");
     // A file-size limit stops the copy part way, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved;
-    lowered.rlim_cur = 20000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const auto limited = copyFileReplacing(qpath(dir / "part.stl"), qpath(dir / "old.stl"));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::optional<QString> limited;
+    underFileSizeLimit(20000, [&] { limited = copyFileReplacing(qpath(dir / "part.stl"), qpath(dir / "old.stl")); });
     ASSERT_TRUE(limited);
     EXPECT_EQ(limited->toStdString(), (dir / "old.stl").string() + ": File too large");
     EXPECT_EQ(readText(dir / "old.stl"), "old");
@@ -575,15 +584,8 @@ TEST(WritePngFile, FailingWriteKeepsTheOldPictureAndLeavesNoPart)
     const fs::path dir = freshPath();
     const QByteArray old = encoded(noise(8, 8), "PNG");
     writeBytes(dir / "view.png", old);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved;
-    lowered.rlim_cur = 20000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const auto error = writePngFile(noise(300, 300), dir / "view.png");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::optional<std::string> error;
+    underFileSizeLimit(20000, [&] { error = writePngFile(noise(300, 300), dir / "view.png"); });
     ASSERT_TRUE(error);
     EXPECT_NE(error->find((dir / "view.png").string()), std::string::npos) << *error;
     EXPECT_EQ(readText(dir / "view.png"), old.toStdString());
