@@ -1,6 +1,8 @@
 #include "ui/file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -57,16 +59,21 @@ void ask(QFileDialog* dialog, ChosenPath answer)
     dialog->open();
 }
 
-QString startFolder()
+// The standard folder, or the home folder where it does not exist: a dialog
+// started in a missing folder opens in its parent and offers the folder's
+// name as the file to open ("Pictures" in the name box of a new account).
+QString startFolder(QStandardPaths::StandardLocation location)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString folder = QStandardPaths::writableLocation(location);
+    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 } // namespace
 
 void QtFileDialogs::openFile(const FileFilter& filter, ChosenPath answer)
 {
-    auto* dialog = new QFileDialog(owner_ ? owner_->window() : nullptr, {}, startFolder(), nameFilter(filter));
+    auto* dialog = new QFileDialog(owner_ ? owner_->window() : nullptr, {},
+                                   startFolder(QStandardPaths::PicturesLocation), nameFilter(filter));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     ask(dialog, std::move(answer));
@@ -75,8 +82,7 @@ void QtFileDialogs::openFile(const FileFilter& filter, ChosenPath answer)
 void QtFileDialogs::saveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer)
 {
     auto* dialog = new QFileDialog(owner_ ? owner_->window() : nullptr, {},
-                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                   nameFilter(filter));
+                                   startFolder(QStandardPaths::DocumentsLocation), nameFilter(filter));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectFile(suggestedName);
@@ -86,7 +92,7 @@ void QtFileDialogs::saveFile(const FileFilter& filter, const QString& suggestedN
 void QtFileDialogs::chooseFolder(ChosenPath answer)
 {
     auto* dialog = new QFileDialog(owner_ ? owner_->window() : nullptr, {},
-                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+                                   startFolder(QStandardPaths::DocumentsLocation));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     ask(dialog, std::move(answer));

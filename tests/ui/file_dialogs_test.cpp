@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -119,6 +121,30 @@ private Q_SLOTS:
             else
                 QVERIFY(!answers.front().has_value());
         }
+    }
+
+    // On an account without a pictures folder, the photo dialog opens in the
+    // home folder with an empty name box, not in the parent of the missing
+    // folder with its name offered as the file to open.
+    void photoDialogOfANewAccountOpensAtHomeWithNoName()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QWidget owner;
+        owner.show();
+        QtFileDialogs dialogs(&owner);
+        dialogs.openFile({QStringLiteral("Photos"), {QStringLiteral("jpg")}}, [](std::optional<QString>) {});
+        QPointer<QFileDialog> dialog = owner.findChild<QFileDialog*>();
+        qputenv("HOME", savedHome);
+        QVERIFY(dialog);
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString());
+        dialog->reject();
+        QTRY_VERIFY(dialog.isNull());
     }
 };
 
