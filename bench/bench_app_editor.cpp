@@ -99,9 +99,9 @@ void writeJpeg(const QString& path, int w, int h)
 // The file choosers answer "cancelled": nothing here asks for one.
 class NoDialogs : public FileDialogs {
 public:
-    void openFile(const FileFilter&, ChosenPath answer) override { answer(std::nullopt); }
-    void saveFile(const FileFilter&, const QString&, ChosenPath answer) override { answer(std::nullopt); }
-    void chooseFolder(ChosenPath answer) override { answer(std::nullopt); }
+    void askOpenFile(const FileFilter&, ChosenPath answer) override { answer(std::nullopt); }
+    void askSaveFile(const FileFilter&, const QString&, ChosenPath answer) override { answer(std::nullopt); }
+    void askFolder(ChosenPath answer) override { answer(std::nullopt); }
 };
 
 // Runs the event loop until `signal` of `sender` fires; false after `timeoutMs`.

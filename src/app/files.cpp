@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <cassert>
@@ -124,7 +125,33 @@ std::optional<Pixels> decodeFile(const QString& path, int maxSide)
     return decodePixels(file, maxSide);
 }
 
+// `answer`, dropped once `receiver` is gone; as it is without a receiver.
+ChosenPath guarded(QObject* receiver, ChosenPath answer)
+{
+    if (!receiver)
+        return answer;
+    return [receiver = QPointer<QObject>(receiver), answer = std::move(answer)](std::optional<QString> chosen) {
+        if (receiver)
+            answer(std::move(chosen));
+    };
+}
+
 } // namespace
+
+void FileDialogs::openFile(const FileFilter& filter, QObject* receiver, ChosenPath answer)
+{
+    askOpenFile(filter, guarded(receiver, std::move(answer)));
+}
+
+void FileDialogs::saveFile(const FileFilter& filter, const QString& suggestedName, QObject* receiver, ChosenPath answer)
+{
+    askSaveFile(filter, suggestedName, guarded(receiver, std::move(answer)));
+}
+
+void FileDialogs::chooseFolder(QObject* receiver, ChosenPath answer)
+{
+    askFolder(guarded(receiver, std::move(answer)));
+}
 
 QByteArray photoFormat(const QByteArray& head)
 {
@@ -367,13 +394,6 @@ QFileInfo Files::photoFile(const QString& name) const
     return path.isEmpty() ? QFileInfo() : QFileInfo(path);
 }
 
-void Files::pickPhoto(FileDialogs& dialogs, const Tr& tr, const QString& tag, FileAnswerCallback done)
-{
-    dialogs.openFile(photoFilter(tr), [this, tag, done = std::move(done)](std::optional<QString> chosen) {
-        done(chosen ? addPhoto(*chosen, tag) : FileAnswer{});
-    });
-}
-
 FileFilter Files::photoFilter(const Tr& tr)
 {
     return {QString::fromStdString(tr("photos_filter")), photoExtensions()};
@@ -493,23 +513,15 @@ QString Files::exportDir() const
     return path;
 }
 
-void Files::deliverFiles(FileDialogs& dialogs, QList<DeliveredFile> files, FileAnswerCallback done) const
-{
-    const QString firstName = files.isEmpty() ? QString() : files.front().file;
-    const qsizetype count = files.size();
-    chooseDestination(dialogs, count, firstName, [files = std::move(files), done = std::move(done)](std::optional<QString> chosen) {
-        done(chosen ? deliverTo(files, *chosen) : FileAnswer{});
-    });
-}
-
-void Files::chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, ChosenPath answer)
+void Files::chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, QObject* receiver,
+                              ChosenPath answer)
 {
     if (count == 0)
         answer(std::nullopt);
     else if (count == 1)
-        dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, firstName, std::move(answer));
+        dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, firstName, receiver, std::move(answer));
     else
-        dialogs.chooseFolder(std::move(answer));
+        dialogs.chooseFolder(receiver, std::move(answer));
 }
 
 FileAnswer Files::deliverTo(const QList<DeliveredFile>& files, const QString& chosen)

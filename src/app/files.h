@@ -11,7 +11,8 @@
 // state can never reach a file outside "fotos".
 //
 // Everything here is called on the interface thread. Only decoding runs
-// elsewhere (loadPixelsLater); the file choosers are asynchronous.
+// elsewhere (loadPixelsLater); the file choosers are asynchronous. The
+// export's steps are put together in app/export_path.h.
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -145,16 +146,25 @@ struct FileFilter {
 using ChosenPath = std::function<void(std::optional<QString>)>;
 
 // The platform's file choosers. Each asks the user without blocking and calls
-// `answer` once, later or at once, on the interface thread.
+// `answer` once, later or at once, on the interface thread, unless
+// `receiver` (optional, living on that thread) is gone by then: the answer
+// of a screen that has closed meanwhile is dropped here, as the jobs' and
+// the dialogs' are.
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     // An existing file to open.
-    virtual void openFile(const FileFilter& filter, ChosenPath answer) = 0;
+    void openFile(const FileFilter& filter, QObject* receiver, ChosenPath answer);
     // A path to save to, offering `suggestedName`.
-    virtual void saveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer) = 0;
+    void saveFile(const FileFilter& filter, const QString& suggestedName, QObject* receiver, ChosenPath answer);
     // An existing folder.
-    virtual void chooseFolder(ChosenPath answer) = 0;
+    void chooseFolder(QObject* receiver, ChosenPath answer);
+
+protected:
+    // The choosers themselves, answering once whatever became of the receiver.
+    virtual void askOpenFile(const FileFilter& filter, ChosenPath answer) = 0;
+    virtual void askSaveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer) = 0;
+    virtual void askFolder(ChosenPath answer) = 0;
 };
 
 // How an operation the user may cancel ended: a value; none and no error when
@@ -163,7 +173,6 @@ struct FileAnswer {
     std::optional<QString> value;
     QString error;
 };
-using FileAnswerCallback = std::function<void(FileAnswer)>;
 
 // One written STL file: its full path and its file name.
 struct DeliveredFile {
@@ -198,16 +207,12 @@ public:
     // The photo's file, to show it as a picture (thumbnails, crop screen).
     QFileInfo photoFile(const QString& name) const;
 
-    // Asks for a photo (photoFilter) and adds it as addPhoto does. Answers the
-    // new photo's name, none when cancelled, or the error text. This object
-    // must outlive the answer.
-    void pickPhoto(FileDialogs& dialogs, const Tr& tr, const QString& tag, FileAnswerCallback done);
     // The chooser's filter for photos: the text of "photos_filter" ("Photos")
     // with photoExtensions.
     static FileFilter photoFilter(const Tr& tr);
     // jpg, jpeg, png, webp, bmp, gif.
     static QStringList photoExtensions();
-    // The part after the chooser: copies `chosenPath` into "fotos" as
+    // Adds the photo the user chose (with photoFilter): copies `chosenPath` into "fotos" as
     // photoNameFor(chosenPath, tag), replacing a file of that name, and
     // answers the new name. Refused before anything is copied: anything but
     // a regular file, and a file larger than kMaxPhotoFileBytes. A copy that
@@ -249,18 +254,18 @@ public:
     // the first failure.
     QString exportDir() const;
 
-    // Hands written files over to the user: one file through the save dialog
-    // (filter "STL", pre-filled with its name; ".stl" added unless the chosen
-    // path ends in it, any case), two or more into a chosen folder under their
-    // own names, in order. Existing files are replaced. Answers the chosen path
-    // or folder, none when there is no file or the user cancelled, or the first
-    // failing copy's error (files copied before it stay).
-    void deliverFiles(FileDialogs& dialogs, QList<DeliveredFile> files, FileAnswerCallback done) const;
-    // The part before the copies: asks where `count` files go (the save dialog
-    // offering `firstName` for one file, a folder for several); none when
-    // there is no file or the user cancelled.
-    static void chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, ChosenPath answer);
-    // The part after the chooser: copy the files to `chosen`.
+    // Asks where `count` written files go: one through the save dialog
+    // (filter "STL", offering `firstName`), two or more into a chosen folder.
+    // Answers none when there is no file or the user cancelled; dropped when
+    // `receiver` is gone.
+    static void chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, QObject* receiver,
+                                  ChosenPath answer);
+    // Copies the written files to the `chosen` place: one file to the chosen
+    // path (".stl" added unless it ends in it, any case), several into the
+    // chosen folder under their own names, in order. Existing files are
+    // replaced. Answers the path or folder, none when there is no file, or
+    // the first failing copy's error (files copied before it stay). Safe on
+    // any thread.
     static FileAnswer deliverTo(const QList<DeliveredFile>& files, const QString& chosen);
 
 private:

@@ -10,8 +10,10 @@
 
 #include "app/app_state.h"
 #include "app/design_build.h"
+#include "app/export_path.h"
 #include "app/export_report.h"
 #include "app/files.h"
+#include "app/job_runner.h"
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/design_photos.h"
@@ -173,6 +175,12 @@ Inputs inputsFromCommandLine(const Options& o, const Tr& tr)
     return in;
 }
 
+void warnIfWithoutPhoto(const Design& design)
+{
+    if (design.image.empty())
+        warn("the design has no photo: it is built from a plain light grey image");
+}
+
 const Design& findDesign(const AppState& state, const std::string& idOrName)
 {
     if (const Design* byId = state.designById(idOrName))
@@ -183,7 +191,9 @@ const Design& findDesign(const AppState& state, const std::string& idOrName)
     stop(kUsageError, "no saved design has the id or name " + idOrName + " (see vitrelle-cli list)");
 }
 
-Inputs inputsFromLibrary(const Options& o, const Tr& tr)
+// A saved design; its photos are decoded only when `loadPhotos` says so (an
+// export loads them itself).
+Inputs inputsFromLibrary(const Options& o, const Tr& tr, bool loadPhotos)
 {
     const std::unique_ptr<AppState> state = AppState::loadReadOnly();
     if (state->libraryUnreadable())
@@ -194,14 +204,15 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr)
     for (const std::string& image : {in.design.image, in.design.image2})
         if (!image.empty() && !isBareFileName(QString::fromStdString(image)))
             fail(tr, "photo_failed", image + ": not a plain file name");
+    if (!loadPhotos)
+        return in;
     Files files;
     DesignPhotos photos = loadDesignPhotos(files, in.design, photoSide(!o.preview));
     if (photos.unreadable)
         fail(tr, "photo_failed", photos.unreadable->toStdString());
     in.photo = std::move(photos.photo);
     in.photo2 = std::move(photos.photo2);
-    if (!in.photo)
-        warn("the design has no photo: it is built from a plain light grey image");
+    warnIfWithoutPhoto(in.design);
     return in;
 }
 
@@ -210,9 +221,9 @@ BuildRequest requestFor(const Inputs& in)
     return buildRequest(in.design, in.photo, in.photo2);
 }
 
-Inputs gatherInputs(const Options& o, const Tr& tr)
+Inputs gatherInputs(const Options& o, const Tr& tr, bool loadSavedPhotos = true)
 {
-    return o.design.empty() ? inputsFromCommandLine(o, tr) : inputsFromLibrary(o, tr);
+    return o.design.empty() ? inputsFromCommandLine(o, tr) : inputsFromLibrary(o, tr, loadSavedPhotos);
 }
 
 Json resultJson(const ExportResult& result)
@@ -232,22 +243,25 @@ Json resultJson(const ExportResult& result)
 int exportFiles(const Options& o)
 {
     const Tr tr(language(o));
-    const Inputs in = gatherInputs(o, tr);
+    // A saved design's photos are loaded by the export itself, at its detail.
+    const Inputs in = gatherInputs(o, tr, false);
+    const bool savedPhotos = !o.design.empty() && usesPhoto(in.design.kind);
 
-    // Absolute, so the report and the JSON name files a script can open from anywhere.
-    const fs::path out = fs::absolute(o.out);
-    std::error_code error;
-    fs::create_directories(out, error);
-    if (error || !fs::is_directory(out))
-        fail(tr, "export_failed", o.out + ": " + (error ? error.message() : std::string("not a folder")));
+    Files files;
+    JobRunner jobs(1);
+    ExportOptions options;
+    options.folder = fs::path(o.out);
+    options.preview = o.preview;
+    const ExportOutcome outcome =
+        ExportPath(files, jobs).runToEnd(ExportRequest{in.design, tr, in.photo, in.photo2}, std::move(options));
+    if (outcome.end == ExportEnd::photoUnreadable)
+        fail(tr, outcome.messageKey(), outcome.error);
+    if (savedPhotos)
+        warnIfWithoutPhoto(in.design);
+    if (outcome.end == ExportEnd::folderUnusable)
+        fail(tr, outcome.messageKey(), outcome.error);
 
-    BuildRequest request = requestFor(in);
-    setExportTarget(request, out.string(), in.design.name, tr);
-    request.previewBudget = o.preview;
-
-    ExportResult result = exportJob(request);
-    if (result.error)
-        result.error = exportFailureReason(result);
+    const ExportResult& result = outcome.result;
     if (o.json)
         std::cout << jsonText(resultJson(result)) << '\n';
     if (result.error) {
@@ -257,8 +271,8 @@ int exportFiles(const Options& o)
     if (o.json)
         return kSuccess;
 
-    const ExportReport report = exportReport(result, in.design.kind, tr);
-    std::cout << report.title << '\n' << out.string() << "\n\n";
+    const ExportReport& report = *outcome.report;
+    std::cout << report.title << '\n' << outcome.folder << "\n\n";
     for (const ExportedPart& part : result.parts)
         std::cout << part.path << '\n';
     std::cout << '\n';

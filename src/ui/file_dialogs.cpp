@@ -70,7 +70,7 @@ QString startFolder(QStandardPaths::StandardLocation location)
 
 } // namespace
 
-void QtFileDialogs::openFile(const FileFilter& filter, ChosenPath answer)
+void QtFileDialogs::askOpenFile(const FileFilter& filter, ChosenPath answer)
 {
     auto* dialog = new QFileDialog(owner_ ? owner_->window() : nullptr, {},
                                    startFolder(QStandardPaths::PicturesLocation), nameFilter(filter));
@@ -79,7 +79,7 @@ void QtFileDialogs::openFile(const FileFilter& filter, ChosenPath answer)
     ask(dialog, std::move(answer));
 }
 
-void QtFileDialogs::saveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer)
+void QtFileDialogs::askSaveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer)
 {
     auto* dialog = new QFileDialog(owner_ ? owner_->window() : nullptr, {},
                                    startFolder(QStandardPaths::DocumentsLocation), nameFilter(filter));
@@ -89,7 +89,7 @@ void QtFileDialogs::saveFile(const FileFilter& filter, const QString& suggestedN
     ask(dialog, std::move(answer));
 }
 
-void QtFileDialogs::chooseFolder(ChosenPath answer)
+void QtFileDialogs::askFolder(ChosenPath answer)
 {
     auto* dialog = new QFileDialog(owner_ ? owner_->window() : nullptr, {},
                                    startFolder(QStandardPaths::DocumentsLocation));

@@ -10,9 +10,11 @@ class QtFileDialogs : public FileDialogs {
 public:
     // Dialogs open over `owner`'s window.
     explicit QtFileDialogs(QWidget* owner) : owner_(owner) {}
-    void openFile(const FileFilter& filter, ChosenPath answer) override;
-    void saveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer) override;
-    void chooseFolder(ChosenPath answer) override;
+
+protected:
+    void askOpenFile(const FileFilter& filter, ChosenPath answer) override;
+    void askSaveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer) override;
+    void askFolder(ChosenPath answer) override;
 
 private:
     QWidget* owner_;

@@ -486,12 +486,12 @@ public:
     QString suggestedName;
     QString asked; // "open", "save" or "folder"
 
-    void openFile(const FileFilter& f, ChosenPath done) override { ask(QStringLiteral("open"), f, {}, done); }
-    void saveFile(const FileFilter& f, const QString& suggested, ChosenPath done) override
+    void askOpenFile(const FileFilter& f, ChosenPath done) override { ask(QStringLiteral("open"), f, {}, done); }
+    void askSaveFile(const FileFilter& f, const QString& suggested, ChosenPath done) override
     {
         ask(QStringLiteral("save"), f, suggested, done);
     }
-    void chooseFolder(ChosenPath done) override { ask(QStringLiteral("folder"), {}, {}, done); }
+    void askFolder(ChosenPath done) override { ask(QStringLiteral("folder"), {}, {}, done); }
 
 private:
     void ask(const QString& kind, const FileFilter& f, const QString& suggested, const ChosenPath& done)
@@ -503,16 +503,6 @@ private:
         done(answer);
     }
 };
-
-// Runs an operation that answers through a FileAnswerCallback and returns the answer.
-template <typename Start>
-FileAnswer answerOf(Start start)
-{
-    std::optional<FileAnswer> answer;
-    start([&answer](FileAnswer a) { answer = std::move(a); });
-    EXPECT_TRUE(answer.has_value()) << "no answer";
-    return answer.value_or(FileAnswer{});
-}
 
 TEST_F(FilesTest, PickedPhotoIsCopiedUnderItsNewName)
 {
@@ -535,11 +525,7 @@ TEST_F(FilesTest, PickedPhotoIsCopiedUnderItsNewName)
         SCOPED_TRACE(c.chosen);
         const QString chosen = source + QLatin1Char('/') + QString::fromUtf8(c.chosen);
         writeFile(chosen, c.bytes);
-        FakeDialogs dialogs;
-        dialogs.answer = chosen;
-        const FileAnswer answer = answerOf([&](auto done) {
-            files_.pickPhoto(dialogs, Tr("en"), QStringLiteral("d1_1700000000000"), done);
-        });
+        const FileAnswer answer = files_.addPhoto(chosen, QStringLiteral("d1_1700000000000"));
         ASSERT_TRUE(answer.error.isEmpty()) << answer.error.toStdString();
         EXPECT_EQ(answer.value, QString::fromUtf8(c.expected));
         EXPECT_EQ(readFile(files_.imagePath(*answer.value)), c.bytes);
@@ -548,28 +534,17 @@ TEST_F(FilesTest, PickedPhotoIsCopiedUnderItsNewName)
     }
 }
 
-TEST_F(FilesTest, PickPhotoAsksForPhotosInTheInterfacesLanguage)
+TEST_F(FilesTest, PhotoChooserAsksForPhotosInTheInterfacesLanguage)
 {
     const struct {
         const char* language;
         const char* label;
     } cases[] = {{"es", "Fotos"}, {"en", "Photos"}, {"fr", "Photos"}, {"de", "Fotos"}};
     for (const auto& c : cases) {
-        FakeDialogs dialogs;
-        answerOf([&](auto done) { files_.pickPhoto(dialogs, Tr(c.language), QStringLiteral("t"), done); });
-        EXPECT_EQ(dialogs.asked, QStringLiteral("open"));
-        EXPECT_EQ(dialogs.filter.label, QString::fromUtf8(c.label)) << c.language;
-        EXPECT_EQ(dialogs.filter.extensions.join(QLatin1Char(',')), QStringLiteral("jpg,jpeg,png,webp,bmp,gif"));
+        const FileFilter filter = Files::photoFilter(Tr(c.language));
+        EXPECT_EQ(filter.label, QString::fromUtf8(c.label)) << c.language;
+        EXPECT_EQ(filter.extensions.join(QLatin1Char(',')), QStringLiteral("jpg,jpeg,png,webp,bmp,gif"));
     }
-}
-
-TEST_F(FilesTest, CancelledPickCopiesNothing)
-{
-    FakeDialogs dialogs;
-    const FileAnswer answer = answerOf([&](auto done) { files_.pickPhoto(dialogs, Tr("en"), QStringLiteral("t"), done); });
-    EXPECT_FALSE(answer.value.has_value());
-    EXPECT_TRUE(answer.error.isEmpty());
-    EXPECT_TRUE(entries(photos()).isEmpty());
 }
 
 TEST_F(FilesTest, PickReplacesAPhotoOfTheSameName)
@@ -742,9 +717,19 @@ protected:
         return list;
     }
 
+    // The hand-over as the export takes it: the chooser, then the copies;
+    // none and no error when the chooser was cancelled.
     FileAnswer deliver(const QList<DeliveredFile>& list)
     {
-        return answerOf([&](auto done) { files_.deliverFiles(dialogs_, list, done); });
+        std::optional<QString> chosen;
+        bool answered = false;
+        Files::chooseDestination(dialogs_, list.size(), list.isEmpty() ? QString() : list.front().file, nullptr,
+                                 [&](std::optional<QString> path) {
+                                     answered = true;
+                                     chosen = std::move(path);
+                                 });
+        EXPECT_TRUE(answered) << "no answer";
+        return chosen ? Files::deliverTo(list, *chosen) : FileAnswer{};
     }
 
     FakeDialogs dialogs_;

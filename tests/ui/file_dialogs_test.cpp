@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/file_dialogs.h"
@@ -58,9 +60,9 @@ private Q_SLOTS:
         std::vector<std::optional<QString>> answers;
         const auto record = [&answers](std::optional<QString> chosen) { answers.push_back(std::move(chosen)); };
         if (save)
-            dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, QStringLiteral("model.stl"), record);
+            dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, QStringLiteral("model.stl"), &owner, record);
         else
-            dialogs.openFile({QStringLiteral("Photos"), {QStringLiteral("jpg")}}, record);
+            dialogs.openFile({QStringLiteral("Photos"), {QStringLiteral("jpg")}}, &owner, record);
         QPointer<QFileDialog> dialog = owner.findChild<QFileDialog*>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
@@ -104,7 +106,7 @@ private Q_SLOTS:
         QtFileDialogs dialogs(&owner);
         for (const bool accept : {true, false}) {
             std::vector<std::optional<QString>> answers;
-            dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, QStringLiteral("new.stl"),
+            dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, QStringLiteral("new.stl"), &owner,
                              [&answers](std::optional<QString> chosen) { answers.push_back(std::move(chosen)); });
             QPointer<QFileDialog> dialog = owner.findChild<QFileDialog*>();
             QVERIFY(dialog);
@@ -123,6 +125,61 @@ private Q_SLOTS:
         }
     }
 
+    // A screen that goes while its chooser is open never hears the answer,
+    // whichever chooser it was and however the user ends it; one that stays
+    // hears it once.
+    void answerToAReceiverThatIsGoneIsDropped_data()
+    {
+        QTest::addColumn<QString>("chooser");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("gone");
+        for (const char* chooser : {"open", "save", "folder"})
+            for (const bool accept : {true, false})
+                for (const bool gone : {true, false})
+                    QTest::newRow((std::string(chooser) + (accept ? ", chosen" : ", cancelled")
+                                   + (gone ? ", receiver gone" : ", receiver stays")).c_str())
+                        << QString::fromLatin1(chooser) << accept << gone;
+    }
+    void answerToAReceiverThatIsGoneIsDropped()
+    {
+        QFETCH(QString, chooser);
+        QFETCH(bool, accept);
+        QFETCH(bool, gone);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile existing(folder.filePath(QStringLiteral("photo.jpg")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        QWidget owner;
+        owner.show();
+        QtFileDialogs dialogs(&owner);
+        auto receiver = std::make_unique<QObject>();
+        int answers = 0;
+        const auto record = [&answers](std::optional<QString>) { ++answers; };
+        if (chooser == QStringLiteral("open"))
+            dialogs.openFile({QStringLiteral("Photos"), {QStringLiteral("jpg")}}, receiver.get(), record);
+        else if (chooser == QStringLiteral("save"))
+            dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, QStringLiteral("new.stl"), receiver.get(),
+                             record);
+        else
+            dialogs.chooseFolder(receiver.get(), record);
+        QPointer<QFileDialog> dialog = owner.findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(chooser == QStringLiteral("open") ? folder.filePath(QStringLiteral("photo.jpg"))
+                           : chooser == QStringLiteral("save") ? folder.filePath(QStringLiteral("new.stl"))
+                                                               : folder.path());
+        if (gone)
+            receiver.reset();
+        if (accept)
+            static_cast<QDialog*>(dialog.data())->accept();
+        else
+            dialog->reject();
+        QTRY_VERIFY(dialog.isNull());
+        QTest::qWait(50);
+        QCOMPARE(answers, gone ? 0 : 1);
+    }
+
     // On an account without a pictures folder, the photo dialog opens in the
     // home folder with an empty name box, not in the parent of the missing
     // folder with its name offered as the file to open.
@@ -135,7 +192,7 @@ private Q_SLOTS:
         QWidget owner;
         owner.show();
         QtFileDialogs dialogs(&owner);
-        dialogs.openFile({QStringLiteral("Photos"), {QStringLiteral("jpg")}}, [](std::optional<QString>) {});
+        dialogs.openFile({QStringLiteral("Photos"), {QStringLiteral("jpg")}}, nullptr, [](std::optional<QString>) {});
         QPointer<QFileDialog> dialog = owner.findChild<QFileDialog*>();
         qputenv("HOME", savedHome);
         QVERIFY(dialog);

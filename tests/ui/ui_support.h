@@ -28,21 +28,21 @@ namespace vt::test {
 // File choosers that answer nothing (these tests never need one).
 class NoFileDialogs : public FileDialogs {
 public:
-    void openFile(const FileFilter&, ChosenPath answer) override { answer(std::nullopt); }
-    void saveFile(const FileFilter&, const QString&, ChosenPath answer) override { answer(std::nullopt); }
-    void chooseFolder(ChosenPath answer) override { answer(std::nullopt); }
+    void askOpenFile(const FileFilter&, ChosenPath answer) override { answer(std::nullopt); }
+    void askSaveFile(const FileFilter&, const QString&, ChosenPath answer) override { answer(std::nullopt); }
+    void askFolder(ChosenPath answer) override { answer(std::nullopt); }
 };
 
 // Choosers that answer from queues; an empty queue or an empty text cancels.
 class ScriptedDialogs : public FileDialogs {
 public:
-    void openFile(const FileFilter&, ChosenPath answer) override { answer(next(opens, openCalls)); }
-    void saveFile(const FileFilter&, const QString& suggested, ChosenPath answer) override
+    void askOpenFile(const FileFilter&, ChosenPath answer) override { answer(next(opens, openCalls)); }
+    void askSaveFile(const FileFilter&, const QString& suggested, ChosenPath answer) override
     {
         suggestedName = suggested;
         answer(next(saves, saveCalls));
     }
-    void chooseFolder(ChosenPath answer) override { answer(next(folders, folderCalls)); }
+    void askFolder(ChosenPath answer) override { answer(next(folders, folderCalls)); }
 
     std::deque<QString> opens, saves, folders;
     int openCalls = 0, saveCalls = 0, folderCalls = 0;

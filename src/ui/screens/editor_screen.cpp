@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "app/design_build.h"
+#include "app/export_path.h"
 #include "app/export_report.h"
 #include "app/files.h"
 #include "app/job_runner.h"
@@ -307,7 +308,7 @@ void EditorScreen::choosePhoto(bool second, std::function<void(bool)> done)
 {
     QPointer<EditorScreen> self(this);
     const bool had = !(second ? d_.image2 : d_.image).empty();
-    scope().fileDialogs().openFile(Files::photoFilter(scope().tr()), [self, second, had, done](std::optional<QString> chosen) {
+    scope().fileDialogs().openFile(Files::photoFilter(scope().tr()), this, [self, second, had, done](std::optional<QString> chosen) {
         if (!self || !chosen) {
             if (done)
                 done(had);
@@ -760,101 +761,26 @@ void EditorScreen::runExport()
     handingOver_ = true;
     exporting_ = true;
     redraw();
-    QPointer<EditorScreen> self(this);
-    // The photos again at export resolution, one after the other; where one
-    // cannot be read, the editor's own stands in.
-    struct Photos {
-        std::optional<Pixels> photo, photo2;
+    ExportOptions options;
+    // Where a photo cannot be loaded again, the editor's own stands in.
+    options.standIns = PhotoStandIns{pixels_[0], pixels_[1]};
+    options.handOver = &scope().fileDialogs();
+    options.built = [this] {
+        exporting_ = false;
+        redraw();
     };
-    auto photos = std::make_shared<Photos>();
-    const auto build = [self, photos] {
-        if (!self)
-            return;
-        const Design& d = self->d_;
-        BuildRequest request =
-            photos->photo || !usesPhoto(d.kind)
-                ? buildRequest(d, photos->photo, photos->photo2)
-                : buildRequest(d.kind, d.params, self->pixels_[0], kFullFrame, self->pixels_[1], kFullFrame);
-        if (!photos->photo2 && self->pixels_[1] && usesPhoto(d.kind))
-            request.pixels2 = self->pixels_[1];
-        setExportTarget(request, u8(self->scope().files().exportDir()), d.name, self->scope().tr());
-        JobOptions options;
-        options.mustFinish = true;
-        self->scope().jobs().run(std::move(request), &exportJob, self.data(),
-            [self](JobOutcome<ExportResult> outcome) {
-                if (!self)
-                    return;
-                self->exporting_ = false;
-                self->redraw();
-                ExportResult result = outcome.ok() ? std::move(*outcome.result) : ExportResult{};
-                if (!outcome.ok())
-                    result.error = u8(outcome.error);
-                else if (!result.error && result.parts.empty())
-                    result.error = "empty";
-                if (result.error) {
-                    self->snack(qs(failureMessage(self->scope().tr(), "export_failed", exportFailureReason(result))));
-                    self->endExport();
-                    return;
-                }
-                self->deliver(result);
-            },
-            options);
-    };
-    if (!usesPhoto(d_.kind)) {
-        build();
-        return;
-    }
-    scope().files().loadPixelsLater(qs(d_.image), photoSide(true), this,
-        [self, photos, build](std::optional<Pixels> photo) {
-            if (!self)
-                return;
-            photos->photo = std::move(photo);
-            if (self->d_.image2.empty()) {
-                build();
-                return;
-            }
-            self->scope().files().loadPixelsLater(qs(self->d_.image2), photoSide(true), self.data(),
-                [self, photos, build](std::optional<Pixels> photo2) {
-                    photos->photo2 = std::move(photo2);
-                    build();
-                });
-        });
-}
-
-void EditorScreen::deliver(const ExportResult& result)
-{
-    QList<DeliveredFile> files;
-    for (const ExportedPart& part : result.parts)
-        files.push_back({qs(part.path), qs(part.file)});
-    QPointer<EditorScreen> self(this);
-    Files::chooseDestination(scope().fileDialogs(), files.size(), files.front().file,
-        [self, files, result](std::optional<QString> chosen) {
-            if (!self)
-                return;
-            if (!chosen) {
-                self->endExport(); // the files stay in the export folder
-                return;
-            }
-            // Copies of large files go to a worker.
-            self->scope().jobs().run(std::make_pair(files, *chosen),
-                [](const std::pair<QList<DeliveredFile>, QString>& what) {
-                    return Files::deliverTo(what.first, what.second);
-                },
-                self.data(),
-                [self, result](JobOutcome<FileAnswer> outcome) {
-                    if (!self)
-                        return;
-                    const FileAnswer answer = outcome.ok() ? *outcome.result : FileAnswer{std::nullopt, outcome.error};
-                    if (!answer.value) {
-                        if (!answer.error.isEmpty())
-                            self->snack(qs(failureMessage(self->scope().tr(), "export_failed", u8(answer.error))));
-                        self->endExport();
-                        return;
-                    }
-                    self->showDone(result, *answer.value);
-                },
-                JobOptions{{}, true});
-        });
+    ExportPath(scope().files(), scope().jobs())
+        .run(ExportRequest{d_, scope().tr(), std::nullopt, std::nullopt}, std::move(options), this,
+             [this](const ExportOutcome& outcome) {
+                 if (outcome.ok()) {
+                     showDone(outcome.result, outcome.destination);
+                     return;
+                 }
+                 // A cancelled hand-over says nothing: the files stay in the export folder.
+                 if (outcome.end != ExportEnd::cancelled)
+                     snack(qs(failureMessage(scope().tr(), outcome.messageKey(), outcome.error)));
+                 endExport();
+             });
 }
 
 void EditorScreen::showDone(const ExportResult& result, const QString& destination)

@@ -169,7 +169,6 @@ private:
     void runExport();
     // The export ended with a report, a message or a cancelled hand-over.
     void endExport();
-    void deliver(const ExportResult& result);
     // The photo row of a slot.
     PanelControl photoRow(bool second);
 

@@ -1,0 +1,207 @@
+#include "app/export_path.h"
+
+#include <QEventLoop>
+#include <QList>
+
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "app/design_build.h"
+#include "app/files.h"
+#include "app/job_runner.h"
+#include "core/design_photos.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One export on its way from step to step, shared by the steps' callbacks.
+// Every step that waits is dropped when the receiver goes, and with it the
+// rest of the way: a later step is only ever started while it lives.
+struct Run {
+    Files& files;
+    JobRunner& jobs;
+    ExportRequest request;
+    ExportOptions options;
+    QObject* receiver;
+    std::function<void(ExportOutcome)> done;
+    ExportOutcome outcome;
+    bool builtSaid = false;
+};
+using RunPtr = std::shared_ptr<Run>;
+
+constexpr int kPhotoSlots = 2;
+
+std::optional<Pixels>& photoOf(Run& run, int slot)
+{
+    return slot == 0 ? run.request.photo : run.request.photo2;
+}
+
+const std::string& photoNameOf(const Run& run, int slot)
+{
+    return slot == 0 ? run.request.design.image : run.request.design.image2;
+}
+
+void sayBuilt(Run& run)
+{
+    if (!std::exchange(run.builtSaid, true) && run.options.built)
+        run.options.built();
+}
+
+void finish(const RunPtr& run, ExportEnd end, std::string error = {})
+{
+    sayBuilt(*run);
+    ExportOutcome& outcome = run->outcome;
+    outcome.end = end;
+    outcome.error = std::move(error);
+    if (end == ExportEnd::done)
+        outcome.report = exportReport(outcome.result, run->request.design.kind, run->request.tr);
+    // The answer may end the receiver and, with it, the last hold on this run.
+    const std::function<void(ExportOutcome)> done = std::move(run->done);
+    done(std::move(outcome));
+}
+
+void handOver(const RunPtr& run)
+{
+    if (!run->options.handOver) {
+        finish(run, ExportEnd::done);
+        return;
+    }
+    QList<DeliveredFile> files;
+    for (const ExportedPart& part : run->outcome.result.parts)
+        files.push_back({QString::fromStdString(part.path), QString::fromStdString(part.file)});
+    const QString firstName = files.front().file;
+    Files::chooseDestination(*run->options.handOver, files.size(), firstName, run->receiver,
+        [run, files](std::optional<QString> chosen) {
+            if (!chosen) {
+                finish(run, ExportEnd::cancelled);
+                return;
+            }
+            // Copies of large files go to a worker.
+            run->jobs.run(std::make_pair(files, *chosen),
+                [](const std::pair<QList<DeliveredFile>, QString>& what) { return Files::deliverTo(what.first, what.second); },
+                run->receiver,
+                [run](JobOutcome<FileAnswer> copied) {
+                    const FileAnswer answer = copied.ok() ? *copied.result : FileAnswer{std::nullopt, copied.error};
+                    if (!answer.value) {
+                        finish(run, answer.error.isEmpty() ? ExportEnd::cancelled : ExportEnd::handOverFailed,
+                               answer.error.toStdString());
+                        return;
+                    }
+                    run->outcome.destination = *answer.value;
+                    finish(run, ExportEnd::done);
+                },
+                JobOptions{{}, true});
+        });
+}
+
+// The folder the files go into, or the reason it cannot be used.
+std::optional<std::string> prepareFolder(Run& run, std::string& folder)
+{
+    if (run.options.folder.empty()) {
+        // Whatever keeps it from being made shows when the files are written.
+        folder = run.files.exportDir().toStdString();
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path out = fs::absolute(run.options.folder, error);
+    if (!error)
+        fs::create_directories(out, error);
+    if (error || !fs::is_directory(out, error))
+        return run.options.folder.string() + ": " + (error ? error.message() : std::string("not a folder"));
+    folder = out.string();
+    return std::nullopt;
+}
+
+void build(const RunPtr& run)
+{
+    const Design& design = run->request.design;
+    BuildRequest request = buildRequest(design, run->request.photo, run->request.photo2);
+    if (run->options.standIns && usesPhoto(design.kind)) {
+        if (!run->request.photo)
+            request.pixels = run->options.standIns->photo;
+        if (!run->request.photo2)
+            request.pixels2 = run->options.standIns->photo2;
+    }
+    std::string folder;
+    if (auto error = prepareFolder(*run, folder)) {
+        finish(run, ExportEnd::folderUnusable, std::move(*error));
+        return;
+    }
+    setExportTarget(request, folder, design.name, run->request.tr);
+    request.previewBudget = run->options.preview;
+    run->outcome.folder = folder;
+    run->jobs.run(std::move(request), &exportJob, run->receiver,
+        [run](JobOutcome<ExportResult> built) {
+            ExportResult result = built.ok() ? std::move(*built.result) : ExportResult{};
+            if (!built.ok())
+                result.error = built.error.toStdString();
+            else if (!result.error && result.parts.empty())
+                result.error = "empty";
+            if (result.error)
+                result.error = exportFailureReason(result);
+            run->outcome.result = std::move(result);
+            sayBuilt(*run);
+            if (const std::optional<std::string>& error = run->outcome.result.error) {
+                finish(run, ExportEnd::buildFailed, *error);
+                return;
+            }
+            handOver(run);
+        },
+        JobOptions{{}, true});
+}
+
+// The design's named photos again at export detail, one after the other,
+// from `slot` on; then the build.
+void loadPhotos(const RunPtr& run, int slot)
+{
+    for (; slot < kPhotoSlots && usesPhoto(run->request.design.kind); ++slot) {
+        const std::string& name = photoNameOf(*run, slot);
+        if (photoOf(*run, slot) || name.empty())
+            continue;
+        run->files.loadPixelsLater(QString::fromStdString(name), photoSide(!run->options.preview), run->receiver,
+            [run, slot](std::optional<Pixels> pixels) {
+                if (!pixels && !run->options.standIns) {
+                    finish(run, ExportEnd::photoUnreadable,
+                           run->files.imagePath(QString::fromStdString(photoNameOf(*run, slot))).toStdString());
+                    return;
+                }
+                photoOf(*run, slot) = std::move(pixels);
+                loadPhotos(run, slot + 1);
+            });
+        return;
+    }
+    build(run);
+}
+
+} // namespace
+
+const char* ExportOutcome::messageKey() const
+{
+    return end == ExportEnd::photoUnreadable ? "photo_failed" : "export_failed";
+}
+
+void ExportPath::run(ExportRequest request, ExportOptions options, QObject* receiver,
+                     std::function<void(ExportOutcome)> done)
+{
+    auto run = std::make_shared<Run>(Run{files_, jobs_, std::move(request), std::move(options), receiver,
+                                         std::move(done), {}, false});
+    loadPhotos(run, 0);
+}
+
+ExportOutcome ExportPath::runToEnd(ExportRequest request, ExportOptions options)
+{
+    std::optional<ExportOutcome> outcome;
+    QEventLoop loop;
+    run(std::move(request), std::move(options), nullptr, [&outcome, &loop](ExportOutcome ended) {
+        outcome = std::move(ended);
+        loop.quit();
+    });
+    if (!outcome)
+        loop.exec();
+    return std::move(*outcome);
+}
+
+} // namespace vt

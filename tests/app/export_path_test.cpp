@@ -1,0 +1,278 @@
+// The export as the editor and the command line take it: real photo files in
+// a temporary documents folder, real decoding threads and build jobs, real
+// STL files, and choosers that answer from a script.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QObject>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "app/export_path.h"
+#include "app/files.h"
+#include "app/job_runner.h"
+#include "core/design.h"
+#include "support/image_fixtures.h"
+#include "test_env.h"
+
+namespace vt {
+namespace {
+
+// Save and folder choosers answering from a queue; an empty queue cancels.
+class ScriptedChoosers : public FileDialogs {
+public:
+    std::deque<QString> answers;
+    int asked = 0;
+
+protected:
+    void askOpenFile(const FileFilter&, ChosenPath answer) override { answer(next()); }
+    void askSaveFile(const FileFilter&, const QString&, ChosenPath answer) override { answer(next()); }
+    void askFolder(ChosenPath answer) override { answer(next()); }
+
+private:
+    std::optional<QString> next()
+    {
+        ++asked;
+        if (answers.empty())
+            return std::nullopt;
+        QString value = answers.front();
+        answers.pop_front();
+        return value;
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList stlFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.stl")}, QDir::Files, QDir::Name);
+}
+
+class ExportPathTest : public ::testing::Test {
+protected:
+    QString exports() const { return files_.dataFolder() + QStringLiteral("/exportados"); }
+    QString photoPath(const QString& name) const { return files_.dataFolder() + QStringLiteral("/fotos/") + name; }
+
+    // A stored photo: a dark disc on white, w × h.
+    void storePhoto(const QString& name, int w = 48, int h = 32)
+    {
+        QDir().mkpath(QFileInfo(photoPath(name)).absolutePath());
+        QImage picture(w, h, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = h / 4; y < 3 * h / 4; ++y)
+            for (int x = w / 4; x < 3 * w / 4; ++x)
+                picture.setPixel(x, y, qRgb(40, 40, 40));
+        ASSERT_TRUE(picture.save(photoPath(name), "PNG"));
+    }
+
+    static Design litho(const std::string& image = {})
+    {
+        return Design("d1", DesignKind::litho, {.name = "Garden", .image = image});
+    }
+    static Design lamp() { return Design("d2", DesignKind::lamp, {.name = "Lamp"}); }
+
+    // The command line's way: into `folder`, at preview detail to stay quick.
+    static ExportOptions intoFolder(const QString& folder)
+    {
+        ExportOptions options;
+        options.folder = QFile::encodeName(folder).toStdString();
+        options.preview = true;
+        return options;
+    }
+    // The editor's way: the export folder, stand-ins, the hand-over.
+    ExportOptions editorWay(std::optional<PhotoStandIns> standIns = PhotoStandIns{})
+    {
+        ExportOptions options;
+        options.standIns = std::move(standIns);
+        options.handOver = &choosers_;
+        options.preview = true;
+        return options;
+    }
+
+    ExportOutcome exportNow(Design design, ExportOptions options, std::optional<Pixels> photo = std::nullopt)
+    {
+        return ExportPath(files_, jobs_).runToEnd(ExportRequest{std::move(design), Tr("en"), std::move(photo), {}},
+                                                  std::move(options));
+    }
+
+    Files files_{test::freshDir()};
+    JobRunner jobs_{2};
+    ScriptedChoosers choosers_;
+};
+
+TEST_F(ExportPathTest, CommandLineWritesIntoItsFolderAndHandsNothingOver)
+{
+    const QString folder = test::freshDir() + QStringLiteral("/new/out");
+    writeAll(folder + QStringLiteral("/older.stl"), "kept");
+    const ExportOutcome outcome = exportNow(litho(), intoFolder(folder), test::discOnWhite(48, 32, 24, 16, 10));
+    ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+    EXPECT_EQ(outcome.folder, QFile::encodeName(folder).toStdString());
+    EXPECT_TRUE(outcome.destination.isEmpty());
+    EXPECT_EQ(choosers_.asked, 0);
+    EXPECT_EQ(stlFiles(folder), (QStringList{QStringLiteral("Garden.stl"), QStringLiteral("older.stl")}));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/older.stl")), QByteArray("kept"));
+    ASSERT_EQ(outcome.result.parts.size(), 1u);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(outcome.result.parts[0].path)).size(), qint64(outcome.result.bytes));
+    ASSERT_TRUE(outcome.report);
+    EXPECT_EQ(outcome.report->title, "Part ready!");
+    EXPECT_EQ(outcome.report->tips, Tr("en")("tips_litho"));
+}
+
+TEST_F(ExportPathTest, EditorCleansTheExportFolderReloadsThePhotoAndHandsTheFileOver)
+{
+    storePhoto(QStringLiteral("foto_d1.png"));
+    writeAll(exports() + QStringLiteral("/Earlier.stl"), "earlier export");
+    const QString target = test::freshDir() + QStringLiteral("/copy");
+    choosers_.answers = {target};
+    // A stand-in unlike the stored photo: used, it would change the file.
+    const ExportOutcome outcome =
+        exportNow(litho("foto_d1.png"), editorWay(PhotoStandIns{test::plainPixels(8, 8, {0, 0, 0, 255}), {}}));
+    ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+    EXPECT_EQ(stlFiles(exports()), QStringList{QStringLiteral("Garden.stl")});
+    EXPECT_EQ(outcome.destination, target + QStringLiteral(".stl"));
+    const QByteArray written = readAll(exports() + QStringLiteral("/Garden.stl"));
+    EXPECT_EQ(readAll(outcome.destination), written);
+
+    // The same file as the photo decoded at that detail and given outright.
+    const std::optional<Pixels> decoded = files_.loadPixels(QStringLiteral("foto_d1.png"), kEditSide);
+    ASSERT_TRUE(decoded);
+    const QString folder = test::freshDir();
+    ASSERT_TRUE(exportNow(litho(), intoFolder(folder), decoded).ok());
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Garden.stl")), written);
+}
+
+TEST_F(ExportPathTest, SeveralPartsGoIntoTheChosenFolder)
+{
+    const QString target = test::freshDir();
+    choosers_.answers = {target};
+    const ExportOutcome outcome = exportNow(Design("d3", DesignKind::fixture, {.name = "Floor"}), editorWay());
+    ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+    ASSERT_GE(outcome.result.parts.size(), 2u);
+    EXPECT_EQ(outcome.destination, target);
+    EXPECT_EQ(stlFiles(target), stlFiles(exports()));
+    ASSERT_TRUE(outcome.report);
+    EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 1);
+}
+
+// Every way an export can stop: how it ends, what it says, and that the
+// `built` notice comes exactly once before the answer.
+TEST_F(ExportPathTest, EachFailureEndsWithItsKindAndReason)
+{
+    const QString plainFile = test::freshDir() + QStringLiteral("/plain");
+    writeAll(plainFile, "plain");
+    const Pixels standIn = test::discOnWhite(48, 32, 24, 16, 10);
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<Design()> design;
+        std::function<ExportOptions()> options;
+        ExportEnd end;
+        const char* messageKey;
+        QString errorNames; // a text the reason must hold; empty: no reason at all
+        bool filesWritten;
+    };
+    const QString unreadable = QStringLiteral("foto_broken.png");
+    const Case cases[] = {
+        {"photo unreadable, with a stand-in", [&] { writeAll(photoPath(unreadable), "not a picture"); },
+         [&] { return litho(unreadable.toStdString()); }, [&] { return editorWay(PhotoStandIns{standIn, {}}); },
+         ExportEnd::cancelled, "export_failed", {}, true},
+        {"photo unreadable, no stand-in", [&] { writeAll(photoPath(unreadable), "not a picture"); },
+         [&] { return litho(unreadable.toStdString()); }, [&] { return intoFolder(test::freshDir()); },
+         ExportEnd::photoUnreadable, "photo_failed", photoPath(unreadable), false},
+        {"chosen folder is a file", [] {}, [] { return lamp(); },
+         [&] { return intoFolder(plainFile + QStringLiteral("/out")); }, ExportEnd::folderUnusable, "export_failed",
+         plainFile, false},
+        {"export folder is a file", [&] { writeAll(exports(), "in the way"); }, [] { return lamp(); },
+         [&] { return editorWay(); }, ExportEnd::buildFailed, "export_failed", exports(), false},
+        {"model cannot be built", [] {}, [] {
+             Design broken = lamp();
+             broken.params = Json::array();
+             return broken;
+         }, [&] { return editorWay(); }, ExportEnd::buildFailed, "export_failed", QStringLiteral("parameters"), false},
+        {"hand-over cancelled", [] {}, [] { return lamp(); }, [&] { return editorWay(); }, ExportEnd::cancelled,
+         "export_failed", {}, true},
+        {"hand-over copy fails", [&] { choosers_.answers = {plainFile + QStringLiteral("/Lamp.stl")}; },
+         [] { return lamp(); }, [&] { return editorWay(); }, ExportEnd::handOverFailed, "export_failed", plainFile,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(exports());
+        QDir(exports()).removeRecursively();
+        choosers_.answers.clear();
+        c.arrange();
+        int built = 0;
+        ExportOptions options = c.options();
+        options.built = [&built] { ++built; };
+        const ExportOutcome outcome = exportNow(c.design(), std::move(options));
+        EXPECT_EQ(outcome.end, c.end) << outcome.error;
+        EXPECT_STREQ(outcome.messageKey(), c.messageKey);
+        EXPECT_EQ(built, 1);
+        EXPECT_FALSE(outcome.report);
+        EXPECT_TRUE(outcome.destination.isEmpty());
+        if (c.errorNames.isEmpty())
+            EXPECT_EQ(outcome.error, "");
+        else
+            EXPECT_NE(outcome.error.find(c.errorNames.toStdString()), std::string::npos) << outcome.error;
+        EXPECT_EQ(!outcome.result.parts.empty(), c.filesWritten);
+        for (const ExportedPart& part : outcome.result.parts)
+            EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(part.path))) << part.path;
+    }
+    EXPECT_EQ(readAll(plainFile), QByteArray("plain"));
+}
+
+// Where the stored photo cannot be read, the file is the one the stand-in
+// makes when given as the photo.
+TEST_F(ExportPathTest, StandInTakesTheUnreadablePhotosPlace)
+{
+    writeAll(photoPath(QStringLiteral("foto_gone.png")), "not a picture");
+    const Pixels standIn = test::discOnWhite(48, 32, 24, 16, 10);
+    const QString withStandIn = test::freshDir(), given = test::freshDir();
+    ExportOptions options = intoFolder(withStandIn);
+    options.standIns = PhotoStandIns{standIn, {}};
+    ASSERT_TRUE(exportNow(litho("foto_gone.png"), std::move(options)).ok());
+    ASSERT_TRUE(exportNow(litho(), intoFolder(given), standIn).ok());
+    const QByteArray expected = readAll(given + QStringLiteral("/Garden.stl"));
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(readAll(withStandIn + QStringLiteral("/Garden.stl")), expected);
+}
+
+// A screen that closes mid-export hears nothing, but the files it asked for
+// are still written in full.
+TEST_F(ExportPathTest, ReceiverGoneDropsTheAnswerButTheFilesAreWritten)
+{
+    auto receiver = std::make_unique<QObject>();
+    bool answered = false, built = false;
+    ExportOptions options = editorWay();
+    options.built = [&built] { built = true; };
+    ExportPath(files_, jobs_).run(ExportRequest{lamp(), Tr("en"), {}, {}}, std::move(options), receiver.get(),
+                                  [&answered](const ExportOutcome&) { answered = true; });
+    receiver.reset();
+    jobs_.waitUntilIdle();
+    test::waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(choosers_.asked, 0);
+    EXPECT_EQ(stlFiles(exports()), QStringList{QStringLiteral("Lamp.stl")});
+}
+
+} // namespace
+} // namespace vt
