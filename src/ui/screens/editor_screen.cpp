@@ -132,7 +132,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     // a large model would hold the drag up.
     connect(panel_, &PanelView::gestureStarted, this, [this] { viewer_->setHeldElsewhere(true); });
     connect(panel_, &PanelView::gestureFinished, this, [this] {
-        openStep_.clear();
+        history_.endGesture();
         viewer_->setHeldElsewhere(false);
     });
 
@@ -225,7 +225,7 @@ void EditorScreen::start()
 
 void EditorScreen::changed(Json params)
 {
-    remember(std::exchange(gesture_, {}));
+    history_.record(snapshot());
     d_.params = std::move(params);
     dirty_ = true;
     redraw();
@@ -343,7 +343,7 @@ void EditorScreen::takePhotoFile(const QString& path, bool second, std::function
 
 void EditorScreen::setPhoto(bool second, const QString& name, std::function<void(bool)> done)
 {
-    remember();
+    history_.record(snapshot());
     std::string& image = second ? d_.image2 : d_.image;
     newPhotos_.push_back(image);
     image = u8(name);
@@ -433,7 +433,7 @@ void EditorScreen::crop(bool second)
         const std::optional<CropRect> rect = CropScreen::resultOf(result);
         if (!self || !rect)
             return;
-        self->remember();
+        self->history_.record(self->snapshot());
         (second ? self->d_.crop2 : self->d_.crop) = normCrop(*rect);
         self->recrop(second);
         self->dirty_ = true;
@@ -473,22 +473,12 @@ void EditorScreen::dropEvent(QDropEvent* event)
 
 // --- history
 
-EditorScreen::Snapshot EditorScreen::snapshot() const
+EditHistory::Snapshot EditorScreen::snapshot() const
 {
     return {d_.params, d_.image, d_.image2, d_.crop, d_.crop2};
 }
 
-void EditorScreen::remember(const std::string& gesture)
-{
-    // The moves of one slider drag make one step.
-    if (!gesture.empty() && gesture == openStep_ && !undo_.empty())
-        return;
-    undo_.push_back(snapshot());
-    redo_.clear();
-    openStep_ = gesture;
-}
-
-void EditorScreen::restore(const Snapshot& s)
+void EditorScreen::restore(const EditHistory::Snapshot& s)
 {
     const bool photo1 = s.image != d_.image, photo2 = s.image2 != d_.image2;
     d_.params = s.params;
@@ -501,8 +491,6 @@ void EditorScreen::restore(const Snapshot& s)
     dirty_ = writeFailed_ || !stored ||
              !(stored->params == d_.params && stored->image == d_.image && stored->image2 == d_.image2 &&
                stored->crop == d_.crop && stored->crop2 == d_.crop2 && stored->name == d_.name);
-    gesture_.clear();
-    openStep_.clear();
     QPointer<EditorScreen> self(this);
     const auto preview = [self] {
         if (self)
@@ -537,24 +525,18 @@ void EditorScreen::restore(const Snapshot& s)
 
 bool EditorScreen::undo()
 {
-    if (undo_.empty())
-        return false;
-    redo_.push_back(snapshot());
-    const Snapshot back = undo_.back();
-    undo_.pop_back();
-    restore(back);
-    return true;
+    const std::optional<EditHistory::Snapshot> back = history_.undo(snapshot());
+    if (back)
+        restore(*back);
+    return back.has_value();
 }
 
 bool EditorScreen::redo()
 {
-    if (redo_.empty())
-        return false;
-    undo_.push_back(snapshot());
-    const Snapshot forth = redo_.back();
-    redo_.pop_back();
-    restore(forth);
-    return true;
+    const std::optional<EditHistory::Snapshot> forth = history_.redo(snapshot());
+    if (forth)
+        restore(*forth);
+    return forth.has_value();
 }
 
 // --- saving and leaving
@@ -933,8 +915,8 @@ void EditorScreen::redraw()
         exportButton_->setAccessibleName(label);
     }
     exportButton_->setEnabled(canExport());
-    undoAction_->setEnabled(!undo_.empty());
-    redoAction_->setEnabled(!redo_.empty());
+    undoAction_->setEnabled(history_.canUndo());
+    redoAction_->setEnabled(history_.canRedo());
     if (!panelQueued_) {
         panelQueued_ = true;
         QMetaObject::invokeMethod(this, [this] {
@@ -967,14 +949,14 @@ void EditorScreen::refreshPanel()
             c.onSlide = [self, key = c.id, slide = c.onSlide](double v) {
                 if (!self)
                     return;
-                self->gesture_ = key;
+                self->history_.beginGesture(key);
                 slide(v);
             };
         if (c.type == PanelControl::Type::profile && c.onProfile)
             c.onProfile = [self, key = c.id, edit = c.onProfile](std::vector<double> profile) {
                 if (!self)
                     return;
-                self->gesture_ = key;
+                self->history_.beginGesture(key);
                 edit(std::move(profile));
             };
     }

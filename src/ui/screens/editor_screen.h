@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_history.h"
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/image_tools.h"
@@ -95,8 +96,8 @@ public:
     // One step back or forth in the editing history; false when there is none.
     bool undo();
     bool redo();
-    bool canUndo() const { return !undo_.empty(); }
-    bool canRedo() const { return !redo_.empty(); }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
 
     // What the screen shows, for its owner and its tests.
     const Design& design() const { return d_; }
@@ -123,14 +124,6 @@ public:
     // or order its answers); previewJob by default.
     using PreviewJob = std::function<PreviewData(const BuildRequest&)>;
     void setPreviewJob(PreviewJob job) { previewJob_ = std::move(job); }
-
-    // What a history step restores.
-    struct Snapshot {
-        Json params;
-        std::string image, image2;
-        CropRect crop, crop2;
-        bool operator==(const Snapshot&) const = default;
-    };
 
 Q_SIGNALS:
     // A preview result was put on screen.
@@ -173,11 +166,8 @@ private:
     // The photo row of a slot.
     PanelControl photoRow(bool second);
 
-    Snapshot snapshot() const;
-    void restore(const Snapshot& snapshot);
-    // A change is about to be made; `gesture` names a slider drag whose moves
-    // make one step together.
-    void remember(const std::string& gesture = {});
+    EditHistory::Snapshot snapshot() const;
+    void restore(const EditHistory::Snapshot& snapshot);
     bool storedUses(const std::string& image) const;
     // The library's write to the device ended.
     void writeEnded(bool ok);
@@ -208,9 +198,7 @@ private:
     PreviewJob previewJob_;
     QString startPhoto_;
 
-    std::vector<Snapshot> undo_, redo_;
-    std::string gesture_;  // the slider whose move is being handed over
-    std::string openStep_; // the slider whose drag makes the newest step, until it is let go
+    EditHistory history_;
     // Photos copied in while the editor was open: the history may come back to them.
     std::vector<std::string> newPhotos_;
 
