@@ -226,8 +226,8 @@ private Q_SLOTS:
         QSignalSpy shown(editor, &EditorScreen::previewShown);
         QVERIFY(shown.wait(20000));
         QCOMPARE(dialogs.openCalls, 1);
-        QVERIFY(editor->pixels().has_value());
-        QVERIFY(editor->design().crop != kFullFrame); // the white margins were cut away
+        QVERIFY(editor->session().pixels(PhotoSlot::front).has_value());
+        QVERIFY(editor->session().design().crop != kFullFrame); // the white margins were cut away
         QCOMPARE(app.nav()->snackBar()->text(), QString::fromStdString(Tr("en")("crop_auto_done")));
         QVERIFY(editor->sizeLine()->isVisible());
         QVERIFY(editor->exportButton()->isEnabled());
@@ -235,8 +235,8 @@ private Q_SLOTS:
         QTRY_VERIFY(slider(editor, "width"));
         slider(editor, "width")->moveTo(80.4);
         QVERIFY(shown.wait(20000));
-        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 80.0);
-        QVERIFY(editor->dirty());
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 80.0);
+        QVERIFY(editor->session().dirty());
 
         QSignalSpy finished(editor, &EditorScreen::exportFinished);
         editor->exportDesign(); // new: asks for the name first
@@ -246,7 +246,7 @@ private Q_SLOTS:
         nameDialog->field()->setText(QStringLiteral("  Cat  "));
         answerDialog(nameDialog, 1);
         QVERIFY(finished.wait(60000));
-        QVERIFY(!editor->dirty());
+        QVERIFY(!editor->session().dirty());
         QCOMPARE(app.state->designs().size(), std::size_t(1));
         QCOMPARE(app.state->designs().front().name, std::string("Cat"));
         QCOMPARE(dialogs.suggestedName, QStringLiteral("Cat.stl"));
@@ -347,7 +347,7 @@ private Q_SLOTS:
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         for (int i = 0; i < 2; ++i) {
             bool answered = false, chosen = false;
-            editor->choosePhoto(false, [&](bool c) {
+            editor->choosePhoto(PhotoSlot::front, [&](bool c) {
                 answered = true;
                 chosen = c;
             });
@@ -356,7 +356,7 @@ private Q_SLOTS:
             QTest::qWait(5); // a new millisecond, a new tag
         }
         QCOMPARE(photoFiles(home).size(), std::size_t(3));
-        QVERIFY(editor->dirty());
+        QVERIFY(editor->session().dirty());
         QPointer<EditorScreen> alive(editor);
         editor->requestBack();
         answerDialog(editor->openDialogBox(), 1); // discard
@@ -373,9 +373,9 @@ private Q_SLOTS:
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         QTRY_VERIFY(slider(editor, "tMin"));
         // Clean: leaves at once.
-        QVERIFY(!editor->dirty());
+        QVERIFY(!editor->session().dirty());
         slider(editor, "tMin")->moveTo(0.84);
-        QCOMPARE(LithoParams::fromJson(editor->design().params).tMin, 0.8);
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).tMin, 0.8);
         QPointer<EditorScreen> alive(editor);
         editor->requestBack();
         answerDialog(editor->openDialogBox(), 0); // closed any other way: stay
@@ -433,7 +433,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY(slider(editor, "frame"));
         slider(editor, "frame")->moveTo(3.26);
-        QCOMPARE(LithoParams::fromJson(editor->design().params).frame, 3.5);
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).frame, 3.5);
         editor->exportDesign();
         QVERIFY(!editor->openDialogBox());
         QVERIFY(finished.wait(60000));
@@ -450,7 +450,7 @@ private Q_SLOTS:
         UiApp app(home);
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         QTRY_VERIFY(slider(editor, "width"));
-        const double start = LithoParams::fromJson(editor->design().params).width;
+        const double start = LithoParams::fromJson(editor->session().design().params).width;
         const auto drag = [&](std::initializer_list<double> values) {
             ParamSlider* s = slider(editor, "width");
             for (double v : values) {
@@ -462,25 +462,25 @@ private Q_SLOTS:
         };
         drag({130, 140, 150});
         drag({200, 210});
-        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 210.0);
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 210.0);
         editor->save(false);
-        QVERIFY(!editor->dirty());
+        QVERIFY(!editor->session().dirty());
         QVERIFY(editor->undo());
-        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 150.0);
-        QVERIFY(editor->dirty());
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 150.0);
+        QVERIFY(editor->session().dirty());
         QVERIFY(editor->undo());
-        QCOMPARE(LithoParams::fromJson(editor->design().params).width, start);
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, start);
         QVERIFY(!editor->undo());
         QVERIFY(editor->redo());
         QVERIFY(editor->redo());
-        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 210.0);
-        QVERIFY(!editor->dirty()); // back where it was saved
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 210.0);
+        QVERIFY(!editor->session().dirty()); // back where it was saved
         QVERIFY(!editor->redo());
         // The keys work as well.
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 150.0);
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 150.0);
         QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(LithoParams::fromJson(editor->design().params).width, 210.0);
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 210.0);
     }
 
     // While a slider of the panel is held, previews are drawn as during a
@@ -520,14 +520,14 @@ private Q_SLOTS:
         UiApp app(home, "en", true, &dialogs);
         EditorScreen* editor = openStored(app, "d1", &markedPreview);
         bool answered = false;
-        editor->choosePhoto(false, [&](bool) { answered = true; });
+        editor->choosePhoto(PhotoSlot::front, [&](bool) { answered = true; });
         QTRY_VERIFY(answered);
-        QVERIFY(editor->design().image != "p.png");
+        QVERIFY(editor->session().design().image != "p.png");
         QVERIFY(editor->undo());
-        QCOMPARE(editor->design().image, std::string("p.png"));
-        QTRY_VERIFY(editor->photo().has_value());
-        QCOMPARE(editor->photo()->w(), 300);
-        QVERIFY(!editor->dirty());
+        QCOMPARE(editor->session().design().image, std::string("p.png"));
+        QTRY_VERIFY(editor->session().photo(PhotoSlot::front).has_value());
+        QCOMPARE(editor->session().photo(PhotoSlot::front)->w(), 300);
+        QVERIFY(!editor->session().dirty());
     }
 
     // From the lithophane editor through the photo row's crop button to the
@@ -554,10 +554,10 @@ private Q_SLOTS:
         home.store({{"designs", Json::array({design})}});
         UiApp app(home);
         EditorScreen* editor = openStored(app, "d1", &photoWidthPreview);
-        QVERIFY(near(editor->design().crop, before));
-        const int widthBefore = editor->pixels()->w();
+        QVERIFY(near(editor->session().design().crop, before));
+        const int widthBefore = editor->session().pixels(PhotoSlot::front)->w();
         QCOMPARE(double(editor->preview()->bounds[3]), double(widthBefore));
-        QVERIFY(!editor->dirty());
+        QVERIFY(!editor->session().dirty());
 
         QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Crop")));
         QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Crop")), Qt::LeftButton);
@@ -585,29 +585,29 @@ private Q_SLOTS:
 
         if (!taken) {
             QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
-            QVERIFY2(near(editor->design().crop, before), qPrintable(show(editor->design().crop)));
-            QCOMPARE(editor->pixels()->w(), widthBefore);
+            QVERIFY2(near(editor->session().design().crop, before), qPrintable(show(editor->session().design().crop)));
+            QCOMPARE(editor->session().pixels(PhotoSlot::front)->w(), widthBefore);
             QCOMPARE(editor->generation(), generation);
-            QVERIFY(!editor->dirty());
-            QVERIFY(!editor->canUndo());
+            QVERIFY(!editor->session().dirty());
+            QVERIFY(!editor->session().canUndo());
             return;
         }
         QVERIFY(shown.wait(10000));
-        QVERIFY2(near(editor->design().crop, moved), qPrintable(show(editor->design().crop)));
-        const int widthMoved = editor->pixels()->w();
+        QVERIFY2(near(editor->session().design().crop, moved), qPrintable(show(editor->session().design().crop)));
+        const int widthMoved = editor->session().pixels(PhotoSlot::front)->w();
         QVERIFY2(std::abs(widthMoved - 0.8 * 400) <= 1, qPrintable(QString::number(widthMoved)));
-        QCOMPARE(editor->pixels()->h(), int(std::lround(0.75 * 200)));
+        QCOMPARE(editor->session().pixels(PhotoSlot::front)->h(), int(std::lround(0.75 * 200)));
         QCOMPARE(double(editor->preview()->bounds[3]), double(widthMoved));
-        QVERIFY(editor->dirty());
+        QVERIFY(editor->session().dirty());
 
         QVERIFY(editor->undo());
-        QVERIFY(near(editor->design().crop, before));
+        QVERIFY(near(editor->session().design().crop, before));
         QVERIFY(shown.wait(10000));
-        QCOMPARE(editor->pixels()->w(), widthBefore);
+        QCOMPARE(editor->session().pixels(PhotoSlot::front)->w(), widthBefore);
         QCOMPARE(double(editor->preview()->bounds[3]), double(widthBefore));
-        QVERIFY(!editor->dirty()); // as stored
+        QVERIFY(!editor->session().dirty()); // as stored
         QVERIFY(editor->redo());
-        QVERIFY(near(editor->design().crop, moved));
+        QVERIFY(near(editor->session().design().crop, moved));
     }
 
     // An image file dropped on the editor becomes its first photo.
@@ -629,10 +629,10 @@ private Q_SLOTS:
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(editor, &drop);
         QVERIFY(shown.wait(10000));
-        QVERIFY(editor->design().image != "p.png");
-        QVERIFY(QString::fromStdString(editor->design().image).endsWith(QStringLiteral(".png")));
-        QCOMPARE(editor->photo()->w(), 240);
-        QVERIFY(editor->dirty());
+        QVERIFY(editor->session().design().image != "p.png");
+        QVERIFY(QString::fromStdString(editor->session().design().image).endsWith(QStringLiteral(".png")));
+        QCOMPARE(editor->session().photo(PhotoSlot::front)->w(), 240);
+        QVERIFY(editor->session().dirty());
         // The saved photo is still the library's.
         QVERIFY(QFileInfo::exists(home.photos() + QStringLiteral("/p.png")));
     }
@@ -678,10 +678,10 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(target, &drop);
         auto* editor = app.top<EditorScreen>();
         QVERIFY(editor);
-        QCOMPARE(editor->design().kind, target->kind());
-        QTRY_VERIFY(editor->photo().has_value());
+        QCOMPARE(editor->session().design().kind, target->kind());
+        QTRY_VERIFY(editor->session().photo(PhotoSlot::front).has_value());
         QCOMPARE(dialogs.openCalls, 0); // nothing was asked
-        QVERIFY(!editor->design().image.empty());
+        QVERIFY(!editor->session().design().image.empty());
     }
 
     void lithophanePanelRows()
@@ -707,7 +707,7 @@ private Q_SLOTS:
         QVERIFY(!base->value());
         base->click();
         QTRY_VERIFY(slider(editor, "baseHole"));
-        QCOMPARE(LithoParams::fromJson(editor->design().params).baseHole, 40.0);
+        QCOMPARE(LithoParams::fromJson(editor->session().design().params).baseHole, 40.0);
         QCOMPARE(slider(editor, "baseHole")->shownValue(), 40.0);
         // Cylinder to flat: the stand shows, the base hole keeps its value in the map.
         auto* shapes = qobject_cast<ChipSelector*>(panel->widgetFor("shape"));
@@ -716,7 +716,7 @@ private Q_SLOTS:
                 chip->click();
         QTRY_VERIFY(panel->widgetFor("foot"));
         QVERIFY(!panel->widgetFor("cyl_base"));
-        QCOMPARE(editor->design().params.value("baseHole", 0.0), 40.0);
+        QCOMPARE(editor->session().design().params.value("baseHole", 0.0), 40.0);
         QCOMPARE(slider(editor, "width")->spec().label, QStringLiteral("Breite"));
         QVERIFY(!panel->widgetFor("curveDeg"));
         for (Chip* chip : shapes->chips())
@@ -728,8 +728,8 @@ private Q_SLOTS:
         const QString before = info->text();
         slider(editor, "width")->moveTo(250);
         QTRY_VERIFY(info->text() != before);
-        const Pixels& pixels = *editor->pixels();
-        const auto size = lithoSize(LithoParams::fromJson(editor->design().params), double(pixels.w()) / pixels.h());
+        const Pixels& pixels = *editor->session().pixels(PhotoSlot::front);
+        const auto size = lithoSize(LithoParams::fromJson(editor->session().design().params), double(pixels.w()) / pixels.h());
         const Tr tr("de");
         QCOMPARE(info->text(), QString::fromStdString(tr("size_info", {{"w", formatNumber(size[0], 0, "de")},
                                                                        {"h", formatNumber(size[2], 0, "de")}})));
@@ -799,10 +799,10 @@ private Q_SLOTS:
         QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Change the photo")));
         QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Change the photo")), Qt::LeftButton);
         QTRY_VERIFY(snackText(app).startsWith(en("photo_failed") + QStringLiteral(" (")));
-        QCOMPARE(editor->design().image, std::string("p.png"));
+        QCOMPARE(editor->session().design().image, std::string("p.png"));
         QVERIFY(editor->viewer()->data());
         QVERIFY(editor->exportButton()->isEnabled());
-        QVERIFY(!editor->dirty());
+        QVERIFY(!editor->session().dirty());
         QCOMPARE(QDir(home.photos()).entryList(QDir::Files), QStringList{QStringLiteral("p.png")});
     }
 
@@ -833,7 +833,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Change the photo")));
         QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Change the photo")), Qt::LeftButton);
         QVERIFY(shown.wait(20000));
-        const std::string chosen = editor->design().image;
+        const std::string chosen = editor->session().design().image;
         QVERIFY(chosen != "p.png");
         QVERIFY(editor->viewer()->data());
         QVERIFY(editor->exportButton()->isEnabled());
@@ -842,12 +842,12 @@ private Q_SLOTS:
 
         // Back to the unreadable photo: nothing of the readable one stays.
         QVERIFY(editor->undo());
-        QCOMPARE(editor->design().image, std::string("p.png"));
+        QCOMPARE(editor->session().design().image, std::string("p.png"));
         QTRY_COMPARE(snackText(app), en("photo_failed"));
         QTest::qWait(50);
         shoot(app.window.get(), QStringLiteral("unreadable_photo"));
         shoot(editor->exportButton(), QStringLiteral("export_button_disabled"));
-        QVERIFY(!editor->photo());
+        QVERIFY(!editor->session().photo(PhotoSlot::front));
         QVERIFY(!editor->preview());
         QVERIFY(!editor->viewer()->data());
         QVERIFY(!editor->busy());
@@ -873,7 +873,7 @@ private Q_SLOTS:
         // Forward again to the photo that worked: its model and the export return.
         shown.clear();
         QVERIFY(editor->redo());
-        QCOMPARE(editor->design().image, chosen);
+        QCOMPARE(editor->session().design().image, chosen);
         QVERIFY(shown.wait(20000));
         QVERIFY(editor->viewer()->data());
         QVERIFY(editor->sizeLine()->isVisible());
@@ -992,7 +992,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(slider(editor, "tMin"));
         slider(editor, "tMin")->moveTo(0.84);
-        QVERIFY(editor->dirty());
+        QVERIFY(editor->session().dirty());
         QSignalSpy writes(app.state.get(), &AppState::saveFinished);
         QPointer<EditorScreen> alive(editor);
 
@@ -1000,7 +1000,7 @@ private Q_SLOTS:
         QVERIFY(writes.wait(10000));
         QCOMPARE(writes.takeFirst().at(0).toBool(), false);
         QTRY_COMPARE(snackText(app), en("save_failed"));
-        QVERIFY(editor->dirty());
+        QVERIFY(editor->session().dirty());
 
         editor->requestBack();
         VtDialog* ask = editor->openDialogBox();
@@ -1011,13 +1011,13 @@ private Q_SLOTS:
         QCOMPARE(writes.takeFirst().at(0).toBool(), false);
         QTest::qWait(50);
         QVERIFY(alive);
-        QVERIFY(editor->dirty());
+        QVERIFY(editor->session().dirty());
         QCOMPARE(app.top<EditorScreen>(), editor);
 
         // Undo and redo back to what the library holds in memory is still unsaved.
         QVERIFY(editor->undo());
         QVERIFY(editor->redo());
-        QVERIFY(editor->dirty());
+        QVERIFY(editor->session().dirty());
 
         // The device can be written again: Save leaves, with the change stored.
         QVERIFY(QFile::remove(folder));

@@ -267,7 +267,7 @@ private Q_SLOTS:
         app.nav()->push(editor);
         QVERIFY(shown.wait(30000));
         for (const std::string_view shape : kLithoShapeNames) {
-            Json params = editor->design().params;
+            Json params = editor->session().design().params;
             params["shape"] = std::string(shape);
             editor->changed(params);
             QVERIFY(shown.wait(30000));

@@ -376,10 +376,10 @@ private Q_SLOTS:
         QTest::mouseClick(screen->kindCards()[1], Qt::LeftButton, {}, QPoint(40, 40));
         auto* editor = app.top<EditorScreen>();
         QVERIFY(editor);
-        QVERIFY(editor->isNew());
-        QCOMPARE(editor->design().kind, DesignKind::lamp);
-        QVERIFY(editor->design().name.empty());
-        QVERIFY(!editor->design().id.empty());
+        QVERIFY(editor->session().isNew());
+        QCOMPARE(editor->session().design().kind, DesignKind::lamp);
+        QVERIFY(editor->session().design().name.empty());
+        QVERIFY(!editor->session().design().id.empty());
         QVERIFY(editor->scaffold()->backButton()->isVisible());
         QTest::mouseClick(editor->scaffold()->backButton(), Qt::LeftButton);
         // A new design is unsaved: leaving asks, and "discard" leaves.
@@ -391,8 +391,8 @@ private Q_SLOTS:
         QTest::mouseClick(screen->designCards()[0], Qt::LeftButton, {}, QPoint(200, 30));
         editor = app.top<EditorScreen>();
         QVERIFY(editor);
-        QVERIFY(!editor->isNew());
-        QCOMPARE(editor->design(), *app.state->designById("s1"));
+        QVERIFY(!editor->session().isNew());
+        QCOMPARE(editor->session().design(), *app.state->designById("s1"));
         QCOMPARE(editor->scaffold()->title(), QStringLiteral("Saved"));
     }
 
@@ -423,7 +423,7 @@ private Q_SLOTS:
         screen->kindCards()[4]->setFocus(Qt::TabFocusReason);
         QTest::keyClick(screen->kindCards()[4], Qt::Key_Return);
         QVERIFY(app.top<EditorScreen>());
-        QCOMPARE(app.top<EditorScreen>()->design().kind, DesignKind::fixture);
+        QCOMPARE(app.top<EditorScreen>()->session().design().kind, DesignKind::fixture);
         // Back on home, the focus returns to where it was.
         QTest::keyClick(app.window.get(), Qt::Key_Escape);
         QVERIFY(app.top<EditorScreen>()->openDialogBox());

@@ -304,7 +304,7 @@ private Q_SLOTS:
         QTest::mouseRelease(profile, Qt::LeftButton, {}, drop);
         settle();
         QTRY_VERIFY(qobject_cast<ChipSelector*>(panel->widgetFor("preset"))->current().isEmpty());
-        const LampParams dragged = LampParams::fromJson(editor->design().params);
+        const LampParams dragged = LampParams::fromJson(editor->session().design().params);
         QVERIFY(std::abs(dragged.profile[4] - 0.4) < 0.01);
         QCOMPARE(dragged.profile[3], kProfilePresets[2].factors[3]);
         QCOMPARE(profile->profile()[4], dragged.profile[4]);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         clickChip(panel, "pattern", QStringLiteral("diamonds"));
         QTRY_VERIFY(sliderOf(editor, "holeSize"));
         QVERIFY(previewed(editor));
-        const LampParams p = LampParams::fromJson(editor->design().params);
+        const LampParams p = LampParams::fromJson(editor->session().design().params);
         QVERIFY2(std::abs(p.height - 220) <= 2, qPrintable(QString::number(p.height)));
         QCOMPARE(p.height, std::round(p.height)); // whole millimetres
         QCOMPARE(p.pattern, HolePattern::diamonds);
@@ -349,35 +349,35 @@ private Q_SLOTS:
         auto* editor = s.app->top<EditorScreen>();
         QVERIFY(editor);
         QTRY_VERIFY(editor->preview());
-        const LampParams start = LampParams::fromJson(editor->design().params);
+        const LampParams start = LampParams::fromJson(editor->session().design().params);
 
         clickChip(editor->panel(), "base", QStringLiteral("custom"));
         QTRY_VERIFY(sliderOf(editor, "customHole"));
         dragSlider(sliderOf(editor, "ribs"), 12);
         QTRY_VERIFY(sliderOf(editor, "ribDepth"));
-        const LampParams edited = LampParams::fromJson(editor->design().params);
+        const LampParams edited = LampParams::fromJson(editor->session().design().params);
         QCOMPARE(edited.base, LampBase::custom);
         QCOMPARE(edited.ribs, 12);
-        QVERIFY(editor->dirty());
+        QVERIFY(editor->session().dirty());
 
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(LampParams::fromJson(editor->design().params).ribs, start.ribs);
-        QCOMPARE(LampParams::fromJson(editor->design().params).base, LampBase::custom);
+        QCOMPARE(LampParams::fromJson(editor->session().design().params).ribs, start.ribs);
+        QCOMPARE(LampParams::fromJson(editor->session().design().params).base, LampBase::custom);
         QTRY_VERIFY(!sliderOf(editor, "ribDepth")); // the panel follows the history
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(LampParams::fromJson(editor->design().params).toJson() == start.toJson());
+        QVERIFY(LampParams::fromJson(editor->session().design().params).toJson() == start.toJson());
         QTRY_VERIFY(!sliderOf(editor, "customHole"));
-        QVERIFY(!editor->dirty());
+        QVERIFY(!editor->session().dirty());
         QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(LampParams::fromJson(editor->design().params).toJson() == edited.toJson());
+        QVERIFY(LampParams::fromJson(editor->session().design().params).toJson() == edited.toJson());
         QTRY_VERIFY(sliderOf(editor, "ribDepth"));
 
         // Ctrl+S saves a named design without a question.
         QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!editor->openDialogBox());
-        QVERIFY(!editor->dirty());
+        QVERIFY(!editor->session().dirty());
         QCOMPARE(LampParams::fromJson(s.app->state->designById("l1")->params).ribs, 12);
 
         exportNamed(editor, {});
@@ -395,19 +395,19 @@ private Q_SLOTS:
         EditorScreen* editor = createFromHome(*s.app, DesignKind::figure);
         QVERIFY(editor && editor->preview());
         QCOMPARE(s.dialogs.openCalls, 1);
-        QVERIFY(editor->pixels().has_value());
+        QVERIFY(editor->session().pixels(PhotoSlot::front).has_value());
         PanelView* panel = editor->panel();
         QCOMPARE(sliderOf(editor, "size")->spec().label, QStringLiteral("Altura"));
 
         clickChip(panel, "mode", QStringLiteral("keychain"));
         QTRY_COMPARE(sliderOf(editor, "size")->spec().label, QStringLiteral("Tamaño"));
-        QCOMPARE(FigureParams::fromJson(editor->design().params).size, 50.0);
+        QCOMPARE(FigureParams::fromJson(editor->session().design().params).size, 50.0);
         clickSlider(sliderOf(editor, "relief"), 4);
         QVERIFY(sliderOf(editor, "tolerance"));
         clickToggle(panel, "removeBg");
         QTRY_VERIFY(!sliderOf(editor, "tolerance"));
         QVERIFY(previewed(editor));
-        const FigureParams p = FigureParams::fromJson(editor->design().params);
+        const FigureParams p = FigureParams::fromJson(editor->session().design().params);
         QCOMPARE(p.mode, FigureMode::keychain);
         QVERIFY(!p.removeBg);
         QVERIFY2(std::abs(p.relief - 4) <= 0.1, qPrintable(QString::number(p.relief)));
@@ -439,7 +439,7 @@ private Q_SLOTS:
         clickToggle(panel, "base");
         QTRY_VERIFY(!sliderOf(editor, "baseT"));
         QVERIFY(previewed(editor));
-        const MonumentParams p = MonumentParams::fromJson(editor->design().params);
+        const MonumentParams p = MonumentParams::fromJson(editor->session().design().params);
         QVERIFY(!p.base);
         QVERIFY2(std::abs(p.depth * 100 - 145) <= 5, qPrintable(QString::number(p.depth)));
         QCOMPARE(std::fmod(std::round(p.depth * 100), 5.0), 0.0);
@@ -474,23 +474,23 @@ private Q_SLOTS:
         });
         clickChip(panel, "mode", QStringLiteral("twoPhotos"));
         QCOMPARE(s.dialogs.openCalls, 2); // asked at once
-        QTRY_VERIFY(editor->pixels(true).has_value());
-        QVERIFY(!editor->design().image2.empty());
+        QTRY_VERIFY(editor->session().pixels(PhotoSlot::side).has_value());
+        QVERIFY(!editor->session().design().image2.empty());
         QVERIFY(previewed(editor));
         QVERIFY(withSide->load() >= 1);
         QTRY_COMPARE(rowLabels(panel, "photo_row_2"),
                      (QStringList{QStringLiteral("Seitenfoto ändern"), QStringLiteral("Zuschneiden")}));
         QVERIFY(sliderOf(editor, "tolerance2"));
         QVERIFY(!sliderOf(editor, "depth"));
-        QCOMPARE(MonumentParams::fromJson(editor->design().params).mode, MonumentMode::twoPhotos);
+        QCOMPARE(MonumentParams::fromJson(editor->session().design().params).mode, MonumentMode::twoPhotos);
 
         dragSlider(sliderOf(editor, "tolerance2"), 30);
         QVERIFY(previewed(editor));
-        const MonumentParams p = MonumentParams::fromJson(editor->design().params);
+        const MonumentParams p = MonumentParams::fromJson(editor->session().design().params);
         QVERIFY2(std::abs(p.tolerance2 - 0.3) <= 0.011, qPrintable(QString::number(p.tolerance2)));
 
         exportNamed(editor, QStringLiteral("Turm"));
-        QCOMPARE(s.app->state->designs().front().image2, editor->design().image2);
+        QCOMPARE(s.app->state->designs().front().image2, editor->session().design().image2);
         const Mesh mesh = checkedSolid(target, EdgeRule::balanced);
         QVERIFY(!mesh.empty());
         // The side photo is narrower than the front one: so is the model's depth.
@@ -510,8 +510,8 @@ private Q_SLOTS:
         QCOMPARE(s.dialogs.openCalls, 2);
         QTRY_COMPARE(rowLabels(panel, "photo_row_2"),
                      QStringList{QString::fromStdString(Tr("fr")("mon_side_choose"))});
-        QCOMPARE(MonumentParams::fromJson(editor->design().params).mode, MonumentMode::twoPhotos);
-        QVERIFY(editor->design().image2.empty());
+        QCOMPARE(MonumentParams::fromJson(editor->session().design().params).mode, MonumentMode::twoPhotos);
+        QVERIFY(editor->session().design().image2.empty());
         QVERIFY(editor->exportButton()->isEnabled()); // the front photo alone still builds
         // The row's button asks again.
         QWidget* row = panel->widgetFor("photo_row_2");
@@ -541,7 +541,7 @@ private Q_SLOTS:
         auto* editor = s.app->top<EditorScreen>();
         QVERIFY(editor);
         QTRY_VERIFY_WITH_TIMEOUT(editor->preview(), 30000);
-        const Json before = editor->design().toJson();
+        const Json before = editor->session().design().toJson();
 
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(writeTowerPhoto(s.outside, QStringLiteral("dropped.png"), 210, 330))});
@@ -553,16 +553,16 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(editor, &drop);
         if (!accepted) {
             QTest::qWait(200);
-            QVERIFY(editor->design().toJson() == before);
-            QVERIFY(!editor->dirty());
+            QVERIFY(editor->session().design().toJson() == before);
+            QVERIFY(!editor->session().dirty());
             return;
         }
-        QTRY_VERIFY(editor->design().image != "old.png");
-        QTRY_COMPARE(editor->photo()->w(), 210);
-        QVERIFY(editor->dirty());
+        QTRY_VERIFY(editor->session().design().image != "old.png");
+        QTRY_COMPARE(editor->session().photo(PhotoSlot::front)->w(), 210);
+        QVERIFY(editor->session().dirty());
         QVERIFY(previewed(editor));
         QVERIFY(editor->undo()); // one step back to the stored photo
-        QCOMPARE(editor->design().image, std::string("old.png"));
+        QCOMPARE(editor->session().design().image, std::string("old.png"));
     }
 
     // Fixtures: one file per part, named in the interface language, the
@@ -607,7 +607,7 @@ private Q_SLOTS:
             clickSlider(sliderOf(editor, "clearance"), 0.52);
         }
         QVERIFY(previewed(editor));
-        const FixtureParams p = FixtureParams::fromJson(editor->design().params);
+        const FixtureParams p = FixtureParams::fromJson(editor->session().design().params);
         const FixturePlan plan = planFixture(p);
         QCOMPARE(QString::fromLatin1(fixtureTypeName(p.type)), type);
         if (floor) {

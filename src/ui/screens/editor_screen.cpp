@@ -72,17 +72,21 @@ std::vector<DialogText> doneText(const ExportReport& report, const QString& dest
 } // namespace
 
 EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* parent)
-    : Screen(scope, parent), d_(design.clone()), isNew_(isNew), dirty_(isNew), previewTimer_(new QTimer(this)),
+    : Screen(scope, parent), session_(scope.state(), design, isNew), previewTimer_(new QTimer(this)),
       previewJob_(&previewJob)
 {
     setAcceptDrops(true);
-    const ViewStart view = startingView(d_.kind, d_.params);
+    const ViewStart view = startingView(design.kind, design.params);
     lit_ = view.lit;
 
     previewTimer_->setSingleShot(true);
     previewTimer_->setInterval(kPreviewDelayMs);
     connect(previewTimer_, &QTimer::timeout, this, &EditorScreen::runPreview);
-    connect(&scope.state(), &AppState::saveFinished, this, &EditorScreen::writeEnded);
+    connect(&session_, &EditSession::saveEnded, this, &EditorScreen::writeEnded);
+    // Whatever the session changes is shown again.
+    connect(&session_, &EditSession::designChanged, this, &EditorScreen::redraw);
+    connect(&session_, &EditSession::photoChanged, this, &EditorScreen::redraw);
+    connect(&session_, &EditSession::historyChanged, this, &EditorScreen::redraw);
 
     // The preview area: the viewer with the size line, the hint and the lit switch over it.
     previewArea_ = new QWidget;
@@ -111,7 +115,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     sizeLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addLayout(over, 0, 0);
-    litToggle_->setVisible(d_.kind == DesignKind::litho);
+    litToggle_->setVisible(design.kind == DesignKind::litho);
     sizeLine_->hide();
 
     // The panel column: the kind's panel, the export button and the line under it.
@@ -133,7 +137,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     // a large model would hold the drag up.
     connect(panel_, &PanelView::gestureStarted, this, [this] { viewer_->setHeldElsewhere(true); });
     connect(panel_, &PanelView::gestureFinished, this, [this] {
-        openStep_.clear();
+        session_.endGesture();
         viewer_->setHeldElsewhere(false);
     });
 
@@ -187,49 +191,46 @@ void EditorScreen::showEvent(QShowEvent* event)
 
 void EditorScreen::start()
 {
-    if (!usesPhoto(d_.kind)) {
+    if (!usesPhoto(session_.design().kind)) {
         schedulePreview(true);
         return;
     }
     QPointer<EditorScreen> self(this);
-    const auto second = [self] {
+    const auto side = [self] {
         if (!self)
             return;
-        if (!self->d_.image2.empty())
-            self->loadPixels(true, [self] {
+        if (self->session_.hasPhoto(PhotoSlot::side))
+            self->loadPixels(PhotoSlot::side, [self] {
                 if (self)
                     self->schedulePreview(true);
             });
         else
             self->schedulePreview(true);
     };
-    if (!d_.image.empty()) {
-        loadPixels(false, second);
+    if (session_.hasPhoto(PhotoSlot::front)) {
+        loadPixels(PhotoSlot::front, side);
         return;
     }
-    const auto chosen = [self, second](bool chosen) {
+    const auto chosen = [self, side](bool chosen) {
         if (!self)
             return;
         if (!chosen) {
             self->leave(); // nothing to make without a photo; nothing was saved
             return;
         }
-        second();
+        side();
     };
     if (!startPhoto_.isEmpty())
-        takePhotoFile(startPhoto_, false, chosen);
+        takePhotoFile(startPhoto_, PhotoSlot::front, chosen);
     else
-        choosePhoto(false, chosen);
+        choosePhoto(PhotoSlot::front, chosen);
 }
 
 // --- preview
 
 void EditorScreen::changed(Json params)
 {
-    remember(std::exchange(gesture_, {}));
-    d_.params = std::move(params);
-    dirty_ = true;
-    redraw();
+    session_.setParams(std::move(params));
     schedulePreview(false);
 }
 
@@ -244,12 +245,14 @@ void EditorScreen::schedulePreview(bool now)
 
 void EditorScreen::runPreview()
 {
-    if (usesPhoto(d_.kind) && !pixels_[0])
+    const Design& design = session_.design();
+    if (usesPhoto(design.kind) && !session_.pixels(PhotoSlot::front))
         return;
     const quint64 g = ++generation_;
     busy_ = true;
     viewer_->setBusy(true);
-    BuildRequest request = buildRequest(d_.kind, d_.params, pixels_[0], kFullFrame, pixels_[1], kFullFrame);
+    BuildRequest request = buildRequest(design.kind, design.params, session_.pixels(PhotoSlot::front), kFullFrame,
+        session_.pixels(PhotoSlot::side), kFullFrame);
     QPointer<EditorScreen> self(this);
     // Several previews may run; only the newest shows. A request still waiting
     // for a thread is replaced by a newer one of the same editor.
@@ -273,61 +276,62 @@ void EditorScreen::runPreview()
 
 // --- photos
 
-PanelControl EditorScreen::photoRow(bool second)
+PanelControl EditorScreen::photoRow(PhotoSlot slot)
 {
     const Tr tr = scope().tr();
     PanelControl row;
-    row.id = second ? "photo_row_2" : "photo_row";
+    const bool side = slot == PhotoSlot::side;
+    row.id = side ? "photo_row_2" : "photo_row";
     row.type = PanelControl::Type::buttons;
-    const bool has = !(second ? d_.image2 : d_.image).empty();
-    const char* key = !second ? "photo_change" : has ? "mon_side_change" : "mon_side_choose";
+    const bool has = session_.hasPhoto(slot);
+    const char* key = !side ? "photo_change" : has ? "mon_side_change" : "mon_side_choose";
     QPointer<EditorScreen> self(this);
-    row.buttons.push_back({qs(tr(key)), icon::photo, [self, second] {
+    row.buttons.push_back({qs(tr(key)), icon::photo, [self, slot] {
         if (self)
-            self->replacePhoto(second);
+            self->replacePhoto(slot);
     }});
     // Cropping needs the decoded photo: without it the button is there but disabled.
     if (has)
-        row.buttons.push_back({qs(tr("crop")), icon::crop, photo_[second] ? std::function<void()>([self, second] {
+        row.buttons.push_back({qs(tr("crop")), icon::crop, session_.photo(slot) ? std::function<void()>([self, slot] {
             if (self)
-                self->crop(second);
+                self->crop(slot);
         }) : std::function<void()>()});
     return row;
 }
 
-void EditorScreen::replacePhoto(bool second)
+void EditorScreen::replacePhoto(PhotoSlot slot)
 {
     QPointer<EditorScreen> self(this);
-    choosePhoto(second, [self](bool chosen) {
+    choosePhoto(slot, [self](bool chosen) {
         if (self && chosen)
             self->schedulePreview(true);
     });
 }
 
-void EditorScreen::choosePhoto(bool second, std::function<void(bool)> done)
+void EditorScreen::choosePhoto(PhotoSlot slot, std::function<void(bool)> done)
 {
     QPointer<EditorScreen> self(this);
-    const bool had = !(second ? d_.image2 : d_.image).empty();
-    scope().fileDialogs().openFile(Files::photoFilter(scope().tr()), this, [self, second, had, done](std::optional<QString> chosen) {
+    const bool had = session_.hasPhoto(slot);
+    scope().fileDialogs().openFile(Files::photoFilter(scope().tr()), this, [self, slot, had, done](std::optional<QString> chosen) {
         if (!self || !chosen) {
             if (done)
                 done(had);
             return;
         }
-        self->takePhotoFile(*chosen, second, done);
+        self->takePhotoFile(*chosen, slot, done);
     });
 }
 
-void EditorScreen::takePhotoFile(const QString& path, bool second, std::function<void(bool)> done)
+void EditorScreen::takePhotoFile(const QString& path, PhotoSlot slot, std::function<void(bool)> done)
 {
-    const bool had = !(second ? d_.image2 : d_.image).empty();
-    const QString tag = qs(d_.id) + QLatin1Char('_') + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const bool had = session_.hasPhoto(slot);
+    const QString tag = qs(session_.design().id) + QLatin1Char('_') + QString::number(QDateTime::currentMSecsSinceEpoch());
     const Files* files = &scope().files();
     QPointer<EditorScreen> self(this);
     // The copy may be large and on a slow disk: made on a worker.
     scope().jobs().run(std::make_pair(path, tag),
         [files](const std::pair<QString, QString>& what) { return files->addPhoto(what.first, what.second); }, this,
-        [self, second, had, done](JobOutcome<FileAnswer> outcome) {
+        [self, slot, had, done](JobOutcome<FileAnswer> outcome) {
             if (!self)
                 return;
             const FileAnswer answer = outcome.ok() ? *outcome.result : FileAnswer{std::nullopt, outcome.error};
@@ -338,62 +342,46 @@ void EditorScreen::takePhotoFile(const QString& path, bool second, std::function
                     done(had);
                 return;
             }
-            self->setPhoto(second, *answer.value, done);
+            self->setPhoto(slot, *answer.value, done);
         });
 }
 
-void EditorScreen::setPhoto(bool second, const QString& name, std::function<void(bool)> done)
+void EditorScreen::setPhoto(PhotoSlot slot, const QString& name, std::function<void(bool)> done)
 {
-    remember();
-    std::string& image = second ? d_.image2 : d_.image;
-    newPhotos_.push_back(image);
-    image = u8(name);
-    newPhotos_.push_back(image);
-    (second ? d_.crop2 : d_.crop) = kFullFrame;
-    dirty_ = true;
+    session_.setPhoto(slot, u8(name));
     QPointer<EditorScreen> self(this);
-    loadPixels(second, [self, second, done] {
+    loadPixels(slot, [self, slot, done] {
         if (!self)
             return;
-        const std::optional<Pixels>& photo = self->photo_[second];
-        if (!photo) {
+        if (!self->session_.photo(slot)) {
             // A side photo that failed leaves the front one, which still makes a model.
-            if (second)
+            if (slot == PhotoSlot::side)
                 self->schedulePreview(true);
             if (done)
                 done(false);
             return;
         }
-        const CropRect rect = proposeCrop(self->d_.kind, self->d_.params, *photo, second);
-        (second ? self->d_.crop2 : self->d_.crop) = rect;
-        self->recrop(second);
-        if (rect != kFullFrame)
+        if (self->session_.cropAutomatically(slot) != kFullFrame)
             self->snack(qs(self->scope().tr()("crop_auto_done")));
-        self->redraw();
         if (done)
             done(true);
     });
 }
 
-void EditorScreen::loadPixels(bool second, std::function<void()> done)
+void EditorScreen::loadPixels(PhotoSlot slot, std::function<void()> done)
 {
     QPointer<EditorScreen> self(this);
-    const std::string name = second ? d_.image2 : d_.image;
+    const std::string name = session_.photoName(slot);
     scope().files().loadPixelsLater(qs(name), photoSide(false), this,
-        [self, second, name, done](std::optional<Pixels> photo) {
-            if (!self)
-                return;
-            // A newer photo took the slot meanwhile: its own load answers.
-            if ((second ? self->d_.image2 : self->d_.image) != name)
-                return;
-            self->photo_[second] = std::move(photo);
-            self->recrop(second);
-            if (!self->photo_[second]) {
+        [self, slot, name, done](std::optional<Pixels> photo) {
+            if (!self || !self->session_.setDecoded(slot, name, std::move(photo)))
+                return; // a newer photo took the slot meanwhile: its own load answers
+            if (!self->session_.photo(slot)) {
                 // The model on view was made from a photo the design no longer has.
                 self->dropPreview();
                 self->snack(qs(self->scope().tr()("photo_failed")));
+                self->redraw();
             }
-            self->redraw();
             if (done)
                 done();
         });
@@ -410,35 +398,22 @@ void EditorScreen::dropPreview()
     viewer_->setData(nullptr);
 }
 
-void EditorScreen::recrop(bool second)
+void EditorScreen::crop(PhotoSlot slot)
 {
-    const std::optional<Pixels>& photo = photo_[second];
-    pixels_[second] = photo ? std::optional<Pixels>(photo->crop(second ? d_.crop2 : d_.crop)) : std::nullopt;
-}
-
-void EditorScreen::crop(bool second)
-{
-    const std::optional<Pixels>& photo = photo_[second];
-    const std::string& name = second ? d_.image2 : d_.image;
-    if (!photo || name.empty() || !navigator())
+    const std::optional<Pixels>& photo = session_.photo(slot);
+    if (!photo || !session_.hasPhoto(slot) || !navigator())
         return;
     QPointer<EditorScreen> self(this);
     const double aspect = photoAspect(photo, 1.0);
-    auto* screen = new CropScreen(scope(), scope().files().photoFile(qs(name)), aspect,
-        second ? d_.crop2 : d_.crop, [self, second]() -> CropRect {
-            if (!self || !self->photo_[second])
-                return kFullFrame;
-            return proposeCrop(self->d_.kind, self->d_.params, *self->photo_[second], second);
+    auto* screen = new CropScreen(scope(), scope().files().photoFile(qs(session_.photoName(slot))), aspect,
+        session_.crop(slot), [self, slot]() -> CropRect {
+            return self ? self->session_.proposedCrop(slot) : kFullFrame;
         });
-    navigator()->push(screen, [self, second](const QVariant& result) {
+    navigator()->push(screen, [self, slot](const QVariant& result) {
         const std::optional<CropRect> rect = CropScreen::resultOf(result);
         if (!self || !rect)
             return;
-        self->remember();
-        (second ? self->d_.crop2 : self->d_.crop) = normCrop(*rect);
-        self->recrop(second);
-        self->dirty_ = true;
-        self->redraw();
+        self->session_.setCrop(slot, *rect);
         self->schedulePreview(true);
     });
 }
@@ -455,18 +430,18 @@ std::optional<QString> droppedPhoto(const QMimeData* data)
 
 void EditorScreen::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (usesPhoto(d_.kind) && droppedPhoto(event->mimeData()))
+    if (usesPhoto(session_.design().kind) && droppedPhoto(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void EditorScreen::dropEvent(QDropEvent* event)
 {
     const std::optional<QString> path = droppedPhoto(event->mimeData());
-    if (!usesPhoto(d_.kind) || !path)
+    if (!usesPhoto(session_.design().kind) || !path)
         return;
     event->acceptProposedAction();
     QPointer<EditorScreen> self(this);
-    takePhotoFile(*path, false, [self](bool chosen) {
+    takePhotoFile(*path, PhotoSlot::front, [self](bool chosen) {
         if (self && chosen)
             self->schedulePreview(true);
     });
@@ -474,118 +449,67 @@ void EditorScreen::dropEvent(QDropEvent* event)
 
 // --- history
 
-EditorScreen::Snapshot EditorScreen::snapshot() const
+bool EditorScreen::showRestored(const std::optional<std::vector<PhotoSlot>>& changedPhotos)
 {
-    return {d_.params, d_.image, d_.image2, d_.crop, d_.crop2};
-}
-
-void EditorScreen::remember(const std::string& gesture)
-{
-    // The moves of one slider drag make one step.
-    if (!gesture.empty() && gesture == openStep_ && !undo_.empty())
-        return;
-    undo_.push_back(snapshot());
-    redo_.clear();
-    openStep_ = gesture;
-}
-
-void EditorScreen::restore(const Snapshot& s)
-{
-    const bool photo1 = s.image != d_.image, photo2 = s.image2 != d_.image2;
-    d_.params = s.params;
-    d_.image = s.image;
-    d_.image2 = s.image2;
-    d_.crop = s.crop;
-    d_.crop2 = s.crop2;
-    const Design* stored = scope().state().designById(d_.id);
-    // A write that failed leaves the design unsaved whatever it now matches.
-    dirty_ = writeFailed_ || !stored ||
-             !(stored->params == d_.params && stored->image == d_.image && stored->image2 == d_.image2 &&
-               stored->crop == d_.crop && stored->crop2 == d_.crop2 && stored->name == d_.name);
-    gesture_.clear();
-    openStep_.clear();
+    if (!changedPhotos)
+        return false;
+    const auto changed = [&](PhotoSlot slot) {
+        return std::find(changedPhotos->begin(), changedPhotos->end(), slot) != changedPhotos->end();
+    };
+    const bool front = changed(PhotoSlot::front), side = changed(PhotoSlot::side);
     QPointer<EditorScreen> self(this);
     const auto preview = [self] {
         if (self)
             self->schedulePreview(true);
     };
-    if (photo1 || photo2) {
-        if (photo1) {
-            photo_[0].reset();
-            pixels_[0].reset();
-        }
-        if (photo2) {
-            photo_[1].reset();
-            pixels_[1].reset();
-        }
-        if (photo1 && !d_.image.empty())
-            loadPixels(false, photo2 && !d_.image2.empty() ? std::function<void()>([self] {
+    if (front || side) {
+        if (front && session_.hasPhoto(PhotoSlot::front))
+            loadPixels(PhotoSlot::front, side && session_.hasPhoto(PhotoSlot::side) ? std::function<void()>([self] {
                 if (self)
-                    self->loadPixels(true, [self] {
+                    self->loadPixels(PhotoSlot::side, [self] {
                         if (self)
                             self->schedulePreview(true);
                     });
             }) : std::function<void()>(preview));
-        else if (photo2 && !d_.image2.empty())
-            loadPixels(true, preview);
+        else if (side && session_.hasPhoto(PhotoSlot::side))
+            loadPixels(PhotoSlot::side, preview);
     } else {
-        recrop(false);
-        recrop(true);
         schedulePreview(true);
     }
-    redraw();
-}
-
-bool EditorScreen::undo()
-{
-    if (undo_.empty())
-        return false;
-    redo_.push_back(snapshot());
-    const Snapshot back = undo_.back();
-    undo_.pop_back();
-    restore(back);
     return true;
 }
 
-bool EditorScreen::redo()
-{
-    if (redo_.empty())
-        return false;
-    undo_.push_back(snapshot());
-    const Snapshot forth = redo_.back();
-    redo_.pop_back();
-    restore(forth);
-    return true;
-}
+bool EditorScreen::undo() { return showRestored(session_.undo()); }
+
+bool EditorScreen::redo() { return showRestored(session_.redo()); }
 
 // --- saving and leaving
 
 QString EditorScreen::defaultName() const
 {
     const auto& designs = scope().state().designs();
-    const auto n = std::count_if(designs.begin(), designs.end(), [this](const Design& d) { return d.kind == d_.kind; });
-    return qs(scope().tr()("name_" + std::string(designKindName(d_.kind)), {{"n", std::to_string(n + 1)}}));
+    const DesignKind kind = session_.design().kind;
+    const auto n = std::count_if(designs.begin(), designs.end(), [kind](const Design& d) { return d.kind == kind; });
+    return qs(scope().tr()("name_" + std::string(designKindName(kind)), {{"n", std::to_string(n + 1)}}));
 }
 
 void EditorScreen::save(bool ask, std::function<void(bool)> done, bool written)
 {
-    const bool stored = scope().state().designById(d_.id) != nullptr;
-    const bool blank = isBlank(d_.name);
+    const bool stored = session_.stored();
+    const bool blank = isBlank(session_.design().name);
     QPointer<EditorScreen> self(this);
     const auto store = [self, done, written](const std::optional<QString>& name) {
         if (!self)
             return;
+        std::optional<std::string> named;
         if (name) {
             const std::string trimmed = u8(name->trimmed());
-            self->d_.name = trimmed.empty() ? u8(self->defaultName()) : trimmed;
+            named = trimmed.empty() ? u8(self->defaultName()) : trimmed;
         }
-        self->d_.updated = designTimeNow();
         // The library holds the design now; the write to the device answers
         // later (writeEnded), with the message and, when it failed, the
         // design unsaved again.
-        self->writing_ = true;
-        self->scope().state().saveDesign(self->d_.clone());
-        self->dirty_ = false;
+        self->session_.save(named);
         self->rebuild();
         if (!done)
             return;
@@ -594,12 +518,12 @@ void EditorScreen::save(bool ask, std::function<void(bool)> done, bool written)
         else
             done(true);
     };
-    if (!(blank || (ask && isNew_ && !stored))) {
+    if (!(blank || (ask && session_.isNew() && !stored))) {
         store(std::nullopt);
         return;
     }
     const Tr tr = scope().tr();
-    dialog_ = openTextDialog(this, qs(tr("design_name")), blank ? defaultName() : qs(d_.name), qs(tr("cancel")),
+    dialog_ = openTextDialog(this, qs(tr("design_name")), blank ? defaultName() : qs(session_.design().name), qs(tr("cancel")),
         qs(tr("save")), [self, store, done](std::optional<QString> text) {
             if (!self)
                 return;
@@ -612,42 +536,20 @@ void EditorScreen::save(bool ask, std::function<void(bool)> done, bool written)
         });
 }
 
-void EditorScreen::writeEnded(bool ok)
+void EditorScreen::writeEnded(bool ok, bool kept)
 {
-    if (!writing_)
-        return; // a write the editor did not ask for
-    writing_ = false;
-    // A store that could not be opened at start is never written: what is
-    // saved lives for this run only, as the home screen says.
-    const bool kept = ok || scope().state().storageFailed();
-    writeFailed_ = !kept;
-    if (!kept)
-        dirty_ = true;
     snack(qs(scope().tr()(ok ? "saved" : "save_failed")));
     redraw();
     for (const auto& waiting : std::exchange(afterWrite_, {}))
         waiting(kept);
 }
 
-bool EditorScreen::storedUses(const std::string& image) const
-{
-    const Design* stored = scope().state().designById(d_.id);
-    return stored && (stored->image == image || stored->image2 == image);
-}
-
 void EditorScreen::deletePhotosNotKept(bool discard)
 {
     // Photos copied in while editing that the library does not use are
     // deleted when the editor goes; until then undo may come back to them.
-    std::vector<std::string> candidates = newPhotos_;
-    if (discard) {
-        candidates.push_back(d_.image);
-        candidates.push_back(d_.image2);
-    }
-    for (const std::string& name : candidates)
-        if (!name.empty() && !storedUses(name) && (discard || (name != d_.image && name != d_.image2)))
-            scope().files().deletePhoto(qs(name));
-    newPhotos_.clear();
+    for (const std::string& name : session_.photosNotKept(discard))
+        scope().files().deletePhoto(qs(name));
     previewTimer_->stop();
 }
 
@@ -671,7 +573,7 @@ void EditorScreen::guardLeaving(std::function<void(bool discard)> go)
         return;
     }
     QPointer<EditorScreen> self(this);
-    if (writing_) {
+    if (session_.writing()) {
         // Whether anything would be lost is known once the write has ended;
         // the latest request to go is the one that counts.
         const bool queued = bool(goAfterWrite_);
@@ -683,7 +585,7 @@ void EditorScreen::guardLeaving(std::function<void(bool discard)> go)
             });
         return;
     }
-    if (!dirty_) {
+    if (!session_.dirty()) {
         go(false);
         return;
     }
@@ -714,7 +616,7 @@ void EditorScreen::requestBack()
 
 bool EditorScreen::mayClose(std::function<void()> close)
 {
-    if (!handingOver_ && !writing_ && !dirty_) {
+    if (!handingOver_ && !session_.writing() && !session_.dirty()) {
         deletePhotosNotKept(false);
         return true;
     }
@@ -734,7 +636,7 @@ void EditorScreen::exportDesign()
 {
     if (!canExport())
         return;
-    if (dirty_ || !scope().state().designById(d_.id)) {
+    if (session_.dirty() || !session_.stored()) {
         QPointer<EditorScreen> self(this);
         save(true, [self](bool saved) {
             if (self && saved)
@@ -747,7 +649,7 @@ void EditorScreen::exportDesign()
 
 bool EditorScreen::canExport() const
 {
-    return !exporting_ && preview_ && (!usesPhoto(d_.kind) || pixels_[0]);
+    return !exporting_ && preview_ && (!usesPhoto(session_.design().kind) || session_.pixels(PhotoSlot::front));
 }
 
 void EditorScreen::endExport()
@@ -763,14 +665,14 @@ void EditorScreen::runExport()
     redraw();
     ExportOptions options;
     // Where a photo cannot be loaded again, the editor's own stands in.
-    options.standIns = PhotoStandIns{pixels_[0], pixels_[1]};
+    options.standIns = PhotoStandIns{session_.pixels(PhotoSlot::front), session_.pixels(PhotoSlot::side)};
     options.handOver = &scope().fileDialogs();
     options.built = [this] {
         exporting_ = false;
         redraw();
     };
     ExportPath(scope().files(), scope().jobs())
-        .run(ExportRequest{d_, scope().tr(), std::nullopt, std::nullopt}, std::move(options), this,
+        .run(ExportRequest{session_.design(), scope().tr(), std::nullopt, std::nullopt}, std::move(options), this,
              [this](const ExportOutcome& outcome) {
                  if (outcome.ok()) {
                      showDone(outcome.result, outcome.destination);
@@ -786,7 +688,7 @@ void EditorScreen::runExport()
 void EditorScreen::showDone(const ExportResult& result, const QString& destination)
 {
     const Tr tr = scope().tr();
-    const ExportReport report = exportReport(result, d_.kind, tr);
+    const ExportReport report = exportReport(result, session_.design().kind, tr);
     // The file a slicer opens: the only one, or the first part.
     const QFileInfo target(destination);
     const QString file = result.parts.size() == 1 ? destination
@@ -832,7 +734,8 @@ void EditorScreen::setLit(bool lit)
 void EditorScreen::rebuild()
 {
     const Tr tr = scope().tr();
-    scaffold()->setTitle(qs(shownName(d_.name, tr("kind_" + std::string(designKindName(d_.kind))))));
+    const Design& design = session_.design();
+    scaffold()->setTitle(qs(shownName(design.name, tr("kind_" + std::string(designKindName(design.kind))))));
     viewer_->retranslate(tr);
     hint_->setText(qs(tr("viewer_hint")));
     anyPrinter_->setText(qs(tr("any_printer")));
@@ -852,15 +755,15 @@ void EditorScreen::redraw()
         litToggle_->lit() != lit_ || litToggle_->text() != label)
         litToggle_->set(lit_, label);
     if (preview_)
-        sizeLine_->setText(sizeLabel(d_, *preview_, tr.language()));
+        sizeLine_->setText(sizeLabel(session_.design(), *preview_, tr.language()));
     sizeLine_->setVisible(preview_ != nullptr);
     if (const QString label = qs(tr(exporting_ ? "exporting" : "export_stl")); exportButton_->text() != label) {
         exportButton_->setLabel(label);
         exportButton_->setAccessibleName(label);
     }
     exportButton_->setEnabled(canExport());
-    undoAction_->setEnabled(!undo_.empty());
-    redoAction_->setEnabled(!redo_.empty());
+    undoAction_->setEnabled(session_.canUndo());
+    redoAction_->setEnabled(session_.canRedo());
     if (!panelQueued_) {
         panelQueued_ = true;
         QMetaObject::invokeMethod(this, [this] {
@@ -875,15 +778,17 @@ void EditorScreen::refreshPanel()
     panelQueued_ = false;
     const Tr tr = scope().tr();
     QPointer<EditorScreen> self(this);
-    const PanelContext context{d_, tr, pixels_[0], pixels_[1],
+    const PanelContext context{session_.design(), tr, session_.pixels(PhotoSlot::front), session_.pixels(PhotoSlot::side),
         [self](Json params) {
             if (self)
                 self->changed(std::move(params));
         },
-        [self](bool second) { return self ? self->photoRow(second) : PanelControl{}; },
+        [self](bool second) {
+            return self ? self->photoRow(second ? PhotoSlot::side : PhotoSlot::front) : PanelControl{};
+        },
         [self] {
             if (self)
-                self->replacePhoto(true);
+                self->replacePhoto(PhotoSlot::side);
         }};
     Panel panel = controls(context);
     // The moves of a slider or the profile name their control, so that one
@@ -893,14 +798,14 @@ void EditorScreen::refreshPanel()
             c.onSlide = [self, key = c.id, slide = c.onSlide](double v) {
                 if (!self)
                     return;
-                self->gesture_ = key;
+                self->session_.beginGesture(key);
                 slide(v);
             };
         if (c.type == PanelControl::Type::profile && c.onProfile)
             c.onProfile = [self, key = c.id, edit = c.onProfile](std::vector<double> profile) {
                 if (!self)
                     return;
-                self->gesture_ = key;
+                self->session_.beginGesture(key);
                 edit(std::move(profile));
             };
     }

@@ -4,6 +4,10 @@
 // with a name, the guard against leaving with unsaved changes, undo and redo,
 // and the export with the hand-over of the files and the closing report.
 //
+// What is edited (the design, its photos and crops, the history, whether it
+// is saved) is the EditSession's; the screen shows it and hands it what the
+// user does.
+//
 // Everything slow runs elsewhere: photos are copied and decoded, previews and
 // exports built and files handed over on worker threads, and every answer
 // first checks that the editor still exists (QPointer) and is still asking
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_session.h"
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/image_tools.h"
@@ -52,7 +57,7 @@ public:
     // The model colour of the normal view.
     static constexpr quint32 kModelColour = 0xFFEDE6D8;
 
-    // `design` is the editor's own copy; `isNew` when it is not in the library yet.
+    // `design` is copied into the session; `isNew` when it is not in the library yet.
     EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* parent = nullptr);
     ~EditorScreen() override;
 
@@ -71,16 +76,16 @@ public:
     void schedulePreview(bool now);
     // Asks for a photo for the slot; `done` (optional) learns whether the slot
     // has a photo afterwards.
-    void choosePhoto(bool second, std::function<void(bool)> done = {});
+    void choosePhoto(PhotoSlot slot, std::function<void(bool)> done = {});
     // Asks for a photo for the slot and previews a chosen one at once.
-    void replacePhoto(bool second);
+    void replacePhoto(PhotoSlot slot);
     // Takes `path` (an image file dropped on the editor) as the first photo,
     // as choosePhoto does with a chosen file.
-    void takePhotoFile(const QString& path, bool second = false, std::function<void(bool)> done = {});
+    void takePhotoFile(const QString& path, PhotoSlot slot = PhotoSlot::front, std::function<void(bool)> done = {});
     // A new design's first photo: taken from this file instead of asking.
     void setStartPhoto(const QString& path) { startPhoto_ = path; }
     // Opens the crop screen for the slot.
-    void crop(bool second);
+    void crop(PhotoSlot slot);
     // Stores the working copy in the library; `done` learns whether it did,
     // or, with `written`, whether the library's write to the device then
     // succeeded as well. A write that fails leaves the design unsaved.
@@ -95,20 +100,16 @@ public:
     // One step back or forth in the editing history; false when there is none.
     bool undo();
     bool redo();
-    bool canUndo() const { return !undo_.empty(); }
-    bool canRedo() const { return !redo_.empty(); }
+
+    // The design being edited, its photos, history and saved state.
+    const EditSession& session() const { return session_; }
 
     // What the screen shows, for its owner and its tests.
-    const Design& design() const { return d_; }
-    bool isNew() const { return isNew_; }
-    bool dirty() const { return dirty_; }
     bool busy() const { return busy_; }
     bool lit() const { return lit_; }
     bool exporting() const { return exporting_; }
     quint64 generation() const { return generation_; }
     const std::shared_ptr<const PreviewData>& preview() const { return preview_; }
-    const std::optional<Pixels>& photo(bool second = false) const { return photo_[second]; }
-    const std::optional<Pixels>& pixels(bool second = false) const { return pixels_[second]; }
     Viewer3D* viewer() const { return viewer_; }
     PanelView* panel() const { return panel_; }
     PrimaryButton* exportButton() const { return exportButton_; }
@@ -123,14 +124,6 @@ public:
     // or order its answers); previewJob by default.
     using PreviewJob = std::function<PreviewData(const BuildRequest&)>;
     void setPreviewJob(PreviewJob job) { previewJob_ = std::move(job); }
-
-    // What a history step restores.
-    struct Snapshot {
-        Json params;
-        std::string image, image2;
-        CropRect crop, crop2;
-        bool operator==(const Snapshot&) const = default;
-    };
 
 Q_SIGNALS:
     // A preview result was put on screen.
@@ -147,9 +140,11 @@ protected:
 private:
     void start();
     void runPreview();
-    void loadPixels(bool second, std::function<void()> done = {});
-    void setPhoto(bool second, const QString& name, std::function<void(bool)> done);
-    void recrop(bool second);
+    // Decodes the slot's photo for editing.
+    void loadPixels(PhotoSlot slot, std::function<void()> done = {});
+    void setPhoto(PhotoSlot slot, const QString& name, std::function<void(bool)> done);
+    // After a step back or forth: decodes the photos it changed, then previews.
+    bool showRestored(const std::optional<std::vector<PhotoSlot>>& changedPhotos);
     // Takes the model off the viewer and drops the answers still on their way.
     void dropPreview();
     void snack(const QString& text);
@@ -170,34 +165,20 @@ private:
     // The export ended with a report, a message or a cancelled hand-over.
     void endExport();
     // The photo row of a slot.
-    PanelControl photoRow(bool second);
+    PanelControl photoRow(PhotoSlot slot);
 
-    Snapshot snapshot() const;
-    void restore(const Snapshot& snapshot);
-    // A change is about to be made; `gesture` names a slider drag whose moves
-    // make one step together.
-    void remember(const std::string& gesture = {});
-    bool storedUses(const std::string& image) const;
     // The library's write to the device ended.
-    void writeEnded(bool ok);
+    void writeEnded(bool ok, bool kept);
 
-    Design d_;
-    bool isNew_;
-    std::optional<Pixels> photo_[2];
-    std::optional<Pixels> pixels_[2];
+    EditSession session_;
     std::shared_ptr<const PreviewData> preview_;
     bool busy_ = false;
     bool lit_ = false;
-    bool dirty_ = false;
     bool exporting_ = false;
     bool started_ = false;
     // From the start of an export until its report, its message or its
     // cancelled hand-over: the editor stays.
     bool handingOver_ = false;
-    // A save's write to the device has not ended yet.
-    bool writing_ = false;
-    // The latest write ended without reaching the device.
-    bool writeFailed_ = false;
     std::function<void(bool)> goAfterWrite_;
     std::vector<std::function<void(bool)>> afterWrite_;
     bool panelQueued_ = false;
@@ -206,12 +187,6 @@ private:
     QTimer* previewTimer_;
     PreviewJob previewJob_;
     QString startPhoto_;
-
-    std::vector<Snapshot> undo_, redo_;
-    std::string gesture_;  // the slider whose move is being handed over
-    std::string openStep_; // the slider whose drag makes the newest step, until it is let go
-    // Photos copied in while the editor was open: the history may come back to them.
-    std::vector<std::string> newPhotos_;
 
     Viewer3D* viewer_;
     QWidget* previewArea_;

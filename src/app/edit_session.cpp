@@ -1,0 +1,178 @@
+#include "app/edit_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/app_state.h"
+#include "core/design_photos.h"
+
+namespace vt {
+
+EditSession::EditSession(AppState& state, const Design& design, bool isNew, QObject* parent)
+    : QObject(parent), state_(state), d_(design.clone()), isNew_(isNew)
+{
+    connect(&state_, &AppState::saveFinished, this, &EditSession::writeEnded);
+}
+
+const std::string& EditSession::photoName(PhotoSlot slot) const
+{
+    return slot == PhotoSlot::side ? d_.image2 : d_.image;
+}
+
+const CropRect& EditSession::crop(PhotoSlot slot) const { return slot == PhotoSlot::side ? d_.crop2 : d_.crop; }
+
+// --- edits
+
+void EditSession::setParams(Json params)
+{
+    record();
+    d_.params = std::move(params);
+    Q_EMIT designChanged();
+}
+
+void EditSession::setPhoto(PhotoSlot slot, const std::string& name)
+{
+    record();
+    newPhotos_.push_back(photoName(slot));
+    nameRef(slot) = name;
+    newPhotos_.push_back(name);
+    cropRef(slot) = kFullFrame;
+    // The picture decoded so far is another file's.
+    photo_[index(slot)].reset();
+    recrop(slot);
+    Q_EMIT designChanged();
+}
+
+void EditSession::setCrop(PhotoSlot slot, const CropRect& rect)
+{
+    record();
+    cropRef(slot) = normCrop(rect);
+    recrop(slot);
+}
+
+bool EditSession::setDecoded(PhotoSlot slot, const std::string& name, std::optional<Pixels> photo)
+{
+    if (photoName(slot) != name)
+        return false; // a newer photo took the slot meanwhile: its own decoding answers
+    photo_[index(slot)] = std::move(photo);
+    recrop(slot);
+    return true;
+}
+
+CropRect EditSession::proposedCrop(PhotoSlot slot) const
+{
+    const std::optional<Pixels>& decoded = photo(slot);
+    return decoded ? proposeCrop(d_.kind, d_.params, *decoded, slot == PhotoSlot::side) : kFullFrame;
+}
+
+CropRect EditSession::cropAutomatically(PhotoSlot slot)
+{
+    const CropRect rect = proposedCrop(slot);
+    cropRef(slot) = rect;
+    recrop(slot);
+    return rect;
+}
+
+void EditSession::recrop(PhotoSlot slot)
+{
+    const std::optional<Pixels>& decoded = photo(slot);
+    pixels_[index(slot)] = decoded ? std::optional<Pixels>(decoded->crop(crop(slot))) : std::nullopt;
+    Q_EMIT photoChanged(slot);
+}
+
+// --- history
+
+EditHistory::Snapshot EditSession::snapshot() const { return {d_.params, d_.image, d_.image2, d_.crop, d_.crop2}; }
+
+void EditSession::record()
+{
+    edited_ = true;
+    history_.record(snapshot());
+    Q_EMIT historyChanged();
+}
+
+std::optional<std::vector<PhotoSlot>> EditSession::undo() { return restore(history_.undo(snapshot())); }
+
+std::optional<std::vector<PhotoSlot>> EditSession::redo() { return restore(history_.redo(snapshot())); }
+
+std::optional<std::vector<PhotoSlot>> EditSession::restore(const std::optional<EditHistory::Snapshot>& step)
+{
+    if (!step)
+        return std::nullopt;
+    std::vector<PhotoSlot> reload;
+    if (step->image != d_.image)
+        reload.push_back(PhotoSlot::front);
+    if (step->image2 != d_.image2)
+        reload.push_back(PhotoSlot::side);
+    d_.params = step->params;
+    d_.image = step->image;
+    d_.image2 = step->image2;
+    d_.crop = step->crop;
+    d_.crop2 = step->crop2;
+    for (const PhotoSlot slot : reload)
+        photo_[index(slot)].reset();
+    edited_ = false;
+    Q_EMIT designChanged();
+    for (const PhotoSlot slot : kPhotoSlots)
+        recrop(slot);
+    Q_EMIT historyChanged();
+    return reload;
+}
+
+// --- saving
+
+bool EditSession::stored() const { return state_.designById(d_.id) != nullptr; }
+
+bool EditSession::dirty() const
+{
+    const Design* stored = state_.designById(d_.id);
+    return edited_ || writeFailed_ || !stored ||
+           !(stored->params == d_.params && stored->image == d_.image && stored->image2 == d_.image2 &&
+             stored->crop == d_.crop && stored->crop2 == d_.crop2 && stored->name == d_.name);
+}
+
+bool EditSession::storedUses(const std::string& image) const
+{
+    const Design* stored = state_.designById(d_.id);
+    return stored && (stored->image == image || stored->image2 == image);
+}
+
+void EditSession::save(const std::optional<std::string>& name)
+{
+    if (name)
+        d_.name = *name;
+    d_.updated = designTimeNow();
+    writing_ = true;
+    edited_ = false;
+    state_.saveDesign(d_.clone());
+    Q_EMIT designChanged();
+}
+
+void EditSession::writeEnded(bool ok)
+{
+    if (!writing_)
+        return; // a write the session did not ask for
+    writing_ = false;
+    // A store that could not be opened at start is never written: what is
+    // saved lives for this run only, as the home screen says.
+    const bool kept = ok || state_.storageFailed();
+    writeFailed_ = !kept;
+    Q_EMIT saveEnded(ok, kept);
+}
+
+std::vector<std::string> EditSession::photosNotKept(bool discard)
+{
+    std::vector<std::string> candidates = std::exchange(newPhotos_, {});
+    if (discard) {
+        candidates.push_back(d_.image);
+        candidates.push_back(d_.image2);
+    }
+    std::vector<std::string> notKept;
+    for (const std::string& name : candidates)
+        if (!name.empty() && !storedUses(name) && (discard || (name != d_.image && name != d_.image2)) &&
+            std::find(notKept.begin(), notKept.end(), name) == notKept.end())
+            notKept.push_back(name);
+    return notKept;
+}
+
+} // namespace vt
