@@ -57,7 +57,7 @@
 #include "ui/screens/editor_panels.h"
 #include "ui/screens/editor_screen.h"
 #include "ui/vitrelle_app.h"
-#include "ui/widgets/navigation.h"
+#include "ui/shell/navigation.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui/widgets/viewer3d.h"
 

@@ -19,7 +19,7 @@
 #include "ui/screens/home_screen.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"
-#include "ui/widgets/navigation.h"
+#include "ui/shell/navigation.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ui/screens/splash_screen.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/navigation.h"
+#include "ui/shell/navigation.h"
 
 namespace vt {
 

@@ -27,7 +27,7 @@
 #include "ui/screens/editor_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/widgets/crop_area.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "ui/widgets/viewer3d.h"
 #include "ui_support.h"
 

@@ -18,7 +18,7 @@
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
 #include "ui/thumbnails.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "ui_support.h"
 
 using namespace vt;

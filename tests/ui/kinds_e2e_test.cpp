@@ -26,7 +26,7 @@
 #include "ui/screens/editor_panels.h"
 #include "ui/screens/editor_screen.h"
 #include "ui/screens/home_screen.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui_support.h"
 

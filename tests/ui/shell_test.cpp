@@ -13,7 +13,7 @@
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui/widgets/viewer3d.h"
 #include "ui_support.h"

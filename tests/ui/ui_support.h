@@ -21,7 +21,7 @@
 #include "core/design.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"
-#include "ui/widgets/navigation.h"
+#include "ui/shell/navigation.h"
 
 namespace vt::test {
 

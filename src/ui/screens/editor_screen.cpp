@@ -25,7 +25,7 @@
 #include "ui/screens/crop_screen.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
 #include "ui/widgets/viewer3d.h"
 
 namespace vt {

@@ -19,7 +19,7 @@
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
 #include "ui/thumbnails.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
 
 namespace vt {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/design.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/navigation.h"
+#include "ui/shell/navigation.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -1,4 +1,4 @@
-#include "ui/widgets/navigation.h"
+#include "ui/shell/navigation.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

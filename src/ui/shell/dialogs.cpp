@@ -1,4 +1,4 @@
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
