@@ -60,6 +60,7 @@
 #include "ui/shell/navigation.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui/widgets/viewer3d.h"
+#include "ui/widgets/param_slider.h"
 
 namespace vt {
 namespace {

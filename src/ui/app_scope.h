@@ -4,6 +4,7 @@
 // job runner and the thumbnail cache. It is created once by VitrelleApp and
 // handed to each screen when the screen is made; there is no global.
 #include "app/app_state.h"
+#include "ui/string_conversion.h"
 
 class QWidget;
 
@@ -42,9 +43,5 @@ private:
     JobRunner& jobs_;
     Thumbnails& thumbnails_;
 };
-
-// A UTF-8 std::string as a QString, and back (the engine's texts are UTF-8).
-QString qs(std::string_view utf8);
-std::string u8(const QString& text);
 
 } // namespace vt

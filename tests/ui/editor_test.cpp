@@ -30,6 +30,12 @@
 #include "ui/shell/dialogs.h"
 #include "ui/widgets/viewer3d.h"
 #include "ui_support.h"
+#include "ui/shell/scaffold.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/chip.h"
+#include "ui/widgets/chip_selector.h"
+#include "ui/widgets/param_slider.h"
+#include "ui/widgets/toggle_row.h"
 
 using namespace vt;
 using namespace vt::test;

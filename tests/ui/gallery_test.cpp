@@ -20,6 +20,7 @@
 #include "ui/thumbnails.h"
 #include "ui/shell/dialogs.h"
 #include "ui_support.h"
+#include "ui/shell/scaffold.h"
 
 using namespace vt;
 using namespace vt::test;

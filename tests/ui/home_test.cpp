@@ -18,6 +18,10 @@
 #include "ui/thumbnails.h"
 #include "ui/shell/dialogs.h"
 #include "ui_support.h"
+#include "ui/widgets/glow_title.h"
+#include "ui/shell/scaffold.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/chip.h"
 
 using namespace vt;
 using namespace vt::test;

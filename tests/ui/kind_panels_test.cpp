@@ -19,6 +19,7 @@
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui_support.h"
+#include "ui/widgets/chip_selector.h"
 
 using namespace vt;
 using vt::test::setUpToolkit;

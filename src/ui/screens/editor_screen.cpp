@@ -24,9 +24,13 @@
 #include "ui/app_scope.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/theme/vt_theme.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/text_label.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/content_width.h"
+#include "ui/widgets/button.h"
 #include "ui/shell/dialogs.h"
 #include "ui/widgets/viewer3d.h"
+#include "ui/shell/scaffold.h"
 
 namespace vt {
 

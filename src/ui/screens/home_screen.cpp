@@ -20,6 +20,9 @@
 #include "ui/screens/splash_screen.h"
 #include "ui/thumbnails.h"
 #include "ui/shell/dialogs.h"
+#include "ui/widgets/text_label.h"
+#include "ui/shell/scaffold.h"
+#include "ui/widgets/content_width.h"
 
 namespace vt {
 namespace {

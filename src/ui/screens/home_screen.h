@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/design.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/section_title.h"
 #include "ui/shell/navigation.h"
 
 class QLabel;

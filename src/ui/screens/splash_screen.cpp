@@ -10,7 +10,8 @@
 
 #include "ui/app_scope.h"
 #include "ui/screens/home_screen.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/text_label.h"
+#include "ui/shell/scaffold.h"
 
 namespace vt {
 namespace {

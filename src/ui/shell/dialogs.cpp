@@ -9,7 +9,8 @@
 #include <algorithm>
 
 #include "ui/theme/vt_theme.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/text_label.h"
+#include "ui/widgets/button.h"
 
 namespace vt {
 namespace {

@@ -14,7 +14,8 @@
 
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/text_label.h"
+#include "ui/shell/scaffold.h"
 
 namespace vt {
 namespace {
