@@ -13,7 +13,7 @@
 #include "ui/screens/crop_screen.h"
 #include "core/litho.h"
 #include "ui/app_scope.h"
-#include "ui/screens/editor_screen.h"
+#include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"

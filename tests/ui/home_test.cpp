@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "ui/app_scope.h"
-#include "ui/screens/editor_screen.h"
+#include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"

@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/screens/editor_screen.h"
+#include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/glow_title.h"

@@ -15,7 +15,7 @@
 #include "core/design_photos.h"
 #include "l10n/shown_name.h"
 #include "ui/app_scope.h"
-#include "ui/screens/editor_screen.h"
+#include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
 #include "ui/thumbnails.h"

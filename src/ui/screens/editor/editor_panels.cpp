@@ -1,4 +1,4 @@
-#include "ui/screens/editor_panels.h"
+#include "ui/screens/editor/editor_panels.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ui/screens/editor_screen.h"
+#include "ui/screens/editor/editor_screen.h"
 
 #include <QBoxLayout>
 #include <QDateTime>

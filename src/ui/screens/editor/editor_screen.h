@@ -19,7 +19,7 @@
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/image_tools.h"
-#include "ui/screens/editor_panels.h"
+#include "ui/screens/editor/editor_panels.h"
 #include "ui/shell/navigation.h"
 
 class QBoxLayout;
