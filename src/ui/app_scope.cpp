@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "app/files.h"
+#include "ui/thumbnails.h"
 #include "ui/vitrelle_app.h"
 
 namespace vt {
@@ -13,6 +15,12 @@ AppScope* AppScope::of(const QWidget* widget)
             return &app->scope();
     }
     return nullptr;
+}
+
+void AppScope::deletePhoto(const QString& name) const
+{
+    files_.deletePhoto(name);
+    thumbnails_.forget(name);
 }
 
 } // namespace vt

@@ -35,6 +35,9 @@ public:
     Thumbnails& thumbnails() const { return thumbnails_; }
     // A translator for the language in force now; take a fresh one per build.
     Tr tr() const { return state_.tr(); }
+    // Deletes photo file `name` and forgets its thumbnail, so that no screen
+    // shows a picture of a file that is gone; failures are ignored.
+    void deletePhoto(const QString& name) const;
 
 private:
     AppState& state_;

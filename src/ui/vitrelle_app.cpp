@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/file_dialogs.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/screens/splash_screen.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/accessibility.h"

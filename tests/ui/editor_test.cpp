@@ -25,7 +25,7 @@
 #include "ui/screens/crop_screen.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/screens/editor/editor_screen.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/widgets/crop_area.h"
 #include "ui/shell/dialogs.h"
 #include "ui/widgets/viewer3d.h"

@@ -12,7 +12,7 @@
 
 #include "ui/app_scope.h"
 #include "ui/screens/editor/editor_screen.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
 #include "ui/thumbnails.h"

@@ -25,7 +25,7 @@
 #include "support/stl_read.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/screens/editor/editor_screen.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/shell/dialogs.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui_support.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "ui/screens/editor/editor_screen.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/glow_title.h"
 #include "ui/shell/scaffold.h"

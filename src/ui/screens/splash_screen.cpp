@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/app_scope.h"
-#include "ui/screens/home_screen.h"
+#include "ui/assets.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/widgets/text_label.h"
 #include "ui/shell/scaffold.h"
 
@@ -49,18 +49,6 @@ private:
 };
 
 } // namespace
-
-QPixmap assetPicture(const QString& assetPath)
-{
-    QPixmap picture;
-    const QString key = QStringLiteral("vt-asset:") + assetPath;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture.load(QStringLiteral(":/") + assetPath);
-        if (!picture.isNull())
-            QPixmapCache::insert(key, picture);
-    }
-    return picture;
-}
 
 SplashScreen::SplashScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
 {

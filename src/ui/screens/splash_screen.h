@@ -36,7 +36,4 @@ private:
     bool gone_ = false;
 };
 
-// The picture of a compiled-in asset ("assets/images/…"), decoded once.
-QPixmap assetPicture(const QString& assetPath);
-
 } // namespace vt

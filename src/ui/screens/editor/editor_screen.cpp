@@ -22,6 +22,7 @@
 #include "core/design_photos.h"
 #include "l10n/shown_name.h"
 #include "ui/app_scope.h"
+#include "ui/photo_drop.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/text_label.h"
@@ -446,16 +447,6 @@ void EditorScreen::crop(bool second)
     });
 }
 
-std::optional<QString> droppedPhoto(const QMimeData* data)
-{
-    if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().front().isLocalFile())
-        return std::nullopt;
-    const QString path = data->urls().front().toLocalFile();
-    if (!Files::photoExtensions().contains(QFileInfo(path).suffix().toLower()))
-        return std::nullopt;
-    return path;
-}
-
 void EditorScreen::dragEnterEvent(QDragEnterEvent* event)
 {
     if (usesPhoto(d_.kind) && droppedPhoto(event->mimeData()))
@@ -649,7 +640,7 @@ void EditorScreen::deletePhotosNotKept(bool discard)
     }
     for (const std::string& name : candidates)
         if (!name.empty() && !storedUses(name) && (discard || (name != d_.image && name != d_.image2)))
-            scope().files().deletePhoto(qs(name));
+            scope().deletePhoto(qs(name));
     newPhotos_.clear();
     previewTimer_->stop();
 }

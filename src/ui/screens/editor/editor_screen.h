@@ -35,10 +35,6 @@ class VtDialog;
 class Viewer3D;
 struct ExportResult;
 
-// The local picture file a drag carries (its first URL, with a photo
-// extension of Files::photoFilter), or none.
-std::optional<QString> droppedPhoto(const QMimeData* data);
-
 class EditorScreen : public Screen {
     Q_OBJECT
 public:
