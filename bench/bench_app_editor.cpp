@@ -56,11 +56,11 @@
 #include "ui/file_dialogs.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/screens/editor/editor_screen.h"
-#include "ui/vitrelle_app.h"
 #include "ui/shell/navigation.h"
+#include "ui/vitrelle_app.h"
+#include "ui/widgets/param_slider.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui/widgets/viewer3d.h"
-#include "ui/widgets/param_slider.h"
 
 namespace vt {
 namespace {

@@ -17,9 +17,9 @@
 #include "app/app_state.h"
 #include "bench_app.h"
 #include "ui/screens/home/home_screen.h"
+#include "ui/shell/navigation.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"
-#include "ui/shell/navigation.h"
 
 namespace {
 

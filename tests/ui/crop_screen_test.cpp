@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "ui/screens/crop_screen.h"
+#include "ui/shell/scaffold.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/crop_area.h"
 #include "ui_support.h"
-#include "ui/shell/scaffold.h"
 
 using namespace vt;
 using namespace vt::test;

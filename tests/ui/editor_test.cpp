@@ -26,16 +26,16 @@
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/home/home_screen.h"
-#include "ui/widgets/crop_area.h"
 #include "ui/shell/dialogs.h"
-#include "ui/widgets/viewer3d.h"
-#include "ui_support.h"
 #include "ui/shell/scaffold.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/chip.h"
 #include "ui/widgets/chip_selector.h"
+#include "ui/widgets/crop_area.h"
 #include "ui/widgets/param_slider.h"
 #include "ui/widgets/toggle_row.h"
+#include "ui/widgets/viewer3d.h"
+#include "ui_support.h"
 
 using namespace vt;
 using namespace vt::test;

@@ -15,13 +15,13 @@
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
-#include "ui/thumbnails.h"
 #include "ui/shell/dialogs.h"
-#include "ui_support.h"
-#include "ui/widgets/glow_title.h"
 #include "ui/shell/scaffold.h"
+#include "ui/thumbnails.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/chip.h"
+#include "ui/widgets/glow_title.h"
+#include "ui_support.h"
 
 using namespace vt;
 using namespace vt::test;

@@ -17,9 +17,9 @@
 #include "core/monument.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/theme/vt_theme.h"
+#include "ui/widgets/chip_selector.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui_support.h"
-#include "ui/widgets/chip_selector.h"
 
 using namespace vt;
 using vt::test::setUpToolkit;

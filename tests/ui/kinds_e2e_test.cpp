@@ -27,13 +27,13 @@
 #include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/shell/dialogs.h"
-#include "ui/widgets/profile_editor.h"
-#include "ui_support.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/chip.h"
 #include "ui/widgets/chip_selector.h"
 #include "ui/widgets/param_slider.h"
+#include "ui/widgets/profile_editor.h"
 #include "ui/widgets/toggle_row.h"
+#include "ui_support.h"
 
 using namespace vt;
 using namespace vt::test;

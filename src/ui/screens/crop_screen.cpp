@@ -8,11 +8,11 @@
 
 #include "app/files.h"
 #include "ui/app_scope.h"
-#include "ui/widgets/text_label.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/crop_area.h"
 #include "ui/shell/scaffold.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/crop_area.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/text_label.h"
 
 namespace vt {
 namespace {

@@ -10,8 +10,8 @@
 #include "ui/app_scope.h"
 #include "ui/assets.h"
 #include "ui/screens/home/home_screen.h"
-#include "ui/widgets/text_label.h"
 #include "ui/shell/scaffold.h"
+#include "ui/widgets/text_label.h"
 
 namespace vt {
 namespace {

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "ui/theme/vt_theme.h"
-#include "ui/widgets/text_label.h"
 #include "ui/widgets/button.h"
+#include "ui/widgets/text_label.h"
 
 namespace vt {
 namespace {

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/shell/scaffold.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_label.h"
-#include "ui/shell/scaffold.h"
 
 namespace vt {
 namespace {

@@ -14,12 +14,12 @@
 #include "core/fixture.h"
 #include "core/litho.h"
 #include "ui/app_scope.h"
-#include "ui/widgets/profile_editor.h"
-#include "ui/widgets/control_helpers.h"
-#include "ui/widgets/text_label.h"
 #include "ui/widgets/button.h"
-#include "ui/widgets/section_title.h"
+#include "ui/widgets/control_helpers.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/profile_editor.h"
+#include "ui/widgets/section_title.h"
+#include "ui/widgets/text_label.h"
 #include "ui/widgets/toggle_row.h"
 
 namespace vt {

@@ -24,14 +24,14 @@
 #include "ui/app_scope.h"
 #include "ui/photo_drop.h"
 #include "ui/screens/crop_screen.h"
-#include "ui/theme/vt_theme.h"
-#include "ui/widgets/text_label.h"
-#include "ui/widgets/icon_button.h"
-#include "ui/widgets/content_width.h"
-#include "ui/widgets/button.h"
 #include "ui/shell/dialogs.h"
-#include "ui/widgets/viewer3d.h"
 #include "ui/shell/scaffold.h"
+#include "ui/theme/vt_theme.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/content_width.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/text_label.h"
+#include "ui/widgets/viewer3d.h"
 
 namespace vt {
 

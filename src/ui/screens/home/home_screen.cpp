@@ -10,15 +10,15 @@
 #include "core/design_photos.h"
 #include "l10n/shown_name.h"
 #include "ui/app_scope.h"
-#include "ui/screens/home/home_layout.h"
 #include "ui/screens/editor/editor_screen.h"
+#include "ui/screens/home/home_layout.h"
 #include "ui/screens/settings_screen.h"
-#include "ui/thumbnails.h"
 #include "ui/shell/dialogs.h"
-#include "ui/widgets/text_label.h"
 #include "ui/shell/scaffold.h"
+#include "ui/thumbnails.h"
 #include "ui/widgets/content_width.h"
 #include "ui/widgets/glass_card.h"
+#include "ui/widgets/text_label.h"
 
 namespace vt {
 namespace {

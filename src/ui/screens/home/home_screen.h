@@ -11,8 +11,8 @@
 #include "ui/screens/home/banner.h"
 #include "ui/screens/home/design_card.h"
 #include "ui/screens/home/kind_card.h"
-#include "ui/widgets/section_title.h"
 #include "ui/shell/navigation.h"
+#include "ui/widgets/section_title.h"
 
 class QLabel;
 class QVBoxLayout;
