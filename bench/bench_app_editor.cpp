@@ -56,7 +56,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/screens/editor/editor_screen.h"
-#include "ui/shell/navigation.h"
+#include "ui/shell/navigator.h"
 #include "ui/vitrelle_app.h"
 #include "ui/widgets/param_slider.h"
 #include "ui/widgets/profile_editor.h"

@@ -14,7 +14,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/splash_screen.h"
-#include "ui/shell/navigation.h"
+#include "ui/shell/navigator.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/accessibility.h"
 

@@ -27,6 +27,7 @@
 #include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/chip.h"

@@ -16,6 +16,7 @@
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
 #include "ui/thumbnails.h"
 #include "ui/widgets/button.h"

@@ -13,6 +13,7 @@
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/chip.h"

@@ -8,6 +8,7 @@
 
 #include "app/files.h"
 #include "ui/app_scope.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/crop_area.h"

@@ -10,6 +10,7 @@
 #include "ui/app_scope.h"
 #include "ui/assets.h"
 #include "ui/screens/home/home_screen.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
 #include "ui/widgets/text_label.h"
 

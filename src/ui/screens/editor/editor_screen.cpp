@@ -25,6 +25,7 @@
 #include "ui/photo_drop.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/button.h"

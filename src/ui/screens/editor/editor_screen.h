@@ -20,7 +20,7 @@
 #include "core/design.h"
 #include "core/image_tools.h"
 #include "ui/screens/editor/editor_panels.h"
-#include "ui/shell/navigation.h"
+#include "ui/shell/screen.h"
 
 class QBoxLayout;
 class QMimeData;

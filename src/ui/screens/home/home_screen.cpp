@@ -14,6 +14,7 @@
 #include "ui/screens/home/home_layout.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
 #include "ui/thumbnails.h"
 #include "ui/widgets/content_width.h"

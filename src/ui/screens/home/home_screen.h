@@ -11,7 +11,7 @@
 #include "ui/screens/home/banner.h"
 #include "ui/screens/home/design_card.h"
 #include "ui/screens/home/kind_card.h"
-#include "ui/shell/navigation.h"
+#include "ui/shell/screen.h"
 #include "ui/widgets/section_title.h"
 
 class QLabel;
