@@ -16,10 +16,10 @@
 
 #include "app/app_state.h"
 #include "bench_app.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/home/home_screen.h"
+#include "ui/shell/navigator.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"
-#include "ui/widgets/navigation.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "app/files.h"
+#include "ui/thumbnails.h"
 #include "ui/vitrelle_app.h"
 
 namespace vt {
@@ -15,12 +17,10 @@ AppScope* AppScope::of(const QWidget* widget)
     return nullptr;
 }
 
-QString qs(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-
-std::string u8(const QString& text)
+void AppScope::deletePhoto(const QString& name) const
 {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
+    files_.deletePhoto(name);
+    thumbnails_.forget(name);
 }
 
 } // namespace vt

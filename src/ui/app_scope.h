@@ -4,6 +4,7 @@
 // job runner and the thumbnail cache. It is created once by VitrelleApp and
 // handed to each screen when the screen is made; there is no global.
 #include "app/app_state.h"
+#include "ui/string_conversion.h"
 
 class QWidget;
 
@@ -34,6 +35,9 @@ public:
     Thumbnails& thumbnails() const { return thumbnails_; }
     // A translator for the language in force now; take a fresh one per build.
     Tr tr() const { return state_.tr(); }
+    // Deletes photo file `name` and forgets its thumbnail, so that no screen
+    // shows a picture of a file that is gone; failures are ignored.
+    void deletePhoto(const QString& name) const;
 
 private:
     AppState& state_;
@@ -42,9 +46,5 @@ private:
     JobRunner& jobs_;
     Thumbnails& thumbnails_;
 };
-
-// A UTF-8 std::string as a QString, and back (the engine's texts are UTF-8).
-QString qs(std::string_view utf8);
-std::string u8(const QString& text);
 
 } // namespace vt

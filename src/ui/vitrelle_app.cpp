@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 
 #include "ui/file_dialogs.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/screens/splash_screen.h"
+#include "ui/shell/navigator.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/navigation.h"
 
 namespace vt {
 

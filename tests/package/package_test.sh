@@ -42,10 +42,12 @@ awk '$2 != "root/root" { print }' <<<"$listing" | grep . >&2 && fail "entries no
 actual=$(awk '$1 ~ /^-/ { print $NF }' <<<"$listing" | sed 's|^\./|/|' | sort)
 library=$(grep -E '^/usr/lib/([^/]+/)?vitrelle/libvitrelle_app\.so$' <<<"$actual")
 [[ -n $library ]] || fail "no /usr/lib/[<multiarch>/]vitrelle/libvitrelle_app.so in the package"
+libdir=$(dirname "$library")
 expected=$(sort <<EOF2
 /usr/bin/vitrelle
 /usr/bin/vitrelle-cli
 $library
+$libdir/libvitrelle_ui.so
 /usr/share/applications/vitrelle.desktop
 /usr/share/doc/vitrelle/copyright
 /usr/share/icons/hicolor/scalable/apps/vitrelle.svg
@@ -74,6 +76,13 @@ for program in vitrelle vitrelle-cli; do
   [[ -n $resolved && $(realpath "$resolved") == "$root$library" ]] || fail "$program: libvitrelle_app.so resolves to '$resolved', not $root$library"
   ldd "$binary" | grep "not found" >&2 && fail "$program: libraries not found (above)"
 done
+# The windowed program finds the screens' library beside the application's;
+# the command-line program loads neither it nor Qt Widgets.
+resolved=$(ldd "$root/usr/bin/vitrelle" | awk '$1 == "libvitrelle_ui.so" { print $3 }')
+[[ -n $resolved && $(realpath "$resolved") == "$root$libdir/libvitrelle_ui.so" ]] ||
+  fail "vitrelle: libvitrelle_ui.so resolves to '$resolved', not $root$libdir/libvitrelle_ui.so"
+ldd "$root/usr/bin/vitrelle-cli" | grep -E "libvitrelle_ui|libQt6Widgets" >&2 &&
+  fail "vitrelle-cli loads the screens or Qt Widgets (above)"
 help=$("$root/usr/bin/vitrelle-cli" --help) || fail "the unpacked vitrelle-cli --help failed"
 grep -q "^Usage:" <<<"$help" || fail "the unpacked vitrelle-cli --help printed no usage"
 

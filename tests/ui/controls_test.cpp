@@ -11,7 +11,15 @@
 #include <limits>
 
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/chip.h"
+#include "ui/widgets/chip_selector.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/param_slider.h"
+#include "ui/widgets/section_title.h"
+#include "ui/widgets/toggle_row.h"
 #include "ui_support.h"
 
 using namespace vt;

@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "ui/screens/crop_screen.h"
-#include "ui/widgets/common.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/scaffold.h"
+#include "ui/widgets/button.h"
 #include "ui/widgets/crop_area.h"
 #include "ui_support.h"
 

@@ -11,12 +11,17 @@
 #include <sys/stat.h>
 
 #include "ui/app_scope.h"
-#include "ui/screens/editor_screen.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/editor/editor_screen.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/scaffold.h"
 #include "ui/thumbnails.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/chip.h"
+#include "ui/widgets/glow_title.h"
 #include "ui_support.h"
 
 using namespace vt;

@@ -15,8 +15,9 @@
 #include "core/fixture.h"
 #include "core/lamp.h"
 #include "core/monument.h"
-#include "ui/screens/editor_panels.h"
+#include "ui/screens/editor/editor_panels.h"
 #include "ui/theme/vt_theme.h"
+#include "ui/widgets/chip_selector.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui_support.h"
 

@@ -9,11 +9,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/screens/editor_screen.h"
-#include "ui/screens/home_screen.h"
+#include "ui/screens/editor/editor_screen.h"
+#include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
-#include "ui/widgets/common.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/scaffold.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/chip.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/glow_title.h"
+#include "ui/widgets/param_slider.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui/widgets/viewer3d.h"
 #include "ui_support.h"

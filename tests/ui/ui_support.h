@@ -19,9 +19,9 @@
 #include "app/app_state.h"
 #include "app/files.h"
 #include "core/design.h"
+#include "ui/shell/navigator.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"
-#include "ui/widgets/navigation.h"
 
 namespace vt::test {
 

@@ -8,8 +8,12 @@
 
 #include "app/files.h"
 #include "ui/app_scope.h"
-#include "ui/widgets/common.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/scaffold.h"
+#include "ui/widgets/button.h"
 #include "ui/widgets/crop_area.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/text_label.h"
 
 namespace vt {
 namespace {

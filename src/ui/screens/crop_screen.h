@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "core/image_tools.h"
-#include "ui/widgets/navigation.h"
+#include "ui/shell/screen.h"
 
 class QLabel;
 

@@ -4,7 +4,11 @@
 #include <QVBoxLayout>
 
 #include "ui/app_scope.h"
-#include "ui/widgets/common.h"
+#include "ui/shell/scaffold.h"
+#include "ui/widgets/chip_selector.h"
+#include "ui/widgets/content_width.h"
+#include "ui/widgets/section_title.h"
+#include "ui/widgets/text_label.h"
 
 #ifndef VITRELLE_VERSION
 #define VITRELLE_VERSION "0.0.0"

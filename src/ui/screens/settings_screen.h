@@ -3,7 +3,7 @@
 // name), the printers the files suit, printing tips, the privacy note and the
 // program's version. Choosing a language stores it and re-renders every
 // screen at once, this one included, without leaving it.
-#include "ui/widgets/navigation.h"
+#include "ui/shell/screen.h"
 
 #include <vector>
 

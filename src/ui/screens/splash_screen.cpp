@@ -4,13 +4,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/app_scope.h"
-#include "ui/screens/home_screen.h"
-#include "ui/widgets/common.h"
+#include "ui/assets.h"
+#include "ui/screens/home/home_screen.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/scaffold.h"
+#include "ui/widgets/text_label.h"
 
 namespace vt {
 namespace {
@@ -48,18 +50,6 @@ private:
 };
 
 } // namespace
-
-QPixmap assetPicture(const QString& assetPath)
-{
-    QPixmap picture;
-    const QString key = QStringLiteral("vt-asset:") + assetPath;
-    if (!QPixmapCache::find(key, &picture)) {
-        picture.load(QStringLiteral(":/") + assetPath);
-        if (!picture.isNull())
-            QPixmapCache::insert(key, picture);
-    }
-    return picture;
-}
 
 SplashScreen::SplashScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
 {

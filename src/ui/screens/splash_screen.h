@@ -2,7 +2,7 @@
 // The first screen: the logo and the tagline for 1400 ms, or until a click,
 // a tap or a key, then the home screen takes its place (it is not left on the
 // stack) through a 500 ms fade.
-#include "ui/widgets/navigation.h"
+#include "ui/shell/screen.h"
 
 class QLabel;
 class QTimer;
@@ -35,8 +35,5 @@ private:
     QLabel* tagline_;
     bool gone_ = false;
 };
-
-// The picture of a compiled-in asset ("assets/images/…"), decoded once.
-QPixmap assetPicture(const QString& assetPath);
 
 } // namespace vt

@@ -3,9 +3,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "ui/widgets/common.h"
+#include "ui/widgets/chip.h"
 #include "ui/widgets/crop_area.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/glow_title.h"
+#include "ui/widgets/param_slider.h"
 #include "ui/widgets/profile_editor.h"
+#include "ui/widgets/section_title.h"
+#include "ui/widgets/toggle_row.h"
 
 namespace vt {
 namespace {

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/app_scope.h"
+#include "ui/string_conversion.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/control_helpers.h"
 
 namespace vt {
 

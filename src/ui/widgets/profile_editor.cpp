@@ -13,10 +13,10 @@
 
 #include "core/lamp.h"
 #include "l10n/strings.h"
-#include "ui/app_scope.h"
+#include "ui/string_conversion.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/control_helpers.h"
 
 namespace vt {
 namespace {

@@ -26,7 +26,8 @@
 #include "core/param_table.h"
 #include "l10n/strings.h"
 #include "ui/app_scope.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/chip_selector.h"
+#include "ui/widgets/param_slider.h"
 
 class QVariantAnimation;
 class QVBoxLayout;

@@ -24,8 +24,8 @@
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/image_tools.h"
-#include "ui/screens/editor_panels.h"
-#include "ui/widgets/navigation.h"
+#include "ui/screens/editor/editor_panels.h"
+#include "ui/shell/screen.h"
 
 class QBoxLayout;
 class QMimeData;
@@ -39,10 +39,6 @@ class PrimaryButton;
 class VtDialog;
 class Viewer3D;
 struct ExportResult;
-
-// The local picture file a drag carries (its first URL, with a photo
-// extension of Files::photoFilter), or none.
-std::optional<QString> droppedPhoto(const QMimeData* data);
 
 class EditorScreen : public Screen {
     Q_OBJECT

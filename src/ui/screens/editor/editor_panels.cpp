@@ -1,4 +1,4 @@
-#include "ui/screens/editor_panels.h"
+#include "ui/screens/editor/editor_panels.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,7 +14,13 @@
 #include "core/fixture.h"
 #include "core/litho.h"
 #include "ui/app_scope.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/control_helpers.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/profile_editor.h"
+#include "ui/widgets/section_title.h"
+#include "ui/widgets/text_label.h"
+#include "ui/widgets/toggle_row.h"
 
 namespace vt {
 

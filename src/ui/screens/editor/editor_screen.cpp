@@ -1,4 +1,4 @@
-#include "ui/screens/editor_screen.h"
+#include "ui/screens/editor/editor_screen.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -23,10 +23,16 @@
 #include "core/design_photos.h"
 #include "l10n/shown_name.h"
 #include "ui/app_scope.h"
+#include "ui/photo_drop.h"
 #include "ui/screens/crop_screen.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/scaffold.h"
 #include "ui/theme/vt_theme.h"
-#include "ui/widgets/common.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/content_width.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/text_label.h"
 #include "ui/widgets/viewer3d.h"
 
 namespace vt {
@@ -418,16 +424,6 @@ void EditorScreen::crop(PhotoSlot slot)
     });
 }
 
-std::optional<QString> droppedPhoto(const QMimeData* data)
-{
-    if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().front().isLocalFile())
-        return std::nullopt;
-    const QString path = data->urls().front().toLocalFile();
-    if (!Files::photoExtensions().contains(QFileInfo(path).suffix().toLower()))
-        return std::nullopt;
-    return path;
-}
-
 void EditorScreen::dragEnterEvent(QDragEnterEvent* event)
 {
     if (usesPhoto(session_.design().kind) && droppedPhoto(event->mimeData()))
@@ -549,7 +545,7 @@ void EditorScreen::deletePhotosNotKept(bool discard)
     // Photos copied in while editing that the library does not use are
     // deleted when the editor goes; until then undo may come back to them.
     for (const std::string& name : session_.photosNotKept(discard))
-        scope().files().deletePhoto(qs(name));
+        scope().deletePhoto(qs(name));
     previewTimer_->stop();
 }
 

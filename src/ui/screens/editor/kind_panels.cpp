@@ -2,7 +2,7 @@
 // range, unit and rounding comes from the kinds' parameter tables; what is
 // decided here is the order, the labels that depend on the design's state and
 // when a control shows.
-#include "ui/screens/editor_panels.h"
+#include "ui/screens/editor/editor_panels.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/dialogs.h"
+#include "ui/shell/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +9,8 @@
 #include <algorithm>
 
 #include "ui/theme/vt_theme.h"
-#include "ui/widgets/common.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/text_label.h"
 
 namespace vt {
 namespace {

@@ -1,0 +1,20 @@
+#include "ui/widgets/text_label.h"
+
+#include <QLabel>
+
+namespace vt {
+
+QLabel* textLabel(const QString& text, TextStyle style, Qt::Alignment alignment, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(VtTheme::font(style));
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, VtTheme::textColor(style));
+    label->setPalette(p);
+    return label;
+}
+
+} // namespace vt

@@ -1,0 +1,42 @@
+#pragma once
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+#include "ui/theme/vt_theme.h"
+
+class QKeyEvent;
+
+namespace vt {
+
+// A full-width row with a title (body style), a subtitle (subtitle style)
+// and a switch at the end, cyan when on. Tapping anywhere on the row flips
+// the value and calls the change action with the new value.
+class ToggleRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    ToggleRow(const QString& title, const QString& subtitle, bool value, std::function<void(bool)> onChange,
+              QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    void setSubtitle(const QString& subtitle);
+    QString title() const { return text(); }
+    QString subtitle() const { return subtitle_; }
+    void setValue(bool value) { setChecked(value); }
+    bool value() const { return isChecked(); }
+    void setOnChange(std::function<void(bool)> onChange) { onChange_ = std::move(onChange); }
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString subtitle_;
+    std::function<void(bool)> onChange_;
+};
+
+} // namespace vt
