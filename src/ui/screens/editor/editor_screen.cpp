@@ -39,11 +39,6 @@ namespace vt {
 
 namespace {
 
-constexpr char16_t kUndoIcon = 0xe166;
-constexpr char16_t kRedoIcon = 0xe15a;
-constexpr char16_t kFolderIcon = 0xe2c7;
-constexpr char16_t kOpenIcon = 0xe89e;
-
 bool isBlank(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
@@ -99,7 +94,6 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     auto* stack = new QGridLayout(previewArea_);
     stack->setContentsMargins(0, 0, 0, 0);
     viewer_ = new Viewer3D;
-    viewer_->setColor(kModelColour);
     viewer_->setLit(lit_);
     viewer_->setInitialOrientation(view.yaw, view.pitch);
     viewer_->setCornerRadius(kPreviewCornerRadius);
@@ -155,8 +149,8 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     split_->addWidget(column_, 0);
     scaffold()->setBody(body);
 
-    undoAction_ = new IconButton(kUndoIcon);
-    redoAction_ = new IconButton(kRedoIcon);
+    undoAction_ = new IconButton(icon::undo);
+    redoAction_ = new IconButton(icon::redo);
     saveAction_ = new IconButton(icon::save);
     connect(undoAction_, &QAbstractButton::clicked, this, [this] { undo(); });
     connect(redoAction_, &QAbstractButton::clicked, this, [this] { redo(); });

@@ -50,8 +50,6 @@ public:
     static constexpr int kPanelWidth = 400;
     // The preview area's corners, like a card's.
     static constexpr double kPreviewCornerRadius = 16;
-    // The model colour of the normal view.
-    static constexpr quint32 kModelColour = 0xFFEDE6D8;
 
     // `design` is copied into the session; `isNew` when it is not in the library yet.
     EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* parent = nullptr);
