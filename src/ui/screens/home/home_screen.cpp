@@ -80,10 +80,10 @@ HomeScreen::HomeScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
 
     scaffold()->setBody(scrollingColumn(column, kHomeWidth));
     connect(&scope.thumbnails(), &Thumbnails::ready, this, &HomeScreen::thumbnailReady);
-    rebuild();
+    showState();
 }
 
-void HomeScreen::rebuild()
+void HomeScreen::showState()
 {
     const Tr tr = scope().tr();
     const AppState& state = scope().state();
