@@ -39,7 +39,7 @@ void EditSession::setPhoto(PhotoSlot slot, const std::string& name)
     cropRef(slot) = kFullFrame;
     // The picture decoded so far is another file's.
     photo_[index(slot)].reset();
-    recrop(slot);
+    updateCroppedPixels(slot);
     Q_EMIT designChanged();
 }
 
@@ -47,7 +47,7 @@ void EditSession::setCrop(PhotoSlot slot, const CropRect& rect)
 {
     record();
     cropRef(slot) = normCrop(rect);
-    recrop(slot);
+    updateCroppedPixels(slot);
 }
 
 bool EditSession::setDecoded(PhotoSlot slot, const std::string& name, std::optional<Pixels> photo)
@@ -55,7 +55,7 @@ bool EditSession::setDecoded(PhotoSlot slot, const std::string& name, std::optio
     if (photoName(slot) != name)
         return false; // a newer photo took the slot meanwhile: its own decoding answers
     photo_[index(slot)] = std::move(photo);
-    recrop(slot);
+    updateCroppedPixels(slot);
     return true;
 }
 
@@ -69,11 +69,11 @@ CropRect EditSession::cropAutomatically(PhotoSlot slot)
 {
     const CropRect rect = proposedCrop(slot);
     cropRef(slot) = rect;
-    recrop(slot);
+    updateCroppedPixels(slot);
     return rect;
 }
 
-void EditSession::recrop(PhotoSlot slot)
+void EditSession::updateCroppedPixels(PhotoSlot slot)
 {
     const std::optional<Pixels>& decoded = photo(slot);
     pixels_[index(slot)] = decoded ? std::optional<Pixels>(decoded->crop(crop(slot))) : std::nullopt;
@@ -114,7 +114,7 @@ std::optional<std::vector<PhotoSlot>> EditSession::restore(const std::optional<E
     edited_ = false;
     Q_EMIT designChanged();
     for (const PhotoSlot slot : kPhotoSlots)
-        recrop(slot);
+        updateCroppedPixels(slot);
     Q_EMIT historyChanged();
     return reload;
 }

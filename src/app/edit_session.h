@@ -113,7 +113,7 @@ private:
     std::string& nameRef(PhotoSlot slot) { return slot == PhotoSlot::side ? d_.image2 : d_.image; }
     CropRect& cropRef(PhotoSlot slot) { return slot == PhotoSlot::side ? d_.crop2 : d_.crop; }
     // The one place the cropped pixels follow the photo and the crop.
-    void recrop(PhotoSlot slot);
+    void updateCroppedPixels(PhotoSlot slot);
     void record();
     EditHistory::Snapshot snapshot() const;
     std::optional<std::vector<PhotoSlot>> restore(const std::optional<EditHistory::Snapshot>& step);

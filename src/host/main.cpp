@@ -80,7 +80,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments = vt::host::utf8Arguments(argc, argv);
+    // The arguments are taken as UTF-8 (one that does not convert becomes
+    // empty); the application reads none of them.
+    [[maybe_unused]] const std::vector<std::string> arguments = vt::host::utf8Arguments(argc, argv);
     if (const auto problem = vt::host::missingDisplay(environment("QT_QPA_PLATFORM"), environment("DISPLAY"),
                                                       environment("WAYLAND_DISPLAY"))) {
         std::fprintf(stderr, "%s\n", problem->c_str());
@@ -111,7 +113,6 @@ int main(int argc, char** argv)
     vt::VtTheme::apply(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vitrelle.svg")));
     vt::VitrelleApp window(*state);
-    window.setArguments(arguments);
     window.setWindowTitle(QStringLiteral("Vitrelle"));
     window.resize(vt::VitrelleApp::kWindowSize);
     window.move(vt::VitrelleApp::kWindowOrigin);

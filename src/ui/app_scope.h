@@ -6,8 +6,6 @@
 #include "app/app_state.h"
 #include "ui/string_conversion.h"
 
-class QWidget;
-
 namespace vt {
 
 class Files;
@@ -23,10 +21,6 @@ public:
     }
     AppScope(const AppScope&) = delete;
     AppScope& operator=(const AppScope&) = delete;
-
-    // The scope of the window that holds `widget`, or nullptr when it lies in
-    // no window of Vitrelle's.
-    static AppScope* of(const QWidget* widget);
 
     AppState& state() const { return state_; }
     Files& files() const { return files_; }

@@ -80,7 +80,7 @@ VitrelleApp::~VitrelleApp()
 void VitrelleApp::stateChanged()
 {
     applyLanguage();
-    navigator_->rebuildAll();
+    navigator_->showStateOnEveryScreen();
 }
 
 void VitrelleApp::applyLanguage()

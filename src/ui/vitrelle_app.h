@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/files.h"
 #include "app/job_runner.h"
@@ -41,10 +40,6 @@ public:
 
     AppScope& scope() const { return *scope_; }
     Navigator* navigator() const { return navigator_; }
-
-    // The program's command-line arguments as UTF-8 (kept; no screen reads them).
-    void setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
-    const std::vector<std::string>& arguments() const { return arguments_; }
 
     // The language whose texts are in force (Qt's own included).
     const std::string& language() const { return language_; }
@@ -81,7 +76,6 @@ private:
     Navigator* navigator_;
     std::unique_ptr<QTranslator> toolkit_;
     std::string language_;
-    std::vector<std::string> arguments_;
     // The screens let the window go: the close under way is not asked again.
     bool closeSettled_ = false;
     // Build jobs; destroyed first, so that no answer reaches a screen being torn down.

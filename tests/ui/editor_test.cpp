@@ -141,7 +141,7 @@ void storeOneLithophane(UiHome& home)
 EditorScreen* openStored(UiApp& app, const std::string& id, EditorScreen::PreviewJob job = {})
 {
     const Design* stored = app.state->designById(id);
-    auto* editor = new EditorScreen(*AppScope::of(app.nav()), stored->clone(), false);
+    auto* editor = new EditorScreen(app.scope(), stored->clone(), false);
     if (job)
         editor->setPreviewJob(std::move(job));
     QSignalSpy shown(editor, &EditorScreen::previewShown);
@@ -400,7 +400,7 @@ private Q_SLOTS:
                                              designJson("b", DesignKind::lamp, "B"),
                                              designJson("c", DesignKind::litho, "C")})}});
         UiApp app(home);
-        auto* editor = new EditorScreen(*AppScope::of(app.nav()), Design("n1", DesignKind::litho), true);
+        auto* editor = new EditorScreen(app.scope(), Design("n1", DesignKind::litho), true);
         editor->setPreviewJob(&markedPreview);
         QCOMPARE(editor->defaultName(), QStringLiteral("Lithophane 3"));
         app.nav()->push(editor);
@@ -831,7 +831,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         dialogs.opens.push_back(good);
         UiApp app(home, "en", true, &dialogs);
-        auto* editor = new EditorScreen(*AppScope::of(app.nav()), app.state->designById("d1")->clone(), false);
+        auto* editor = new EditorScreen(app.scope(), app.state->designById("d1")->clone(), false);
         app.nav()->push(editor);
         QTRY_COMPARE(snackText(app), en("photo_failed"));
 
@@ -901,7 +901,7 @@ private Q_SLOTS:
         writeJunkPhoto(home.photos() + QStringLiteral("/p.png"));
         home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
         UiApp app(home);
-        auto* editor = new EditorScreen(*AppScope::of(app.nav()), app.state->designById("d1")->clone(), false);
+        auto* editor = new EditorScreen(app.scope(), app.state->designById("d1")->clone(), false);
         app.nav()->push(editor);
         QTRY_COMPARE(snackText(app), en("photo_failed"));
         QTest::qWait(2 * EditorScreen::kPreviewDelayMs);

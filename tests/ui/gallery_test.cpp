@@ -264,7 +264,7 @@ private Q_SLOTS:
                         {"designs", Json::array({designJson("e1", DesignKind::litho, "Grandma's garden", "foto_e.png")})}});
         UiApp app(home, lang);
         const Design stored = app.state->designById("e1")->clone();
-        auto* editor = new EditorScreen(*AppScope::of(app.nav()), stored, false);
+        auto* editor = new EditorScreen(app.scope(), stored, false);
         QSignalSpy shown(editor, &EditorScreen::previewShown);
         app.nav()->push(editor);
         QVERIFY(shown.wait(30000));
@@ -298,7 +298,7 @@ private Q_SLOTS:
         editor->openDialogBox()->reject();
         QTRY_VERIFY(!editor->openDialogBox() || !editor->openDialogBox()->isVisible());
 
-        auto* fresh = new EditorScreen(*AppScope::of(app.nav()), Design("n1", DesignKind::litho), true);
+        auto* fresh = new EditorScreen(app.scope(), Design("n1", DesignKind::litho), true);
         app.nav()->push(fresh);
         fresh->save(true);
         QTRY_VERIFY(fresh->openDialogBox() && fresh->openDialogBox()->isVisible());
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor->openDialogBox() || !editor->openDialogBox()->isVisible());
 
         // A fixture's parts: one line each, with the copies to print.
-        auto* fixture = new EditorScreen(*AppScope::of(app.nav()), Design("f1", DesignKind::fixture, {.name = "Floor lamp"}), true);
+        auto* fixture = new EditorScreen(app.scope(), Design("f1", DesignKind::fixture, {.name = "Floor lamp"}), true);
         QSignalSpy fixtureShown(fixture, &EditorScreen::previewShown);
         app.nav()->push(fixture);
         QVERIFY(fixtureShown.wait(30000));
@@ -375,7 +375,7 @@ private Q_SLOTS:
         save(grabAt(app.window.get(), 1.0), QStringLiteral("home_snack"), lang, 1.0);
         app.nav()->snackBar()->hide();
 
-        auto* editor = new EditorScreen(*AppScope::of(app.nav()), app.state->designById("h3")->clone(), false);
+        auto* editor = new EditorScreen(app.scope(), app.state->designById("h3")->clone(), false);
         QSignalSpy shown(editor, &EditorScreen::previewShown);
         app.nav()->push(editor);
         QVERIFY(shown.wait(30000));
@@ -435,7 +435,7 @@ private Q_SLOTS:
         home.store(Json{{"language", lang}, {"designs", designs}});
         UiApp app(home, lang);
         for (const Case& c : cases) {
-            auto* editor = new EditorScreen(*AppScope::of(app.nav()), app.state->designById(c.name)->clone(), false);
+            auto* editor = new EditorScreen(app.scope(), app.state->designById(c.name)->clone(), false);
             QSignalSpy shown(editor, &EditorScreen::previewShown);
             app.nav()->push(editor);
             QVERIFY(shown.wait(30000));

@@ -409,7 +409,7 @@ private Q_SLOTS:
                                                  designJson("b", DesignKind::litho, "B")})}});
         UiApp app(home, "en");
         auto* screen = app.top<HomeScreen>();
-        QCOMPARE(AppScope::of(screen->designCards()[0]), &app.window->scope());
+        QCOMPARE(&screen->scope(), &app.scope());
         screen->setFocus(Qt::OtherFocusReason);
         std::vector<QWidget*> expected{screen->banner()->settingsButton()};
         for (KindCard* card : screen->kindCards())

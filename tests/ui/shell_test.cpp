@@ -43,9 +43,9 @@ public:
         if (allowBack_)
             leave(QStringLiteral("left by back"));
     }
-    void rebuild() override { ++rebuilds; }
+    void showState() override { ++statesShown; }
     int backRequests = 0;
-    int rebuilds = 0;
+    int statesShown = 0;
 
 private:
     bool allowBack_;

@@ -131,6 +131,8 @@ struct UiApp {
         state->waitForSaves();
     }
     Navigator* nav() const { return window->navigator(); }
+    // What the window hands every screen it makes.
+    AppScope& scope() const { return window->scope(); }
     template <typename T>
     T* top() const
     {

@@ -77,7 +77,7 @@ CropScreen::CropScreen(AppScope& scope, QFileInfo photoFile, double aspect, Crop
     setTabOrder(wholePhoto_, done_);
 
     scaffold()->setBody(body);
-    rebuild();
+    showState();
     loadPhoto();
 }
 
@@ -91,7 +91,7 @@ void CropScreen::focusInEvent(QFocusEvent* event)
     area_->setFocus(event->reason());
 }
 
-void CropScreen::rebuild()
+void CropScreen::showState()
 {
     const Tr tr = scope().tr();
     scaffold()->setTitle(qs(tr("crop_title")));

@@ -43,7 +43,7 @@ public:
                QWidget* parent = nullptr);
     ~CropScreen() override;
 
-    void rebuild() override;
+    void showState() override;
 
     // The rectangle a screen left with: the frame after Done, none otherwise.
     static std::optional<CropRect> resultOf(const QVariant& result);

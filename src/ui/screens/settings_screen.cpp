@@ -75,10 +75,10 @@ SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent) : Screen(scope,
     layout->addStretch(1);
 
     scaffold()->setBody(scrollingColumn(column, kSettingsWidth));
-    rebuild();
+    showState();
 }
 
-void SettingsScreen::rebuild()
+void SettingsScreen::showState()
 {
     const Tr tr = scope().tr();
     scaffold()->setTitle(qs(tr("settings")));

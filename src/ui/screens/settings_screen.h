@@ -22,7 +22,7 @@ class SettingsScreen : public Screen {
     Q_OBJECT
 public:
     explicit SettingsScreen(AppScope& scope, QWidget* parent = nullptr);
-    void rebuild() override;
+    void showState() override;
 
     ChipSelector* languages() const { return languages_; }
     const std::vector<SectionTitle*>& sections() const { return sections_; }

@@ -76,14 +76,14 @@ SplashScreen::SplashScreen(AppScope& scope, QWidget* parent) : Screen(scope, par
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &SplashScreen::go);
     timer_->start(kShowMilliseconds);
-    rebuild();
+    showState();
 }
 
 SplashScreen::~SplashScreen() { timer_->stop(); }
 
 bool SplashScreen::timerPending() const { return timer_->isActive(); }
 
-void SplashScreen::rebuild() { tagline_->setText(qs(scope().tr()("tagline"))); }
+void SplashScreen::showState() { tagline_->setText(qs(scope().tr()("tagline"))); }
 
 void SplashScreen::go()
 {

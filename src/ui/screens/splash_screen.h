@@ -22,7 +22,7 @@ public:
     // in its place. Later calls do nothing.
     void go();
     bool timerPending() const;
-    void rebuild() override;
+    void showState() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

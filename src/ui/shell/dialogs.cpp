@@ -38,9 +38,7 @@ VtDialog::VtDialog(QWidget* parent, const QString& title, const std::vector<Dial
     auto* heading = textLabel(title, TextStyle::sectionTitle, Qt::AlignLeft, this);
     QFont headingFont = VtTheme::font(TextStyle::sectionTitle, 19);
     heading->setFont(headingFont);
-    QPalette p = heading->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(color::text));
-    heading->setPalette(p);
+    setTextColor(heading, QColor::fromRgba(color::text));
     heading->setObjectName(QStringLiteral("dialogTitle"));
     column->addWidget(heading);
     // The paragraphs keep their own spacing, not the column's.

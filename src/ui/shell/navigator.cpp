@@ -142,15 +142,15 @@ bool Navigator::mayClose(const std::function<void()>& close)
     return true;
 }
 
-void Navigator::rebuildAll()
+void Navigator::showStateOnEveryScreen()
 {
-    // A copy: a rebuild may push or pop.
+    // A copy: a screen showing the state may push or pop.
     std::vector<Screen*> screens;
     for (const Entry& entry : screens_)
         screens.push_back(entry.screen);
     for (Screen* screen : screens) {
         screen->scaffold()->retranslate();
-        screen->rebuild();
+        screen->showState();
     }
 }
 

@@ -44,7 +44,7 @@ public:
     Screen* top() const;
 
     // Every screen on the stack shows the state again.
-    void rebuildAll();
+    void showStateOnEveryScreen();
 
     SnackBar* snackBar() const { return snack_; }
     void showSnack(const QString& text) { snack_->show(text); }

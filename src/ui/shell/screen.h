@@ -32,7 +32,7 @@ public:
 
     // The application state changed (language, library): show it now. Called
     // for every screen on the stack at once, the hidden ones included.
-    virtual void rebuild() {}
+    virtual void showState() {}
     // The user asked to go back. The default leaves at once; a screen with
     // something to lose asks first and calls leave() itself.
     virtual void requestBack() { leave(); }

@@ -33,10 +33,12 @@ QColor withAlpha(QRgb rgb, double opacity);
 
 enum class TextStyle { hint, body, subtitle, sectionTitle, chipLabel, buttonLabel, glowTitle };
 
-// Material icon code points (the Debian icon font's names).
+// Material icon code points (the Debian icon font's names), the one table of
+// the icons the program draws.
 namespace icon {
 inline constexpr char16_t image = 0xe3f4;
 inline constexpr char16_t lightbulb = 0xe0f0;
+inline constexpr char16_t lightbulbOutline = 0xe90f;
 inline constexpr char16_t standingPerson = 0xea1d; // emoji_people
 inline constexpr char16_t classicalBuilding = 0xe84f; // account_balance
 inline constexpr char16_t connector = 0xf102; // electrical_services
@@ -45,6 +47,8 @@ inline constexpr char16_t bin = 0xe872;
 inline constexpr char16_t back = 0xe5c4;
 inline constexpr char16_t chevronRight = 0xe5cc;
 inline constexpr char16_t save = 0xe161;
+inline constexpr char16_t undo = 0xe166;
+inline constexpr char16_t redo = 0xe15a;
 inline constexpr char16_t download = 0xf090;
 inline constexpr char16_t magicWand = 0xe663;
 inline constexpr char16_t fullscreen = 0xe5d0;

@@ -11,10 +11,15 @@ QLabel* textLabel(const QString& text, TextStyle style, Qt::Alignment alignment,
     label->setFont(VtTheme::font(style));
     label->setAlignment(alignment | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, VtTheme::textColor(style));
-    label->setPalette(p);
+    setTextColor(label, VtTheme::textColor(style));
     return label;
+}
+
+void setTextColor(QWidget* label, const QColor& color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
 }
 
 } // namespace vt

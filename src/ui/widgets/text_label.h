@@ -12,4 +12,7 @@ namespace vt {
 QLabel* textLabel(const QString& text, TextStyle style, Qt::Alignment alignment = Qt::AlignLeft,
                   QWidget* parent = nullptr);
 
+// Paints `label`'s text in `color` instead of its style's (a warning, a hint).
+void setTextColor(QWidget* label, const QColor& color);
+
 } // namespace vt

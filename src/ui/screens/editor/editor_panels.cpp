@@ -438,7 +438,7 @@ void LitToggle::paintEvent(QPaintEvent*)
     painter.setFont(VtTheme::iconFont(18));
     // A filled bulb when lit, an outlined one otherwise.
     const QRectF iconBox(12, 0, 18, height());
-    painter.drawText(iconBox, Qt::AlignCenter, VtTheme::iconText(lit_ ? icon::lightbulb : char16_t(0xe90f)));
+    painter.drawText(iconBox, Qt::AlignCenter, VtTheme::iconText(lit_ ? icon::lightbulb : icon::lightbulbOutline));
     QFont font = VtTheme::font(TextStyle::chipLabel);
     font.setBold(true);
     painter.setFont(font);

@@ -39,11 +39,6 @@ namespace vt {
 
 namespace {
 
-constexpr char16_t kUndoIcon = 0xe166;
-constexpr char16_t kRedoIcon = 0xe15a;
-constexpr char16_t kFolderIcon = 0xe2c7;
-constexpr char16_t kOpenIcon = 0xe89e;
-
 bool isBlank(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
@@ -90,16 +85,15 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     connect(previewTimer_, &QTimer::timeout, this, &EditorScreen::runPreview);
     connect(&session_, &EditSession::saveEnded, this, &EditorScreen::writeEnded);
     // Whatever the session changes is shown again.
-    connect(&session_, &EditSession::designChanged, this, &EditorScreen::redraw);
-    connect(&session_, &EditSession::photoChanged, this, &EditorScreen::redraw);
-    connect(&session_, &EditSession::historyChanged, this, &EditorScreen::redraw);
+    connect(&session_, &EditSession::designChanged, this, &EditorScreen::updateView);
+    connect(&session_, &EditSession::photoChanged, this, &EditorScreen::updateView);
+    connect(&session_, &EditSession::historyChanged, this, &EditorScreen::updateView);
 
     // The preview area: the viewer with the size line, the hint and the lit switch over it.
     previewArea_ = new QWidget;
     auto* stack = new QGridLayout(previewArea_);
     stack->setContentsMargins(0, 0, 0, 0);
     viewer_ = new Viewer3D;
-    viewer_->setColor(kModelColour);
     viewer_->setLit(lit_);
     viewer_->setInitialOrientation(view.yaw, view.pitch);
     viewer_->setCornerRadius(kPreviewCornerRadius);
@@ -155,8 +149,8 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     split_->addWidget(column_, 0);
     scaffold()->setBody(body);
 
-    undoAction_ = new IconButton(kUndoIcon);
-    redoAction_ = new IconButton(kRedoIcon);
+    undoAction_ = new IconButton(icon::undo);
+    redoAction_ = new IconButton(icon::redo);
     saveAction_ = new IconButton(icon::save);
     connect(undoAction_, &QAbstractButton::clicked, this, [this] { undo(); });
     connect(redoAction_, &QAbstractButton::clicked, this, [this] { redo(); });
@@ -176,7 +170,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(false); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportDesign(); });
 
-    rebuild();
+    showState();
 }
 
 EditorScreen::~EditorScreen() = default;
@@ -273,7 +267,7 @@ void EditorScreen::runPreview()
             if (outcome.ok()) {
                 self->preview_ = std::make_shared<const PreviewData>(std::move(*outcome.result));
                 self->viewer_->setData(self->preview_);
-                self->redraw();
+                self->updateView();
                 Q_EMIT self->previewShown();
             }
         },
@@ -386,7 +380,7 @@ void EditorScreen::loadPixels(PhotoSlot slot, std::function<void()> done)
                 // The model on view was made from a photo the design no longer has.
                 self->dropPreview();
                 self->snack(qs(self->scope().tr()("photo_failed")));
-                self->redraw();
+                self->updateView();
             }
             if (done)
                 done();
@@ -506,7 +500,7 @@ void EditorScreen::save(bool ask, std::function<void(bool)> done, bool written)
         // later (writeEnded), with the message and, when it failed, the
         // design unsaved again.
         self->session_.save(named);
-        self->rebuild();
+        self->showState();
         if (!done)
             return;
         if (written)
@@ -535,7 +529,7 @@ void EditorScreen::save(bool ask, std::function<void(bool)> done, bool written)
 void EditorScreen::writeEnded(bool ok, bool kept)
 {
     snack(qs(scope().tr()(ok ? "saved" : "save_failed")));
-    redraw();
+    updateView();
     for (const auto& waiting : std::exchange(afterWrite_, {}))
         waiting(kept);
 }
@@ -658,14 +652,14 @@ void EditorScreen::runExport()
 {
     handingOver_ = true;
     exporting_ = true;
-    redraw();
+    updateView();
     ExportOptions options;
     // Where a photo cannot be loaded again, the editor's own stands in.
     options.standIns = PhotoStandIns{session_.pixels(PhotoSlot::front), session_.pixels(PhotoSlot::side)};
     options.handOver = &scope().fileDialogs();
     options.built = [this] {
         exporting_ = false;
-        redraw();
+        updateView();
     };
     ExportPath(scope().files(), scope().jobs())
         .run(ExportRequest{session_.design(), scope().tr(), std::nullopt, std::nullopt}, std::move(options), this,
@@ -724,10 +718,10 @@ void EditorScreen::setLit(bool lit)
 {
     lit_ = lit;
     viewer_->setLit(lit);
-    redraw();
+    updateView();
 }
 
-void EditorScreen::rebuild()
+void EditorScreen::showState()
 {
     const Tr tr = scope().tr();
     const Design& design = session_.design();
@@ -738,11 +732,11 @@ void EditorScreen::rebuild()
     saveAction_->setToolTipText(qs(tr("save")));
     undoAction_->setToolTipText(qs(tr("undo")));
     redoAction_->setToolTipText(qs(tr("redo")));
-    redraw();
-    refreshPanel();
+    updateView();
+    rebuildPanel();
 }
 
-void EditorScreen::redraw()
+void EditorScreen::updateView()
 {
     const Tr tr = scope().tr();
     // Every slider move comes through here: a control whose state stays is
@@ -760,18 +754,18 @@ void EditorScreen::redraw()
     exportButton_->setEnabled(canExport());
     undoAction_->setEnabled(session_.canUndo());
     redoAction_->setEnabled(session_.canRedo());
-    if (!panelQueued_) {
-        panelQueued_ = true;
+    if (!panelRebuildQueued_) {
+        panelRebuildQueued_ = true;
         QMetaObject::invokeMethod(this, [this] {
-            if (panelQueued_) // not refreshed directly meanwhile
-                refreshPanel();
+            if (panelRebuildQueued_) // not rebuilt directly meanwhile
+                rebuildPanel();
         }, Qt::QueuedConnection);
     }
 }
 
-void EditorScreen::refreshPanel()
+void EditorScreen::rebuildPanel()
 {
-    panelQueued_ = false;
+    panelRebuildQueued_ = false;
     const Tr tr = scope().tr();
     QPointer<EditorScreen> self(this);
     const PanelContext context{session_.design(), tr, session_.pixels(PhotoSlot::front), session_.pixels(PhotoSlot::side),

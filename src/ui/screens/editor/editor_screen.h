@@ -50,15 +50,14 @@ public:
     static constexpr int kPanelWidth = 400;
     // The preview area's corners, like a card's.
     static constexpr double kPreviewCornerRadius = 16;
-    // The model colour of the normal view.
-    static constexpr quint32 kModelColour = 0xFFEDE6D8;
 
     // `design` is copied into the session; `isNew` when it is not in the library yet.
     EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* parent = nullptr);
     ~EditorScreen() override;
 
-    // The state changed (language, library): show it again.
-    void rebuild() override;
+    // The state changed (language, library): the title, the texts, the view
+    // and the panel show it again.
+    void showState() override;
     // The back action: leaves at once when clean, asks first otherwise.
     void requestBack() override;
     // Messages lie over the preview, clear of the panel and its export button.
@@ -144,10 +143,14 @@ private:
     // Takes the model off the viewer and drops the answers still on their way.
     void dropPreview();
     void snack(const QString& text);
-    // Shows the state on screen; the panel follows on the next pass of the
-    // event loop, never inside a control's own handler.
-    void redraw();
-    void refreshPanel();
+    // Shows the session's and the preview's state in the controls around the
+    // preview (lit switch, size line, export, undo and redo); the panel is
+    // rebuilt on the next pass of the event loop, never inside a control's
+    // own handler.
+    void updateView();
+    // Builds the kind's panel from the session's design and photos and hands
+    // it to the panel view.
+    void rebuildPanel();
     void layOut();
     void deletePhotosNotKept(bool discard);
     void leaveDeletingPhotos(bool discard);
@@ -177,7 +180,7 @@ private:
     bool handingOver_ = false;
     std::function<void(bool)> goAfterWrite_;
     std::vector<std::function<void(bool)>> afterWrite_;
-    bool panelQueued_ = false;
+    bool panelRebuildQueued_ = false;
     bool sideBySide_ = true;
     quint64 generation_ = 0;
     QTimer* previewTimer_;

@@ -47,9 +47,7 @@ HomeScreen::HomeScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
 
     storage_ = textLabel({}, TextStyle::body, Qt::AlignHCenter, column);
     storage_->setObjectName(QStringLiteral("storageFailed"));
-    QPalette warning = storage_->palette();
-    warning.setColor(QPalette::WindowText, QColor::fromRgba(color::warning));
-    storage_->setPalette(warning);
+    setTextColor(storage_, QColor::fromRgba(color::warning));
     layout->addWidget(storage_);
     layout->addSpacing(10);
 
@@ -67,9 +65,7 @@ HomeScreen::HomeScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
     layout->addSpacing(6);
     empty_ = textLabel({}, TextStyle::body, Qt::AlignLeft, column);
     empty_->setObjectName(QStringLiteral("noDesigns"));
-    QPalette hint = empty_->palette();
-    hint.setColor(QPalette::WindowText, QColor::fromRgba(color::hint));
-    empty_->setPalette(hint);
+    setTextColor(empty_, QColor::fromRgba(color::hint));
     layout->addWidget(empty_);
     designsBox_ = new QWidget(column);
     designsLayout_ = new QVBoxLayout(designsBox_);
@@ -80,10 +76,10 @@ HomeScreen::HomeScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
 
     scaffold()->setBody(scrollingColumn(column, kHomeWidth));
     connect(&scope.thumbnails(), &Thumbnails::ready, this, &HomeScreen::thumbnailReady);
-    rebuild();
+    showState();
 }
 
-void HomeScreen::rebuild()
+void HomeScreen::showState()
 {
     const Tr tr = scope().tr();
     const AppState& state = scope().state();

@@ -26,7 +26,7 @@ class HomeScreen : public Screen {
 public:
     explicit HomeScreen(AppScope& scope, QWidget* parent = nullptr);
 
-    void rebuild() override;
+    void showState() override;
 
     // Pushes the editor for a fresh design of `kind` (not in the library
     // until the editor saves it).
