@@ -67,71 +67,44 @@ QString panelText(const Tr& tr, std::string_view key) { return qs(tr(key)); }
 
 std::string wholeNumber(double value, const Tr& tr) { return formatNumber(value, 0, tr.language()); }
 
-void appendPanel(Panel& panel, Panel more)
-{
-    for (PanelControl& c : more)
-        panel.push_back(std::move(c));
-}
-
-Panel toneControls(const PanelContext& context, Tone shown, std::function<void(ToneEdit)> edit)
-{
-    const Tr& tr = context.tr;
-    Panel panel;
-    panel.push_back(sectionControl("sec_photo", panelText(tr, "sec_photo")));
-    panel.push_back(sliderControl<LithoParams>(tr, "brightness", shown.brightness,
-        [edit](double v) { edit([v](Tone& t) { t.brightness = v; }); }));
-    panel.push_back(sliderControl<LithoParams>(tr, "contrast", shown.contrast,
-        [edit](double v) { edit([v](Tone& t) { t.contrast = v; }); }));
-    panel.push_back(toggleControl("invert", panelText(tr, "invert"), panelText(tr, "invert_hint"), shown.invert,
-        [edit](bool v) { edit([v](Tone& t) { t.invert = v; }); }));
-    if (context.photoRow)
-        panel.push_back(context.photoRow(false));
-    return panel;
-}
-
 Panel lithoControls(const PanelContext& context)
 {
+    PanelBuilder<LithoParams> b(context);
     const Tr& tr = context.tr;
-    const LithoParams p = LithoParams::fromJson(context.design.params);
+    const LithoParams& p = b.record();
     const std::array<double, 3> size = lithoSize(p, photoAspect(context.pixels, 1.5));
-    const auto set = setter<LithoParams>(context);
     const bool cylinder = p.shape == LithoShape::cylinder;
 
-    Panel panel;
-    panel.push_back(sectionControl("sec_shape", panelText(tr, "sec_shape"), true));
-    panel.push_back(choiceControl(tr, "shape", p, set([](LithoParams& r, int v) { r.shape = LithoShape(v); })));
+    b.section("sec_shape", true);
+    b.choice("shape");
 
-    panel.push_back(sectionControl("sec_size", panelText(tr, "sec_size")));
-    panel.push_back(sliderControl<LithoParams>(tr, "width", p.width,
-        set([](LithoParams& r, double v) { r.width = v; }), cylinder ? "litho_round" : ""));
+    b.section("sec_size");
+    b.slider("width", cylinder ? "litho_round" : "");
     if (cylinder)
-        panel.push_back(lineControl("size_info", PanelControl::Type::info,
-            qs(tr("cyl_info", {{"d", wholeNumber(p.width / std::numbers::pi, tr)}, {"h", wholeNumber(size[2], tr)}}))));
+        b.line("size_info", PanelControl::Type::info,
+            qs(tr("cyl_info", {{"d", wholeNumber(p.width / std::numbers::pi, tr)}, {"h", wholeNumber(size[2], tr)}})));
     else
-        panel.push_back(lineControl("size_info", PanelControl::Type::info,
-            qs(tr("size_info", {{"w", wholeNumber(size[0], tr)}, {"h", wholeNumber(size[2], tr)}}))));
+        b.line("size_info", PanelControl::Type::info,
+            qs(tr("size_info", {{"w", wholeNumber(size[0], tr)}, {"h", wholeNumber(size[2], tr)}})));
     if (p.shape == LithoShape::curved)
-        panel.push_back(sliderControl<LithoParams>(tr, "curveDeg", p.curveDeg,
-            set([](LithoParams& r, double v) { r.curveDeg = v; })));
+        b.slider("curveDeg");
 
-    panel.push_back(sectionControl("sec_thickness", panelText(tr, "sec_thickness")));
-    panel.push_back(sliderControl<LithoParams>(tr, "tMin", p.tMin, set([](LithoParams& r, double v) { r.tMin = v; })));
-    panel.push_back(sliderControl<LithoParams>(tr, "tMax", p.tMax, set([](LithoParams& r, double v) { r.tMax = v; })));
-    panel.push_back(lineControl("thickness_hint", PanelControl::Type::hint, panelText(tr, "thickness_hint")));
-    panel.push_back(sliderControl<LithoParams>(tr, "frame", p.frame, set([](LithoParams& r, double v) { r.frame = v; })));
+    b.section("sec_thickness");
+    b.slider("tMin");
+    b.slider("tMax");
+    b.line("thickness_hint", PanelControl::Type::hint, panelText(tr, "thickness_hint"));
+    b.slider("frame");
     if (!cylinder) {
-        panel.push_back(toggleControl("foot", panelText(tr, "foot"), panelText(tr, "foot_hint"), p.foot,
-            set([](LithoParams& r, bool v) { r.foot = v; })));
+        b.toggle("foot", "foot", "foot_hint");
     } else {
         // The ring is on exactly while it has a hole; switching it on starts at 40 mm.
-        panel.push_back(toggleControl("cyl_base", panelText(tr, "cyl_base"), panelText(tr, "cyl_base_hint"), p.baseHole > 0,
-            set([](LithoParams& r, bool v) { r.baseHole = v ? 40 : 0; })));
+        b.add(toggleControl("cyl_base", panelText(tr, "cyl_base"), panelText(tr, "cyl_base_hint"), p.baseHole > 0,
+            b.set([](LithoParams& r, bool v) { r.baseHole = v ? 40 : 0; })));
         if (p.baseHole > 0)
-            panel.push_back(sliderControl<LithoParams>(tr, "baseHole", p.baseHole,
-                set([](LithoParams& r, double v) { r.baseHole = v; })));
+            b.slider("baseHole");
     }
-    appendPanel(panel, toneControls(context, p.tone(), set(&editTone<LithoParams>)));
-    return panel;
+    addToneControls(b);
+    return b.take();
 }
 
 Panel controls(const PanelContext& context)

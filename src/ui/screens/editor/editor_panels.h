@@ -83,105 +83,161 @@ struct PanelContext {
 // `missing` when no photo is loaded.
 double photoAspect(const std::optional<Pixels>& photo, double missing);
 
-// A translated text; a number with no decimals in the translator's language;
-// one panel's controls after another's.
+// A translated text; a number with no decimals in the translator's language.
 QString panelText(const Tr& tr, std::string_view key);
 std::string wholeNumber(double value, const Tr& tr);
-void appendPanel(Panel& panel, Panel more);
 
 PanelControl sectionControl(const std::string& id, const QString& text, bool first = false);
 PanelControl lineControl(const std::string& id, PanelControl::Type type, const QString& text);
 PanelControl toggleControl(const std::string& id, const QString& title, const QString& subtitle, bool value,
                            std::function<void(bool)> onToggle);
 
-// The handlers of a panel: each reads the design's parameters as they are
-// when the control is used, changes one field (or a few) and hands the whole
-// map on, so keys a control does not touch keep their (clamped) values, and
-// two controls used before the panel is built again both count.
-// setter<Record>(context)(change) is a handler taking the control's value;
-// change(record, value) makes the edit.
+// Builds one kind's panel from its parameter table (Record::table()): a
+// slider, a choice or a flag is one call naming its key, and its range, unit,
+// decimals, divisions, rounding, chips and field come from the table. Every
+// handler reads the design's parameters as they are when the control is used,
+// changes its field (or, through `set`, a few) and hands the whole map on, so
+// keys a control does not touch keep their (clamped) values, and two controls
+// used before the panel is built again both count. A key missing from the
+// table is a programming error the panel tests catch (the control is empty).
 template <typename Record>
-auto setter(const PanelContext& context)
-{
-    return [design = &context.design, changed = context.changed](auto change) {
-        return [design, changed, change](auto value) {
+class PanelBuilder {
+public:
+    explicit PanelBuilder(const PanelContext& context)
+        : context_(context), record_(Record::fromJson(context.design.params))
+    {
+    }
+    const Record& record() const { return record_; }
+    const Tr& tr() const { return context_.tr; }
+    const PanelContext& context() const { return context_; }
+    Panel take() { return std::move(panel_); }
+
+    void add(PanelControl control) { panel_.push_back(std::move(control)); }
+    // A section titled by the text of `textKey`, or of its id when none is given.
+    void section(const std::string& id, bool first = false, std::string_view textKey = {})
+    {
+        add(sectionControl(id, panelText(tr(), textKey.empty() ? std::string_view(id) : textKey), first));
+    }
+    void line(const std::string& id, PanelControl::Type type, const QString& text) { add(lineControl(id, type, text)); }
+
+    // The handler of a control that writes more than its own field:
+    // change(record, value) makes the edit.
+    template <typename Change>
+    auto set(Change change) const
+    {
+        return [design = &context_.design, changed = context_.changed, change](auto value) {
             Record r = Record::fromJson(design->params);
             change(r, value);
             changed(r.toJson());
         };
-    };
-}
+    }
 
-// The chips of the table's choice entry `key`, labelled prefix + name, with the
-// record's value selected; `choose` gets the chosen value's index.
-template <typename Record>
-PanelControl choiceControl(const Tr& tr, std::string_view key, const Record& record, std::function<void(int)> choose)
-{
-    PanelControl c;
-    c.id = std::string(key);
-    c.type = PanelControl::Type::chips;
-    for (const Param<Record>& p : Record::table()) {
-        if (std::string_view(p.key) != key || !p.getChoice)
-            continue;
-        for (const std::string_view name : p.names)
-            c.chips.emplace_back(qs(name), qs(tr(std::string(p.chipPrefix) + std::string(name))));
-        const int current = p.getChoice(record);
-        if (current >= 0 && std::size_t(current) < p.names.size())
-            c.current = qs(p.names[std::size_t(current)]);
-        c.onChoose = [names = p.names, choose = std::move(choose)](const QString& value) {
+    // The slider of table entry `key`, showing the record's field; `label`
+    // replaces the table's label key when given.
+    void slider(std::string_view key, std::string_view label = {})
+    {
+        const Param<Record>* p = find(key);
+        if (!p || !p->slider)
+            return add(missing(key, PanelControl::Type::slider));
+        add(sliderShowing(*p, p->real ? record_.*p->real : record_.*p->integer, label));
+    }
+    // The slider of table entry `key` showing `shown` instead of the field.
+    void slider(std::string_view key, double shown)
+    {
+        const Param<Record>* p = find(key);
+        if (!p || !p->slider)
+            return add(missing(key, PanelControl::Type::slider));
+        add(sliderShowing(*p, shown, {}));
+    }
+
+    // The chips of table choice `key`, labelled prefix + name, with the
+    // record's value selected; choosing one writes the field, or hands the
+    // chosen value's index to `choose` where given.
+    void choice(std::string_view key, std::function<void(int)> choose = {})
+    {
+        const Param<Record>* p = find(key);
+        if (!p || !p->getChoice)
+            return add(missing(key, PanelControl::Type::chips));
+        if (!choose)
+            choose = set([setChoice = p->setChoice](Record& r, int v) { setChoice(r, v); });
+        PanelControl c = missing(key, PanelControl::Type::chips);
+        for (const std::string_view name : p->names)
+            c.chips.emplace_back(qs(name), qs(tr()(std::string(p->chipPrefix) + std::string(name))));
+        const int current = p->getChoice(record_);
+        if (current >= 0 && std::size_t(current) < p->names.size())
+            c.current = qs(p->names[std::size_t(current)]);
+        c.onChoose = [names = p->names, choose = std::move(choose)](const QString& value) {
             for (std::size_t i = 0; i < names.size(); ++i)
                 if (value == qs(names[i]))
                     choose(int(i));
         };
+        add(std::move(c));
+    }
+
+    // The switch of table flag `key`, titled and explained by two text keys.
+    void toggle(std::string_view key, std::string_view title, std::string_view subtitle)
+    {
+        const Param<Record>* p = find(key);
+        if (!p || !p->flag)
+            return add(missing(key, PanelControl::Type::toggle));
+        add(toggleControl(std::string(key), panelText(tr(), title), panelText(tr(), subtitle), record_.*p->flag,
+                          set([field = p->flag](Record& r, bool v) { r.*field = v; })));
+    }
+
+private:
+    static const Param<Record>* find(std::string_view key)
+    {
+        for (const Param<Record>& p : Record::table())
+            if (std::string_view(p.key) == key)
+                return &p;
+        return nullptr;
+    }
+    static PanelControl missing(std::string_view key, PanelControl::Type type)
+    {
+        PanelControl c;
+        c.id = std::string(key);
+        c.type = type;
         return c;
     }
-    return c; // not in the table: a programming error the panel tests catch
-}
-
-// A slider for table entry `key` of Record, showing `stored` and handing the
-// stored value a position writes (rounded as the table says) to `write`.
-// `label` replaces the table's label key when given.
-template <typename Record>
-PanelControl sliderControl(const Tr& tr, std::string_view key, double stored, std::function<void(double)> write,
-                           std::string_view label = {})
-{
-    PanelControl c;
-    c.id = std::string(key);
-    c.type = PanelControl::Type::slider;
-    for (const Param<Record>& p : Record::table()) {
-        if (std::string_view(p.key) != key || !p.slider)
-            continue;
+    // Shows `stored`; a position writes the table's rounding of it into the field.
+    PanelControl sliderShowing(const Param<Record>& p, double stored, std::string_view label) const
+    {
         const SliderSpec s = *p.slider;
-        c.slider.label = QString::fromStdString(tr(label.empty() ? s.label : label));
+        PanelControl c = missing(p.key, PanelControl::Type::slider);
+        c.slider.label = QString::fromStdString(tr()(label.empty() ? s.label : label));
         c.slider.value = s.position(stored);
         c.slider.minimum = s.min;
         c.slider.maximum = s.max;
         c.slider.unit = std::string(s.unit);
         c.slider.decimals = s.decimals;
         c.slider.divisions = s.divisions;
-        c.slider.language = tr.language();
+        c.slider.language = tr().language();
         c.label = c.slider.label;
-        c.onSlide = [s, write = std::move(write)](double v) { write(s.write(v)); };
+        c.onSlide = [s, write = set([real = p.real, integer = p.integer](Record& r, double v) {
+                         if (real)
+                             r.*real = v;
+                         else
+                             r.*integer = int(v);
+                     })](double v) { write(s.write(v)); };
         return c;
     }
-    return c; // not in the table: a programming error the panel tests catch
-}
+
+    const PanelContext& context_;
+    Record record_;
+    Panel panel_;
+};
 
 // The Photo section shared by the lithophane and figure panels: brightness,
-// contrast, negative and the first photo's row, showing `shown`. Each control
-// hands `edit` the change it makes to the record's current tone.
-using ToneEdit = std::function<void(Tone&)>;
-Panel toneControls(const PanelContext& context, Tone shown, std::function<void(ToneEdit)> edit);
-
-// Applies a tone control's change to a record with brightness, contrast and invert.
+// contrast, negative and the first photo's row.
 template <typename Record>
-void editTone(Record& record, const ToneEdit& edit)
+void addToneControls(PanelBuilder<Record>& b)
 {
-    Tone t = record.tone();
-    edit(t);
-    record.brightness = t.brightness;
-    record.contrast = t.contrast;
-    record.invert = t.invert;
+    b.section("sec_photo");
+    b.slider("brightness");
+    b.slider("contrast");
+    b.toggle("invert", "invert", "invert_hint");
+    if (b.context().photoRow)
+        b.add(b.context().photoRow(false));
 }
 
 // The panels of the five kinds.
