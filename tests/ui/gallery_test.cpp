@@ -275,7 +275,7 @@ private Q_SLOTS:
             QVERIFY(shown.wait(30000));
             for (const bool lit : {true, false}) {
                 editor->setLit(lit);
-                QTest::qWait(260); // the switch's colour fade
+                QTRY_VERIFY(!editor->litToggle()->fading());
                 const QString name = QStringLiteral("editor_%1_%2").arg(QString::fromLatin1(shape.data(), qsizetype(shape.size())),
                                                                          lit ? QStringLiteral("lit") : QStringLiteral("unlit"));
                 save(grabAt(app.window.get(), 1.0), name, lang, 1.0);

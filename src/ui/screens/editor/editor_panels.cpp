@@ -362,6 +362,11 @@ LitToggle::LitToggle(bool lit, const QString& label, std::function<void()> onTap
     set(lit, label);
 }
 
+bool LitToggle::fading() const
+{
+    return fade_->state() == QAbstractAnimation::Running;
+}
+
 void LitToggle::set(bool lit, const QString& label)
 {
     if (lit != lit_) {

@@ -293,6 +293,8 @@ public:
     LitToggle(bool lit, const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
     void set(bool lit, const QString& label);
     bool lit() const { return lit_; }
+    // The colour is still on its way from one state to the other.
+    bool fading() const;
     QSize sizeHint() const override;
 
 protected:
