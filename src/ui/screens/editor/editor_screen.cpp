@@ -131,7 +131,8 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     columnLayout->setSpacing(10);
     panel_ = new PanelView;
     columnLayout->addWidget(panel_);
-    exportButton_ = new PrimaryButton({}, icon::download, [this] { exportDesign(); }, true);
+    exportButton_ = new PrimaryButton({}, icon::download, true);
+    connect(exportButton_, &QAbstractButton::clicked, this, [this] { exportDesign(); });
     columnLayout->addSpacing(8);
     columnLayout->addWidget(exportButton_);
     anyPrinter_ = textLabel({}, TextStyle::hint, Qt::AlignHCenter);
