@@ -92,6 +92,8 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     // Whatever the session changes is shown again.
     connect(&session_, &EditSession::designChanged, this, &EditorScreen::redraw);
     connect(&session_, &EditSession::photoChanged, this, &EditorScreen::redraw);
+    connect(&session_, &EditSession::designChanged, this, &EditorScreen::schedulePanel);
+    connect(&session_, &EditSession::photoChanged, this, &EditorScreen::schedulePanel);
     connect(&session_, &EditSession::historyChanged, this, &EditorScreen::redraw);
 
     // The preview area: the viewer with the size line, the hint and the lit switch over it.
@@ -761,6 +763,10 @@ void EditorScreen::redraw()
     exportButton_->setEnabled(canExport());
     undoAction_->setEnabled(session_.canUndo());
     redoAction_->setEnabled(session_.canRedo());
+}
+
+void EditorScreen::schedulePanel()
+{
     if (!panelQueued_) {
         panelQueued_ = true;
         QMetaObject::invokeMethod(this, [this] {

@@ -144,9 +144,13 @@ private:
     // Takes the model off the viewer and drops the answers still on their way.
     void dropPreview();
     void snack(const QString& text);
-    // Shows the state on screen; the panel follows on the next pass of the
-    // event loop, never inside a control's own handler.
+    // Shows the state on screen, all but the panel.
     void redraw();
+    // The panel reads only the design, the language and the photos: it is
+    // built again when they change, on the next pass of the event loop and
+    // so never inside a control's own handler (a preview arriving or the lit
+    // switch leaves it alone).
+    void schedulePanel();
     void refreshPanel();
     void layOut();
     void deletePhotosNotKept(bool discard);
