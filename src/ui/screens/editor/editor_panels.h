@@ -2,9 +2,10 @@
 // The editor's parameter panels as descriptions.
 //
 // A panel is an ordered list of control descriptions, made afresh from the
-// design's parameter map every time the editor shows its state. Sliders take
-// their range, unit, decimals, divisions and rounding from the kind's
-// parameter table (core/param_table.h), so no range is written twice. A
+// design's parameter map whenever the design, the language or the photos
+// change. PanelBuilder takes each control's range, unit, decimals,
+// divisions, rounding and field from the kind's parameter table
+// (core/param_table.h), so no range is written twice. A
 // PanelView turns the list into widgets and, on every later list, keeps the
 // widget of each description that stays (same id, same type) and only gives
 // it its new texts and value: a slider under the pointer is never destroyed
