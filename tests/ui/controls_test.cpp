@@ -102,8 +102,8 @@ private Q_SLOTS:
     void sliderSnapsToDivisionsAndReportsRawValues()
     {
         std::vector<double> reported;
-        auto* slider = new ParamSlider({QStringLiteral("Frame"), 0, 0, 10, "mm", 1, 4, "en"},
-                                       [&](double v) { reported.push_back(v); });
+        auto* slider = new ParamSlider({QStringLiteral("Frame"), 0, 0, 10, "mm", 1, 4, "en"});
+        QObject::connect(slider, &ParamSlider::moved, [&](double v) { reported.push_back(v); });
         Host host(slider);
         QTest::mouseClick(slider, Qt::LeftButton, {}, trackPoint(*slider, 0.31));
         QCOMPARE(reported, std::vector<double>{2.5});
@@ -118,8 +118,8 @@ private Q_SLOTS:
     void sliderThumbNeverLeavesTheRange()
     {
         std::vector<double> reported;
-        auto* slider = new ParamSlider({QStringLiteral("Width"), 500, 40, 300, "mm", 0, 0, "en"},
-                                       [&](double v) { reported.push_back(v); });
+        auto* slider = new ParamSlider({QStringLiteral("Width"), 500, 40, 300, "mm", 0, 0, "en"});
+        QObject::connect(slider, &ParamSlider::moved, [&](double v) { reported.push_back(v); });
         Host host(slider);
         QCOMPARE(slider->shownValue(), 300.0);
         const QPoint start = trackPoint(*slider, 0.5);
@@ -142,7 +142,8 @@ private Q_SLOTS:
         auto* chips = new ChipSelector({{QStringLiteral("flat"), QStringLiteral("Flat")},
                                         {QStringLiteral("curved"), QStringLiteral("Curved")},
                                         {QStringLiteral("heart"), QStringLiteral("Heart")}},
-                                       QStringLiteral("round"), [&](const QString& v) { reported.push_back(v); });
+                                       QStringLiteral("round"));
+        QObject::connect(chips, &ChipSelector::chosen, [&](const QString& v) { reported.push_back(v); });
         Host host(chips);
         QCOMPARE(chips->selectedChip(), nullptr);
         QTest::mouseClick(chips->chips()[0], Qt::LeftButton);
@@ -169,7 +170,7 @@ private Q_SLOTS:
         ChipSelector::Options options;
         for (int i = 0; i < 12; ++i)
             options.emplace_back(QString::number(i), QStringLiteral("Option %1").arg(i));
-        auto* chips = new ChipSelector(options, {}, {});
+        auto* chips = new ChipSelector(options, {});
         Host host(chips, 300);
         const Chip* first = chips->chips()[0];
         const Chip* second = chips->chips()[1];
@@ -203,8 +204,8 @@ private Q_SLOTS:
         auto* flow = new FlowLayout(row, 8);
         flow->setContentsMargins(0, 4, 0, 0);
         flow->setFilled(true);
-        auto* a = new SecondaryButton(QStringLiteral("Crop"), icon::crop, [] {}, true, row);
-        auto* b = new SecondaryButton(second, icon::photo, [] {}, true, row);
+        auto* a = new SecondaryButton(QStringLiteral("Crop"), icon::crop, true, row);
+        auto* b = new SecondaryButton(second, icon::photo, true, row);
         flow->addWidget(a);
         flow->addWidget(b);
         Host host(row, width);
@@ -234,25 +235,27 @@ private Q_SLOTS:
     void toggleRowFlipsFromAnywhereOnTheRow()
     {
         std::vector<bool> reported;
-        auto* row = new ToggleRow(QStringLiteral("Negative"), QStringLiteral("Swaps light and dark."), false,
-                                  [&](bool v) { reported.push_back(v); });
+        auto* row = new ToggleRow(QStringLiteral("Negative"), QStringLiteral("Swaps light and dark."), false);
+        QObject::connect(row, &QAbstractButton::clicked, [&](bool v) { reported.push_back(v); });
         Host host(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, row->height() / 2));
         QCOMPARE(reported, std::vector<bool>{true});
         row->setFocus(Qt::TabFocusReason);
         QTest::keyClick(row, Qt::Key_Space);
         QCOMPARE(reported, (std::vector<bool>{true, false}));
+        row->setValue(true); // the caller's value, not a flip
+        QCOMPARE(reported, (std::vector<bool>{true, false}));
     }
 
-    void buttonsWithoutActionAreDisabled()
+    void buttonsReportPressesOnlyWhileEnabled()
     {
         int pressed = 0;
-        auto* button = new PrimaryButton(QStringLiteral("Export"), icon::download, {});
+        auto* button = new PrimaryButton(QStringLiteral("Export"), icon::download);
+        QObject::connect(button, &QAbstractButton::clicked, [&] { ++pressed; });
         Host host(button);
-        QVERIFY(!button->isEnabled());
+        button->setEnabled(false);
         QTest::mouseClick(button, Qt::LeftButton);
-        button->setAction([&] { ++pressed; });
-        QVERIFY(button->isEnabled());
+        button->setEnabled(true);
         button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Return);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -283,11 +286,11 @@ private Q_SLOTS:
     {
         auto* panel = new QWidget;
         auto* layout = new QVBoxLayout(panel);
-        auto* slider = new ParamSlider({QStringLiteral("Minimum thickness"), 0.8, 0.4, 2, "mm", 1, 0, "es"}, {});
+        auto* slider = new ParamSlider({QStringLiteral("Minimum thickness"), 0.8, 0.4, 2, "mm", 1, 0, "es"});
         auto* chips = new ChipSelector({{QStringLiteral("es"), QStringLiteral("Español")},
                                         {QStringLiteral("de"), QStringLiteral("Deutsch")}},
-                                       QStringLiteral("de"), {});
-        auto* toggle = new ToggleRow(QStringLiteral("Negative"), QStringLiteral("Swaps light and dark."), true, {});
+                                       QStringLiteral("de"));
+        auto* toggle = new ToggleRow(QStringLiteral("Negative"), QStringLiteral("Swaps light and dark."), true);
         auto* card = new GlassCard;
         card->setAccessibleName(QStringLiteral("Lamp"));
         card->setMinimumHeight(60);
@@ -344,11 +347,11 @@ private Q_SLOTS:
     {
         auto* panel = new QWidget;
         auto* layout = new QVBoxLayout(panel);
-        auto* slider = new ParamSlider({QStringLiteral("Width"), 100, 40, 300, "mm", 0, 0, "en"}, {});
+        auto* slider = new ParamSlider({QStringLiteral("Width"), 100, 40, 300, "mm", 0, 0, "en"});
         auto* chips = new ChipSelector({{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}},
-                                       {}, {});
-        auto* toggle = new ToggleRow(QStringLiteral("Foot"), {}, false, {});
-        auto* button = new SecondaryButton(QStringLiteral("Crop"), icon::crop, [] {});
+                                       {});
+        auto* toggle = new ToggleRow(QStringLiteral("Foot"), {}, false);
+        auto* button = new SecondaryButton(QStringLiteral("Crop"), icon::crop);
         for (QWidget* w : std::initializer_list<QWidget*>{slider, chips, toggle, button})
             layout->addWidget(w);
         Host host(panel, 500);

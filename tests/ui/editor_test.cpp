@@ -691,6 +691,39 @@ private Q_SLOTS:
         QVERIFY(!editor->session().design().image.empty());
     }
 
+    // The panel reads the design, the language and the photos, nothing else:
+    // a preview arriving or the lit switch leaves it as it is.
+    void panelIsBuiltAgainOnlyWhenTheDesignChanges()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "d1", &markedPreview);
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        QTRY_VERIFY(slider(editor, "width"));
+        // A value no build of the panel would show marks the widget.
+        const auto mark = [&] {
+            ParamSlider::Spec spec = slider(editor, "width")->spec();
+            spec.value = spec.maximum;
+            slider(editor, "width")->setSpec(spec);
+        };
+        const double width = LithoParams::fromJson(editor->session().design().params).width;
+        QVERIFY(width < slider(editor, "width")->spec().maximum);
+        Json params = editor->session().design().params;
+        params["tMin"] = 1.2;
+        editor->changed(params);
+        QTRY_COMPARE(slider(editor, "tMin")->shownValue(), 1.2);
+        mark();
+        QVERIFY(shown.wait(20000));
+        editor->setLit(true);
+        QTest::qWait(50);
+        QCOMPARE(slider(editor, "width")->shownValue(), slider(editor, "width")->spec().maximum);
+        params["tMin"] = 1.0;
+        editor->changed(params);
+        QTRY_COMPARE(slider(editor, "width")->shownValue(), width);
+    }
+
     void lithophanePanelRows()
     {
         UiHome home;

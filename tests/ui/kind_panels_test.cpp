@@ -3,7 +3,9 @@
 // panels compute. A probe plays the editor: it keeps the parameter map, takes
 // every change and builds the panel again, into a real PanelView where the
 // widgets matter.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/chip_selector.h"
+#include "ui/widgets/param_slider.h"
 #include "ui/widgets/profile_editor.h"
 #include "ui_support.h"
 
@@ -208,6 +211,51 @@ private Q_SLOTS:
         QVERIFY(probe.design.params["profile"][5].get<double>() < 0.5);
         QTRY_COMPARE(qobject_cast<ChipSelector*>(view.widgetFor("preset"))->selectedChip(), nullptr);
         QCOMPARE(view.widgetFor("profile"), editor); // the same widget, never rebuilt under the pointer
+    }
+
+    // A widget kept from one panel to the next reports to the handler of the
+    // latest description with its id, never to an earlier one.
+    void keptWidgetsReportToTheLatestHandler()
+    {
+        std::vector<std::string> calls;
+        const auto panel = [&](const std::string& tag, bool withCrop) {
+            PanelControl slider;
+            slider.id = "s";
+            slider.type = PanelControl::Type::slider;
+            slider.slider = {QStringLiteral("S"), 0, 0, 10, "mm", 0, 10, "en"};
+            slider.onSlide = [&calls, tag](double v) { calls.push_back(tag + " slide " + std::to_string(int(v))); };
+            PanelControl chips;
+            chips.id = "c";
+            chips.type = PanelControl::Type::chips;
+            chips.chips = {{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}};
+            chips.onChoose = [&calls, tag](const QString& v) { calls.push_back(tag + " choose " + v.toStdString()); };
+            PanelControl toggle = toggleControl("t", QStringLiteral("T"), {}, false,
+                                                [&calls, tag](bool v) { calls.push_back(tag + " toggle " + std::to_string(v)); });
+            PanelControl row;
+            row.id = "r";
+            row.type = PanelControl::Type::buttons;
+            row.buttons.push_back({QStringLiteral("Photo"), 0, [&calls, tag] { calls.push_back(tag + " photo"); }});
+            row.buttons.push_back({QStringLiteral("Crop"), 0, {}});
+            if (withCrop)
+                row.buttons.back().action = [&calls, tag] { calls.push_back(tag + " crop"); };
+            return Panel{slider, chips, toggle, row};
+        };
+        PanelView view;
+        view.resize(400, 600);
+        view.show(panel("old", false));
+        QWidget* const slider = view.widgetFor("s");
+        auto* const crop = qobject_cast<QAbstractButton*>(view.widgetFor("r")->layout()->itemAt(1)->widget());
+        QVERIFY(crop && !crop->isEnabled()); // no action: there but disabled
+        view.show(panel("new", true));
+        view.QWidget::show();
+        QCOMPARE(view.widgetFor("s"), slider);
+        QVERIFY(crop->isEnabled());
+        qobject_cast<ParamSlider*>(slider)->moveTo(3);
+        QTest::mouseClick(qobject_cast<ChipSelector*>(view.widgetFor("c"))->chips()[1], Qt::LeftButton);
+        QTest::mouseClick(view.widgetFor("t"), Qt::LeftButton);
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(view.widgetFor("r")->layout()->itemAt(i)->widget(), Qt::LeftButton);
+        QCOMPARE(calls, (std::vector<std::string>{"new slide 3", "new choose b", "new toggle 1", "new photo", "new crop"}));
     }
 
     // The base line: the base's hint, or the warning when the hole does not fit.

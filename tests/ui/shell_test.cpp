@@ -308,7 +308,7 @@ private Q_SLOTS:
         homeScreen->openSettings();
         auto* settings = app.top<SettingsScreen>();
         QVERIFY(settings);
-        auto* slider = new ParamSlider({QStringLiteral("Frame"), 1.5, 0, 10, "mm", 1, 0, app.state->language()}, {});
+        auto* slider = new ParamSlider({QStringLiteral("Frame"), 1.5, 0, 10, "mm", 1, 0, app.state->language()});
         QObject::connect(app.state.get(), &AppState::stateChanged, slider,
                          [&, slider] { slider->setLanguage(app.state->language()); });
         QCOMPARE(slider->valueText(), QStringLiteral("1.5 mm"));

@@ -57,13 +57,14 @@ CropScreen::CropScreen(AppScope& scope, QFileInfo photoFile, double aspect, Crop
     auto* row = new FlowLayout(buttons, kButtonGap);
     row->setLineSpacing(kButtonLineGap);
     row->setCentred(true);
-    std::function<void()> automatic;
-    if (autoCrop_)
-        automatic = [this] { area_->setRectangle(autoCrop_()); };
-    automatic_ = new SecondaryButton({}, icon::magicWand, std::move(automatic), false, buttons);
-    wholePhoto_ = new SecondaryButton({}, icon::fullscreen, [this] { area_->setRectangle(kFullFrame); }, false, buttons);
-    done_ = new PrimaryButton({}, icon::check, [this] { leave(QVariant::fromValue(area_->rectangle())); }, false,
-                              buttons);
+    automatic_ = new SecondaryButton({}, icon::magicWand, false, buttons);
+    wholePhoto_ = new SecondaryButton({}, icon::fullscreen, false, buttons);
+    done_ = new PrimaryButton({}, icon::check, false, buttons);
+    // Without a way to find the subject there is nothing to frame automatically.
+    automatic_->setEnabled(bool(autoCrop_));
+    connect(automatic_, &QAbstractButton::clicked, this, [this] { area_->setRectangle(autoCrop_()); });
+    connect(wholePhoto_, &QAbstractButton::clicked, this, [this] { area_->setRectangle(kFullFrame); });
+    connect(done_, &QAbstractButton::clicked, this, [this] { leave(QVariant::fromValue(area_->rectangle())); });
     automatic_->setObjectName(QStringLiteral("cropAuto"));
     wholePhoto_->setObjectName(QStringLiteral("cropFull"));
     done_->setObjectName(QStringLiteral("cropDone"));

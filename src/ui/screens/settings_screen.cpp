@@ -57,8 +57,9 @@ SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent) : Screen(scope,
     ChipSelector::Options options;
     for (const std::string_view code : appLanguages)
         options.emplace_back(qs(code), languageLabel(code));
-    languages_ = new ChipSelector(options, {}, [this](const QString& code) { this->scope().state().setLanguage(u8(code)); },
-                                  column);
+    languages_ = new ChipSelector(options, {}, column);
+    connect(languages_, &ChipSelector::chosen, this,
+            [this](const QString& code) { this->scope().state().setLanguage(u8(code)); });
     languages_->setObjectName(QStringLiteral("languages"));
     layout->addWidget(languages_);
     section();

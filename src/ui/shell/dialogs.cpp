@@ -68,9 +68,10 @@ VtDialog::VtDialog(QWidget* parent, const QString& title, const std::vector<Dial
         const int answerValue = choice.answer;
         VtButton* button = nullptr;
         if (choice.primary)
-            button = new PrimaryButton(choice.label, 0, [this, answerValue] { answer(answerValue); }, false, this);
+            button = new PrimaryButton(choice.label, 0, false, this);
         else
-            button = new SecondaryButton(choice.label, 0, [this, answerValue] { answer(answerValue); }, false, this);
+            button = new SecondaryButton(choice.label, 0, false, this);
+        connect(button, &QAbstractButton::clicked, this, [this, answerValue] { answer(answerValue); });
         button->setObjectName(QStringLiteral("choice%1").arg(answerValue));
         row->addWidget(button);
     }

@@ -4,32 +4,18 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <functional>
 
 #include "ui/widgets/control_helpers.h"
 
 namespace vt {
 
-VtButton::VtButton(Kind kind, const QString& label, char16_t icon, std::function<void()> action, bool stretch,
-                   QWidget* parent)
+VtButton::VtButton(Kind kind, const QString& label, char16_t icon, bool stretch, QWidget* parent)
     : QAbstractButton(parent), kind_(kind), icon_(icon)
 {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setText(label);
     setSizePolicy(stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (action_)
-            action_();
-    });
-    setAction(std::move(action));
-}
-
-void VtButton::setAction(std::function<void()> action)
-{
-    action_ = std::move(action);
-    setEnabled(bool(action_));
-    update();
 }
 
 void VtButton::setLabel(const QString& label)

@@ -2,7 +2,6 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include <functional>
 
 #include "ui/theme/vt_theme.h"
 
@@ -11,15 +10,12 @@ class QKeyEvent;
 namespace vt {
 
 // A filled orange button (PrimaryButton) or an outlined cyan one
-// (SecondaryButton): icon and label. Without an action it is disabled.
+// (SecondaryButton): icon and label. A press is reported by clicked().
 class VtButton : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Kind { primary, secondary };
-    VtButton(Kind kind, const QString& label, char16_t icon, std::function<void()> action,
-             bool stretch = false, QWidget* parent = nullptr);
-    // An empty action disables the button.
-    void setAction(std::function<void()> action);
+    VtButton(Kind kind, const QString& label, char16_t icon, bool stretch = false, QWidget* parent = nullptr);
     void setLabel(const QString& label);
     Kind kind() const { return kind_; }
     QSize sizeHint() const override;
@@ -32,15 +28,13 @@ protected:
 private:
     Kind kind_;
     char16_t icon_;
-    std::function<void()> action_;
 };
 
 class PrimaryButton : public VtButton {
     Q_OBJECT
 public:
-    PrimaryButton(const QString& label, char16_t icon, std::function<void()> action, bool stretch = false,
-                  QWidget* parent = nullptr)
-        : VtButton(Kind::primary, label, icon, std::move(action), stretch, parent)
+    PrimaryButton(const QString& label, char16_t icon, bool stretch = false, QWidget* parent = nullptr)
+        : VtButton(Kind::primary, label, icon, stretch, parent)
     {
     }
 };
@@ -48,9 +42,8 @@ public:
 class SecondaryButton : public VtButton {
     Q_OBJECT
 public:
-    SecondaryButton(const QString& label, char16_t icon, std::function<void()> action, bool stretch = false,
-                    QWidget* parent = nullptr)
-        : VtButton(Kind::secondary, label, icon, std::move(action), stretch, parent)
+    SecondaryButton(const QString& label, char16_t icon, bool stretch = false, QWidget* parent = nullptr)
+        : VtButton(Kind::secondary, label, icon, stretch, parent)
     {
     }
 };

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 
 #include <algorithm>
-#include <functional>
 
 namespace vt {
 
@@ -13,11 +12,8 @@ ChipSelector::ChipSelector(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-ChipSelector::ChipSelector(Options options, const QString& current, std::function<void(const QString&)> onChange,
-                           QWidget* parent)
-    : ChipSelector(parent)
+ChipSelector::ChipSelector(Options options, const QString& current, QWidget* parent) : ChipSelector(parent)
 {
-    onChange_ = std::move(onChange);
     current_ = current;
     setOptions(options);
 }
@@ -44,10 +40,7 @@ void ChipSelector::setOptions(const Options& options)
     for (const auto& [value, label] : options) {
         auto* chip = new Chip(value, label, this);
         chip->installEventFilter(this);
-        connect(chip, &QAbstractButton::clicked, this, [this, value] {
-            if (onChange_)
-                onChange_(value);
-        });
+        connect(chip, &QAbstractButton::clicked, this, [this, value] { Q_EMIT chosen(value); });
         flow_->addWidget(chip);
         chips_.push_back(chip);
     }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "l10n/strings.h"
 #include "ui/string_conversion.h"
@@ -29,9 +28,8 @@ ParamSlider::ParamSlider(QWidget* parent) : QWidget(parent)
     updateAccessibleTexts();
 }
 
-ParamSlider::ParamSlider(Spec spec, std::function<void(double)> onChange, QWidget* parent) : ParamSlider(parent)
+ParamSlider::ParamSlider(Spec spec, QWidget* parent) : ParamSlider(parent)
 {
-    onChange_ = std::move(onChange);
     setSpec(spec);
 }
 
@@ -94,8 +92,7 @@ void ParamSlider::moveTo(double raw)
     updateAccessibleTexts();
     update();
     notifyAccessibleValue(this);
-    if (onChange_)
-        onChange_(v);
+    Q_EMIT moved(v);
 }
 
 int ParamSlider::labelHeight(int width) const

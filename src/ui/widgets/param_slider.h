@@ -1,7 +1,6 @@
 #pragma once
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
 #include "ui/theme/vt_theme.h"
@@ -17,9 +16,9 @@ namespace vt {
 // The number is the value clamped into [minimum, maximum], written with
 // exactly `decimals` decimals by formatNumber (a decimal comma in every
 // language but English, then a blank and the unit when there is one). With
-// divisions the thumb snaps to whole steps. Every movement calls the change
-// action with the raw slider value; the caller rounds and gives the value
-// back with setSpec. The thumb never shows a value outside the range.
+// divisions the thumb snaps to whole steps. Every movement emits moved() with
+// the raw slider value; the caller rounds and gives the value back with
+// setSpec. The thumb never shows a value outside the range.
 class ParamSlider : public QWidget {
     Q_OBJECT
 public:
@@ -35,13 +34,12 @@ public:
         bool operator==(const Spec&) const = default;
     };
     explicit ParamSlider(QWidget* parent = nullptr);
-    ParamSlider(Spec spec, std::function<void(double)> onChange, QWidget* parent = nullptr);
+    explicit ParamSlider(Spec spec, QWidget* parent = nullptr);
 
     // Everything at once, as a screen rebuilds it.
     void setSpec(const Spec& spec);
     const Spec& spec() const { return spec_; }
     void setLanguage(const std::string& language);
-    void setOnChange(std::function<void(double)> onChange) { onChange_ = std::move(onChange); }
 
     // The value the thumb shows: the given value clamped into the range.
     double shownValue() const;
@@ -49,7 +47,7 @@ public:
     QString valueText() const;
     // One keyboard step: a division, or a hundredth of the range.
     double step() const;
-    // Moves as a user would (snapping to divisions) and calls the change action.
+    // Moves as a user would (snapping to divisions) and emits moved().
     void moveTo(double raw);
 
     QSize sizeHint() const override;
@@ -58,6 +56,10 @@ public:
     int heightForWidth(int width) const override;
     // The slider's track, in widget coordinates.
     QRectF trackRect() const;
+
+Q_SIGNALS:
+    // The thumb moved to a new value, by pointer, wheel or keyboard.
+    void moved(double value);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -75,7 +77,6 @@ private:
     void updateAccessibleTexts();
 
     Spec spec_;
-    std::function<void(double)> onChange_;
     bool dragging_ = false;
 };
 

@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <functional>
 
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/control_helpers.h"
@@ -16,9 +15,8 @@ constexpr int kSwitchWidth = 46;
 constexpr int kSwitchHeight = 26;
 } // namespace
 
-ToggleRow::ToggleRow(const QString& title, const QString& subtitle, bool value, std::function<void(bool)> onChange,
-                     QWidget* parent)
-    : QAbstractButton(parent), subtitle_(subtitle), onChange_(std::move(onChange))
+ToggleRow::ToggleRow(const QString& title, const QString& subtitle, bool value, QWidget* parent)
+    : QAbstractButton(parent), subtitle_(subtitle)
 {
     setCheckable(true);
     setChecked(value);
@@ -27,10 +25,6 @@ ToggleRow::ToggleRow(const QString& title, const QString& subtitle, bool value, 
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(this, &QAbstractButton::clicked, this, [this](bool checked) {
-        if (onChange_)
-            onChange_(checked);
-    });
 }
 
 void ToggleRow::setTitle(const QString& title)

@@ -2,7 +2,6 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include <functional>
 
 #include "ui/theme/vt_theme.h"
 
@@ -12,19 +11,18 @@ namespace vt {
 
 // A full-width row with a title (body style), a subtitle (subtitle style)
 // and a switch at the end, cyan when on. Tapping anywhere on the row flips
-// the value and calls the change action with the new value.
+// the value and emits clicked() with the new value; setValue emits nothing
+// that reports a change.
 class ToggleRow : public QAbstractButton {
     Q_OBJECT
 public:
-    ToggleRow(const QString& title, const QString& subtitle, bool value, std::function<void(bool)> onChange,
-              QWidget* parent = nullptr);
+    ToggleRow(const QString& title, const QString& subtitle, bool value, QWidget* parent = nullptr);
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
     QString title() const { return text(); }
     QString subtitle() const { return subtitle_; }
     void setValue(bool value) { setChecked(value); }
     bool value() const { return isChecked(); }
-    void setOnChange(std::function<void(bool)> onChange) { onChange_ = std::move(onChange); }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -36,7 +34,6 @@ protected:
 
 private:
     QString subtitle_;
-    std::function<void(bool)> onChange_;
 };
 
 } // namespace vt

@@ -167,6 +167,12 @@ QWidget* PanelView::widgetFor(const std::string& id) const
     return it == widgets_.end() ? nullptr : it->second.widget;
 }
 
+const PanelControl* PanelView::current(const std::string& id, const QWidget* widget) const
+{
+    const auto it = widgets_.find(id);
+    return it != widgets_.end() && it->second.widget == widget ? &it->second.control : nullptr;
+}
+
 void PanelView::show(const Panel& panel)
 {
     std::map<std::string, Entry> kept;
@@ -175,14 +181,14 @@ void PanelView::show(const Panel& panel)
     for (const PanelControl& control : panel) {
         QWidget* widget = nullptr;
         const auto it = widgets_.find(control.id);
-        if (it != widgets_.end() && it->second.type == control.type) {
+        if (it != widgets_.end() && it->second.control.type == control.type) {
             widget = it->second.widget;
             widgets_.erase(it);
             update(widget, control);
         } else {
             widget = make(control);
         }
-        kept[control.id] = {control.type, widget};
+        kept[control.id] = {widget, control};
         order_.push_back(control.id);
         sequence.push_back(widget);
     }
@@ -206,18 +212,33 @@ void PanelView::show(const Panel& panel)
 
 QWidget* PanelView::make(const PanelControl& control)
 {
+    // Each handler is copied before it runs: the change it makes may show a
+    // new panel, which replaces the description it came from.
+    const std::string& id = control.id;
     QWidget* widget = nullptr;
     switch (control.type) {
     case PanelControl::Type::section:
         widget = new SectionTitle(control.label, control.first ? 6 : 16);
         break;
-    case PanelControl::Type::chips:
-        widget = new ChipSelector;
+    case PanelControl::Type::chips: {
+        auto* chips = new ChipSelector;
+        connect(chips, &ChipSelector::chosen, this, [this, id, chips](const QString& value) {
+            if (const PanelControl* c = current(id, chips); c && c->onChoose)
+                std::function(c->onChoose)(value);
+        });
+        widget = chips;
         break;
-    case PanelControl::Type::slider:
-        widget = new ParamSlider;
-        widget->installEventFilter(this);
+    }
+    case PanelControl::Type::slider: {
+        auto* slider = new ParamSlider;
+        slider->installEventFilter(this);
+        connect(slider, &ParamSlider::moved, this, [this, id, slider](double value) {
+            if (const PanelControl* c = current(id, slider); c && c->onSlide)
+                std::function(c->onSlide)(value);
+        });
+        widget = slider;
         break;
+    }
     case PanelControl::Type::info:
     case PanelControl::Type::hint:
         widget = textLabel({}, TextStyle::hint);
@@ -237,12 +258,22 @@ QWidget* PanelView::make(const PanelControl& control)
         auto* editor = new ProfileEditor;
         editor->setFixedHeight(int(ProfileGeometry::kHeight));
         editor->installEventFilter(this);
+        connect(editor, &ProfileEditor::profileChanged, this, [this, id, editor](std::vector<double> profile) {
+            if (const PanelControl* c = current(id, editor); c && c->onProfile)
+                std::function(c->onProfile)(std::move(profile));
+        });
         widget = editor;
         break;
     }
-    case PanelControl::Type::toggle:
-        widget = new ToggleRow({}, {}, false, {});
+    case PanelControl::Type::toggle: {
+        auto* row = new ToggleRow({}, {}, false);
+        connect(row, &QAbstractButton::clicked, this, [this, id, row](bool value) {
+            if (const PanelControl* c = current(id, row); c && c->onToggle)
+                std::function(c->onToggle)(value);
+        });
+        widget = row;
         break;
+    }
     case PanelControl::Type::buttons: {
         // Side by side while they fit, one under the other when a long
         // translation would push the column wider than the window gives it.
@@ -268,15 +299,11 @@ void PanelView::update(QWidget* widget, const PanelControl& control)
         auto* chips = static_cast<ChipSelector*>(widget);
         chips->setOptions(control.chips);
         chips->setCurrent(control.current);
-        chips->setOnChange(control.onChoose);
         break;
     }
-    case PanelControl::Type::slider: {
-        auto* slider = static_cast<ParamSlider*>(widget);
-        slider->setSpec(control.slider);
-        slider->setOnChange(control.onSlide);
+    case PanelControl::Type::slider:
+        static_cast<ParamSlider*>(widget)->setSpec(control.slider);
         break;
-    }
     case PanelControl::Type::info:
         static_cast<QLabel*>(widget)->setText(control.label);
         break;
@@ -289,12 +316,6 @@ void PanelView::update(QWidget* widget, const PanelControl& control)
         auto* editor = static_cast<ProfileEditor*>(widget);
         editor->setProfile(control.profile);
         editor->setLanguage(control.language);
-        disconnect(editor, &ProfileEditor::profileChanged, this, nullptr);
-        connect(editor, &ProfileEditor::profileChanged, this,
-                [onProfile = control.onProfile](std::vector<double> profile) {
-                    if (onProfile)
-                        onProfile(std::move(profile));
-                });
         break;
     }
     case PanelControl::Type::toggle: {
@@ -302,7 +323,6 @@ void PanelView::update(QWidget* widget, const PanelControl& control)
         row->setTitle(control.label);
         row->setSubtitle(control.subtitle);
         row->setValue(control.value);
-        row->setOnChange(control.onToggle);
         break;
     }
     case PanelControl::Type::buttons: {
@@ -316,16 +336,22 @@ void PanelView::update(QWidget* widget, const PanelControl& control)
             for (SecondaryButton* b : existing)
                 delete b;
             existing.clear();
-            for (const PanelButton& spec : control.buttons) {
-                auto* b = new SecondaryButton(spec.label, spec.icon, spec.action, true, widget);
+            for (std::size_t i = 0; i < control.buttons.size(); ++i) {
+                const PanelButton& spec = control.buttons[i];
+                auto* b = new SecondaryButton(spec.label, spec.icon, true, widget);
+                connect(b, &QAbstractButton::clicked, this, [this, id = control.id, widget, i] {
+                    if (const PanelControl* c = current(id, widget); c && i < c->buttons.size() && c->buttons[i].action)
+                        std::function(c->buttons[i].action)();
+                });
                 row->addWidget(b);
                 existing.push_back(b);
             }
         }
+        // A button without an action is there but disabled.
         for (std::size_t i = 0; i < existing.size(); ++i) {
             existing[i]->setLabel(control.buttons[i].label);
             existing[i]->setAccessibleName(control.buttons[i].label);
-            existing[i]->setAction(control.buttons[i].action);
+            existing[i]->setEnabled(bool(control.buttons[i].action));
         }
         break;
     }

@@ -2,13 +2,15 @@
 // The editor's parameter panels as descriptions.
 //
 // A panel is an ordered list of control descriptions, made afresh from the
-// design's parameter map every time the editor shows its state. Sliders take
-// their range, unit, decimals, divisions and rounding from the kind's
-// parameter table (core/param_table.h), so no range is written twice. A
+// design's parameter map whenever the design, the language or the photos
+// change. PanelBuilder takes each control's range, unit, decimals,
+// divisions, rounding and field from the kind's parameter table
+// (core/param_table.h), so no range is written twice. A
 // PanelView turns the list into widgets and, on every later list, keeps the
 // widget of each description that stays (same id, same type) and only gives
-// it its new texts, value and action: a slider under the pointer is never
-// destroyed while it is being dragged.
+// it its new texts and value: a slider under the pointer is never destroyed
+// while it is being dragged. A widget's signals are connected once, when it
+// is made, to whatever handler the latest description with its id holds.
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -276,11 +278,14 @@ protected:
 private:
     QWidget* make(const PanelControl& control);
     void update(QWidget* widget, const PanelControl& control);
+    // The latest description shown by `widget` under `id`, or nullptr for a
+    // widget that has been replaced.
+    const PanelControl* current(const std::string& id, const QWidget* widget) const;
 
     QVBoxLayout* layout_;
     struct Entry {
-        PanelControl::Type type;
         QWidget* widget;
+        PanelControl control;
     };
     std::map<std::string, Entry> widgets_;
     std::vector<std::string> order_;

@@ -87,6 +87,8 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     // Whatever the session changes is shown again.
     connect(&session_, &EditSession::designChanged, this, &EditorScreen::updateView);
     connect(&session_, &EditSession::photoChanged, this, &EditorScreen::updateView);
+    connect(&session_, &EditSession::designChanged, this, &EditorScreen::scheduleRebuildPanel);
+    connect(&session_, &EditSession::photoChanged, this, &EditorScreen::scheduleRebuildPanel);
     connect(&session_, &EditSession::historyChanged, this, &EditorScreen::updateView);
 
     // The preview area: the viewer with the size line, the hint and the lit switch over it.
@@ -125,7 +127,8 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     columnLayout->setSpacing(10);
     panel_ = new PanelView;
     columnLayout->addWidget(panel_);
-    exportButton_ = new PrimaryButton({}, icon::download, [this] { exportDesign(); }, true);
+    exportButton_ = new PrimaryButton({}, icon::download, true);
+    connect(exportButton_, &QAbstractButton::clicked, this, [this] { exportDesign(); });
     columnLayout->addSpacing(8);
     columnLayout->addWidget(exportButton_);
     anyPrinter_ = textLabel({}, TextStyle::hint, Qt::AlignHCenter);
@@ -754,6 +757,10 @@ void EditorScreen::updateView()
     exportButton_->setEnabled(canExport());
     undoAction_->setEnabled(session_.canUndo());
     redoAction_->setEnabled(session_.canRedo());
+}
+
+void EditorScreen::scheduleRebuildPanel()
+{
     if (!panelRebuildQueued_) {
         panelRebuildQueued_ = true;
         QMetaObject::invokeMethod(this, [this] {

@@ -144,10 +144,13 @@ private:
     void dropPreview();
     void snack(const QString& text);
     // Shows the session's and the preview's state in the controls around the
-    // preview (lit switch, size line, export, undo and redo); the panel is
-    // rebuilt on the next pass of the event loop, never inside a control's
-    // own handler.
+    // preview (lit switch, size line, export, undo and redo); not the panel.
     void updateView();
+    // The panel reads only the design, the language and the photos: it is
+    // built again when they change, on the next pass of the event loop and
+    // so never inside a control's own handler (a preview arriving or the lit
+    // switch leaves it alone).
+    void scheduleRebuildPanel();
     // Builds the kind's panel from the session's design and photos and hands
     // it to the panel view.
     void rebuildPanel();
