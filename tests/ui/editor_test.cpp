@@ -883,6 +883,10 @@ private Q_SLOTS:
         // Back to the unreadable photo: nothing of the readable one stays.
         QVERIFY(editor->undo());
         QCOMPARE(editor->session().design().image, std::string("p.png"));
+        // The message of the first failure may still be up: wait for this
+        // photo's own decoding to answer.
+        QSignalSpy decoded(&editor->session(), &EditSession::photoChanged);
+        QVERIFY(decoded.wait(20000));
         QTRY_COMPARE(snackText(app), en("photo_failed"));
         QTest::qWait(50);
         shoot(app.window.get(), QStringLiteral("unreadable_photo"));
