@@ -132,6 +132,7 @@ void build(const RunPtr& run)
     }
     setExportTarget(request, folder, design.name, run->request.tr);
     request.previewBudget = run->options.preview;
+    request.files = run->options.files;
     run->outcome.folder = folder;
     run->jobs.run(std::move(request), &exportJob, run->receiver,
         [run](JobOutcome<ExportResult> built) {

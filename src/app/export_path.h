@@ -59,6 +59,8 @@ struct ExportOptions {
     FileDialogs* handOver = nullptr;
     // Photos at editing detail and the preview's budget: a quick draft.
     bool preview = false;
+    // Mesh detail and file format of the files written.
+    FileOptions files;
     // Runs once no build runs any more, before the hand-over: after the build
     // or when the export stops before it. Dropped like the answer.
     std::function<void()> built;

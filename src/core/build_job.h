@@ -23,6 +23,27 @@ inline constexpr double kExportCells = 320000;
 inline constexpr double kPreviewVoxels = 400000;
 inline constexpr double kExportVoxels = 12000000;
 
+// How the solids of an export are meshed: the full grid (exact counts), or
+// compact, where plane parts take as few triangles as keep the solid closed
+// and the relief follows the full grid within `tolerance` mm of thickness.
+enum class MeshDetail { full, compact };
+
+inline constexpr double kDefaultTolerance = 0.02; // mm
+inline constexpr double kMinTolerance = 0.005;
+inline constexpr double kMaxTolerance = 0.2;
+
+// The file an export writes: one binary STL per printed piece, or one 3MF
+// package holding every piece.
+enum class FileFormat { stl, threeMf };
+
+// The user's choices for exported files; the defaults write what every
+// earlier version wrote.
+struct FileOptions {
+    MeshDetail mesh = MeshDetail::full;
+    double tolerance = kDefaultTolerance; // mm, compact only; kMinTolerance … kMaxTolerance
+    FileFormat format = FileFormat::stl;
+};
+
 struct BuildRequest {
     DesignKind kind = DesignKind::litho; // a value outside the enumeration fails the job
     Json params;                     // the design's parameter map; anything but an object fails
@@ -32,6 +53,7 @@ struct BuildRequest {
     std::string base;                // export only: the base file name
     std::map<std::string, std::string> names; // export only: part key -> display name (made file-safe again)
     bool previewBudget = false;      // export only: build at the preview budget (quick drafts)
+    FileOptions files;               // export only: mesh detail and file format
 };
 
 struct PreviewData {
