@@ -1131,6 +1131,39 @@ private Q_SLOTS:
     // question appears and its answer closes the window; a close right after
     // a save waits for the write and then closes. Never nothing. The close
     // comes both as the window system's event and through close().
+    // The editor goes while a preview and a photo copy are on their way: neither
+    // answer reaches it (under AddressSanitizer a late one would be a use after
+    // free).
+    void answersForAnEditorThatIsGoneAreDropped()
+    {
+        UiHome home;
+        storeOneLithophane(home);
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("late.png"), 1600, 1200));
+        UiApp app(home, "en", true, &dialogs);
+        auto gate = std::make_shared<std::binary_semaphore>(0);
+        auto held = std::make_shared<std::atomic<int>>(0);
+        QPointer<EditorScreen> editor = openStored(app, "d1", [gate, held](const BuildRequest& r) {
+            if (r.params.value("width", 0.0) == 100.0) {
+                ++*held;
+                gate->acquire();
+            }
+            return markedPreview(r);
+        });
+        QVERIFY(editor && editor->preview());
+        QTRY_VERIFY(slider(editor, "width"));
+        slider(editor, "width")->moveTo(100);
+        editor->schedulePreview(true);
+        QTRY_COMPARE(held->load(), 1);
+        editor->replacePhoto(PhotoSlot::front); // copied on a worker
+        editor->leave();
+        QTRY_VERIFY(editor.isNull());
+        gate->release();
+        QTest::qWait(1500); // long enough for the copy and the preview to answer
+        QVERIFY(app.top<HomeScreen>());
+    }
+
     void closingTheWindowIsNeverIgnored()
     {
         UiHome home;

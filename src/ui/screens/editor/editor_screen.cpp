@@ -198,27 +198,21 @@ void EditorScreen::start()
         schedulePreview(true);
         return;
     }
-    QPointer<EditorScreen> self(this);
-    const auto side = [self] {
-        if (!self)
-            return;
-        if (self->session_.hasPhoto(PhotoSlot::side))
-            self->loadPixels(PhotoSlot::side, [self] {
-                if (self)
-                    self->schedulePreview(true);
+    const auto side = [this] {
+        if (session_.hasPhoto(PhotoSlot::side))
+            loadPixels(PhotoSlot::side, [this] {
+                schedulePreview(true);
             });
         else
-            self->schedulePreview(true);
+            schedulePreview(true);
     };
     if (session_.hasPhoto(PhotoSlot::front)) {
         loadPixels(PhotoSlot::front, side);
         return;
     }
-    const auto chosen = [self, side](bool chosen) {
-        if (!self)
-            return;
+    const auto chosen = [this, side](bool chosen) {
         if (!chosen) {
-            self->leave(); // nothing to make without a photo; nothing was saved
+            leave(); // nothing to make without a photo; nothing was saved
             return;
         }
         side();
@@ -256,22 +250,21 @@ void EditorScreen::runPreview()
     viewer_->setBusy(true);
     BuildRequest request = buildRequest(design.kind, design.params, session_.pixels(PhotoSlot::front), kFullFrame,
         session_.pixels(PhotoSlot::side), kFullFrame);
-    QPointer<EditorScreen> self(this);
     // Several previews may run; only the newest shows. A request still waiting
     // for a thread is replaced by a newer one of the same editor.
     JobOptions options;
     options.slot = "preview " + std::to_string(reinterpret_cast<quintptr>(this));
     scope().jobs().run(std::move(request), previewJob_, this,
-        [self, g](JobOutcome<PreviewData> outcome) {
-            if (!self || self->generation_ != g)
+        [this, g](JobOutcome<PreviewData> outcome) {
+            if (generation_ != g)
                 return;
-            self->busy_ = false;
-            self->viewer_->setBusy(false);
+            busy_ = false;
+            viewer_->setBusy(false);
             if (outcome.ok()) {
-                self->preview_ = std::make_shared<const PreviewData>(std::move(*outcome.result));
-                self->viewer_->setData(self->preview_);
-                self->updateView();
-                Q_EMIT self->previewShown();
+                preview_ = std::make_shared<const PreviewData>(std::move(*outcome.result));
+                viewer_->setData(preview_);
+                updateView();
+                Q_EMIT previewShown();
             }
         },
         options);
@@ -288,40 +281,35 @@ PanelControl EditorScreen::photoRow(PhotoSlot slot)
     row.type = PanelControl::Type::buttons;
     const bool has = session_.hasPhoto(slot);
     const char* key = !side ? "photo_change" : has ? "mon_side_change" : "mon_side_choose";
-    QPointer<EditorScreen> self(this);
-    row.buttons.push_back({qs(tr(key)), icon::photo, [self, slot] {
-        if (self)
-            self->replacePhoto(slot);
+    row.buttons.push_back({qs(tr(key)), icon::photo, [this, slot] {
+        replacePhoto(slot);
     }});
     // Cropping needs the decoded photo: without it the button is there but disabled.
     if (has)
-        row.buttons.push_back({qs(tr("crop")), icon::crop, session_.photo(slot) ? std::function<void()>([self, slot] {
-            if (self)
-                self->crop(slot);
+        row.buttons.push_back({qs(tr("crop")), icon::crop, session_.photo(slot) ? std::function<void()>([this, slot] {
+            crop(slot);
         }) : std::function<void()>()});
     return row;
 }
 
 void EditorScreen::replacePhoto(PhotoSlot slot)
 {
-    QPointer<EditorScreen> self(this);
-    choosePhoto(slot, [self](bool chosen) {
-        if (self && chosen)
-            self->schedulePreview(true);
+    choosePhoto(slot, [this](bool chosen) {
+        if (chosen)
+            schedulePreview(true);
     });
 }
 
 void EditorScreen::choosePhoto(PhotoSlot slot, std::function<void(bool)> done)
 {
-    QPointer<EditorScreen> self(this);
     const bool had = session_.hasPhoto(slot);
-    scope().fileDialogs().openFile(Files::photoFilter(scope().tr()), this, [self, slot, had, done](std::optional<QString> chosen) {
-        if (!self || !chosen) {
+    scope().fileDialogs().openFile(Files::photoFilter(scope().tr()), this, [this, slot, had, done](std::optional<QString> chosen) {
+        if (!chosen) {
             if (done)
                 done(had);
             return;
         }
-        self->takePhotoFile(*chosen, slot, done);
+        takePhotoFile(*chosen, slot, done);
     });
 }
 
@@ -330,42 +318,36 @@ void EditorScreen::takePhotoFile(const QString& path, PhotoSlot slot, std::funct
     const bool had = session_.hasPhoto(slot);
     const QString tag = qs(session_.design().id) + QLatin1Char('_') + QString::number(QDateTime::currentMSecsSinceEpoch());
     const Files* files = &scope().files();
-    QPointer<EditorScreen> self(this);
     // The copy may be large and on a slow disk: made on a worker.
     scope().jobs().run(std::make_pair(path, tag),
         [files](const std::pair<QString, QString>& what) { return files->addPhoto(what.first, what.second); }, this,
-        [self, slot, had, done](JobOutcome<FileAnswer> outcome) {
-            if (!self)
-                return;
+        [this, slot, had, done](JobOutcome<FileAnswer> outcome) {
             const FileAnswer answer = outcome.ok() ? *outcome.result : FileAnswer{std::nullopt, outcome.error};
             if (!answer.value) {
                 if (!answer.error.isEmpty())
-                    self->snack(qs(failureMessage(self->scope().tr(), "photo_failed", u8(answer.error))));
+                    snack(qs(failureMessage(scope().tr(), "photo_failed", u8(answer.error))));
                 if (done)
                     done(had);
                 return;
             }
-            self->setPhoto(slot, *answer.value, done);
+            setPhoto(slot, *answer.value, done);
         });
 }
 
 void EditorScreen::setPhoto(PhotoSlot slot, const QString& name, std::function<void(bool)> done)
 {
     session_.setPhoto(slot, u8(name));
-    QPointer<EditorScreen> self(this);
-    loadPixels(slot, [self, slot, done] {
-        if (!self)
-            return;
-        if (!self->session_.photo(slot)) {
+    loadPixels(slot, [this, slot, done] {
+        if (!session_.photo(slot)) {
             // A side photo that failed leaves the front one, which still makes a model.
             if (slot == PhotoSlot::side)
-                self->schedulePreview(true);
+                schedulePreview(true);
             if (done)
                 done(false);
             return;
         }
-        if (self->session_.cropAutomatically(slot) != kFullFrame)
-            self->snack(qs(self->scope().tr()("crop_auto_done")));
+        if (session_.cropAutomatically(slot) != kFullFrame)
+            snack(qs(scope().tr()("crop_auto_done")));
         if (done)
             done(true);
     });
@@ -373,17 +355,16 @@ void EditorScreen::setPhoto(PhotoSlot slot, const QString& name, std::function<v
 
 void EditorScreen::loadPixels(PhotoSlot slot, std::function<void()> done)
 {
-    QPointer<EditorScreen> self(this);
     const std::string name = session_.photoName(slot);
     scope().files().loadPixelsLater(qs(name), photoSide(false), this,
-        [self, slot, name, done](std::optional<Pixels> photo) {
-            if (!self || !self->session_.setDecoded(slot, name, std::move(photo)))
+        [this, slot, name, done](std::optional<Pixels> photo) {
+            if (!session_.setDecoded(slot, name, std::move(photo)))
                 return; // a newer photo took the slot meanwhile: its own load answers
-            if (!self->session_.photo(slot)) {
+            if (!session_.photo(slot)) {
                 // The model on view was made from a photo the design no longer has.
-                self->dropPreview();
-                self->snack(qs(self->scope().tr()("photo_failed")));
-                self->updateView();
+                dropPreview();
+                snack(qs(scope().tr()("photo_failed")));
+                updateView();
             }
             if (done)
                 done();
@@ -406,18 +387,17 @@ void EditorScreen::crop(PhotoSlot slot)
     const std::optional<Pixels>& photo = session_.photo(slot);
     if (!photo || !session_.hasPhoto(slot) || !navigator())
         return;
-    QPointer<EditorScreen> self(this);
     const double aspect = photoAspect(photo, 1.0);
     auto* screen = new CropScreen(scope(), scope().files().photoFile(qs(session_.photoName(slot))), aspect,
-        session_.crop(slot), [self, slot]() -> CropRect {
-            return self ? self->session_.proposedCrop(slot) : kFullFrame;
+        session_.crop(slot), [this, slot]() -> CropRect {
+            return session_.proposedCrop(slot);
         });
-    navigator()->push(screen, [self, slot](const QVariant& result) {
+    navigator()->push(screen, [this, slot](const QVariant& result) {
         const std::optional<CropRect> rect = CropScreen::resultOf(result);
-        if (!self || !rect)
+        if (!rect)
             return;
-        self->session_.setCrop(slot, *rect);
-        self->schedulePreview(true);
+        session_.setCrop(slot, *rect);
+        schedulePreview(true);
     });
 }
 
@@ -433,10 +413,9 @@ void EditorScreen::dropEvent(QDropEvent* event)
     if (!usesPhoto(session_.design().kind) || !path)
         return;
     event->acceptProposedAction();
-    QPointer<EditorScreen> self(this);
-    takePhotoFile(*path, PhotoSlot::front, [self](bool chosen) {
-        if (self && chosen)
-            self->schedulePreview(true);
+    takePhotoFile(*path, PhotoSlot::front, [this](bool chosen) {
+        if (chosen)
+            schedulePreview(true);
     });
 }
 
@@ -450,19 +429,15 @@ bool EditorScreen::showRestored(const std::optional<std::vector<PhotoSlot>>& cha
         return std::find(changedPhotos->begin(), changedPhotos->end(), slot) != changedPhotos->end();
     };
     const bool front = changed(PhotoSlot::front), side = changed(PhotoSlot::side);
-    QPointer<EditorScreen> self(this);
-    const auto preview = [self] {
-        if (self)
-            self->schedulePreview(true);
+    const auto preview = [this] {
+        schedulePreview(true);
     };
     if (front || side) {
         if (front && session_.hasPhoto(PhotoSlot::front))
-            loadPixels(PhotoSlot::front, side && session_.hasPhoto(PhotoSlot::side) ? std::function<void()>([self] {
-                if (self)
-                    self->loadPixels(PhotoSlot::side, [self] {
-                        if (self)
-                            self->schedulePreview(true);
-                    });
+            loadPixels(PhotoSlot::front, side && session_.hasPhoto(PhotoSlot::side) ? std::function<void()>([this] {
+                loadPixels(PhotoSlot::side, [this] {
+                    schedulePreview(true);
+                });
             }) : std::function<void()>(preview));
         else if (side && session_.hasPhoto(PhotoSlot::side))
             loadPixels(PhotoSlot::side, preview);
@@ -490,24 +465,21 @@ void EditorScreen::save(bool ask, std::function<void(bool)> done, bool written)
 {
     const bool stored = session_.stored();
     const bool blank = isBlank(session_.design().name);
-    QPointer<EditorScreen> self(this);
-    const auto store = [self, done, written](const std::optional<QString>& name) {
-        if (!self)
-            return;
+    const auto store = [this, done, written](const std::optional<QString>& name) {
         std::optional<std::string> named;
         if (name) {
             const std::string trimmed = u8(name->trimmed());
-            named = trimmed.empty() ? u8(self->defaultName()) : trimmed;
+            named = trimmed.empty() ? u8(defaultName()) : trimmed;
         }
         // The library holds the design now; the write to the device answers
         // later (writeEnded), with the message and, when it failed, the
         // design unsaved again.
-        self->session_.save(named);
-        self->showState();
+        session_.save(named);
+        showState();
         if (!done)
             return;
         if (written)
-            self->afterWrite_.push_back(done);
+            afterWrite_.push_back(done);
         else
             done(true);
     };
@@ -517,9 +489,7 @@ void EditorScreen::save(bool ask, std::function<void(bool)> done, bool written)
     }
     const Tr tr = scope().tr();
     dialog_ = openTextDialog(this, qs(tr("design_name")), blank ? defaultName() : qs(session_.design().name), qs(tr("cancel")),
-        qs(tr("save")), [self, store, done](std::optional<QString> text) {
-            if (!self)
-                return;
+        qs(tr("save")), [store, done](std::optional<QString> text) {
             if (!text) {
                 if (done)
                     done(false);
@@ -565,16 +535,14 @@ void EditorScreen::guardLeaving(std::function<void(bool discard)> go)
         dialog_->activateWindow();
         return;
     }
-    QPointer<EditorScreen> self(this);
     if (session_.writing()) {
         // Whether anything would be lost is known once the write has ended;
         // the latest request to go is the one that counts.
         const bool queued = bool(goAfterWrite_);
         goAfterWrite_ = std::move(go);
         if (!queued)
-            afterWrite_.push_back([self](bool) {
-                if (self)
-                    self->guardLeaving(std::exchange(self->goAfterWrite_, {}));
+            afterWrite_.push_back([this](bool) {
+                guardLeaving(std::exchange(goAfterWrite_, {}));
             });
         return;
     }
@@ -584,15 +552,13 @@ void EditorScreen::guardLeaving(std::function<void(bool discard)> go)
     }
     const Tr tr = scope().tr();
     dialog_ = openDialog(this, qs(tr("unsaved_title")), qs(tr("unsaved_body")),
-        {{qs(tr("discard")), kDiscard, false}, {qs(tr("save")), kSave, true}}, kStay, [self, go](int answer) {
-            if (!self)
-                return;
+        {{qs(tr("discard")), kDiscard, false}, {qs(tr("save")), kSave, true}}, kStay, [this, go](int answer) {
             if (answer == kDiscard)
                 go(true);
             else if (answer == kSave)
                 // Goes only once the design is on the device.
-                self->save(true, [self, go](bool saved) {
-                    if (self && saved)
+                save(true, [this, go](bool saved) {
+                    if (saved)
                         go(false);
                 }, true);
         });
@@ -600,10 +566,8 @@ void EditorScreen::guardLeaving(std::function<void(bool discard)> go)
 
 void EditorScreen::requestBack()
 {
-    QPointer<EditorScreen> self(this);
-    guardLeaving([self](bool discard) {
-        if (self)
-            self->leaveDeletingPhotos(discard);
+    guardLeaving([this](bool discard) {
+        leaveDeletingPhotos(discard);
     });
 }
 
@@ -613,11 +577,8 @@ bool EditorScreen::mayClose(std::function<void()> close)
         deletePhotosNotKept(false);
         return true;
     }
-    QPointer<EditorScreen> self(this);
-    guardLeaving([self, close = std::move(close)](bool discard) {
-        if (!self)
-            return;
-        self->deletePhotosNotKept(discard);
+    guardLeaving([this, close = std::move(close)](bool discard) {
+        deletePhotosNotKept(discard);
         close();
     });
     return false;
@@ -630,10 +591,9 @@ void EditorScreen::exportDesign()
     if (!canExport())
         return;
     if (session_.dirty() || !session_.stored()) {
-        QPointer<EditorScreen> self(this);
-        save(true, [self](bool saved) {
-            if (self && saved)
-                self->runExport();
+        save(true, [this](bool saved) {
+            if (saved)
+                runExport();
         });
         return;
     }
@@ -687,7 +647,6 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
     const QString file = result.parts.size() == 1 ? destination
                                                   : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
     const QString folder = result.parts.size() == 1 ? target.absolutePath() : destination;
-    QPointer<EditorScreen> self(this);
     // "Got it" stands at the end of the row like every dialog's main answer,
     // and has the focus as the answer closing gives.
     dialog_ = openReportDialog(this, qs(report.title), doneText(report, destination),
@@ -774,35 +733,28 @@ void EditorScreen::rebuildPanel()
 {
     panelRebuildQueued_ = false;
     const Tr tr = scope().tr();
-    QPointer<EditorScreen> self(this);
     const PanelContext context{session_.design(), tr, session_.pixels(PhotoSlot::front), session_.pixels(PhotoSlot::side),
-        [self](Json params) {
-            if (self)
-                self->changed(std::move(params));
+        [this](Json params) {
+            changed(std::move(params));
         },
-        [self](bool second) {
-            return self ? self->photoRow(second ? PhotoSlot::side : PhotoSlot::front) : PanelControl{};
+        [this](bool second) {
+            return photoRow(second ? PhotoSlot::side : PhotoSlot::front);
         },
-        [self] {
-            if (self)
-                self->replacePhoto(PhotoSlot::side);
+        [this] {
+            replacePhoto(PhotoSlot::side);
         }};
     Panel panel = controls(context);
     // The moves of a slider or the profile name their control, so that one
     // drag makes one history step.
     for (PanelControl& c : panel) {
         if (c.type == PanelControl::Type::slider && c.onSlide)
-            c.onSlide = [self, key = c.id, slide = c.onSlide](double v) {
-                if (!self)
-                    return;
-                self->session_.beginGesture(key);
+            c.onSlide = [this, key = c.id, slide = c.onSlide](double v) {
+                session_.beginGesture(key);
                 slide(v);
             };
         if (c.type == PanelControl::Type::profile && c.onProfile)
-            c.onProfile = [self, key = c.id, edit = c.onProfile](std::vector<double> profile) {
-                if (!self)
-                    return;
-                self->session_.beginGesture(key);
+            c.onProfile = [this, key = c.id, edit = c.onProfile](std::vector<double> profile) {
+                session_.beginGesture(key);
                 edit(std::move(profile));
             };
     }

@@ -9,9 +9,10 @@
 // user does.
 //
 // Everything slow runs elsewhere: photos are copied and decoded, previews and
-// exports built and files handed over on worker threads, and every answer
-// first checks that the editor still exists (QPointer) and is still asking
-// (the preview's generation number).
+// exports built and files handed over on worker threads. Each is asked for
+// with the editor as its receiver, so no answer arrives once the editor is
+// gone; a preview's answer is shown only while it is still the one asked for
+// (its generation number).
 #include <QPointer>
 
 #include <functional>
