@@ -1126,11 +1126,6 @@ private Q_SLOTS:
         QTRY_VERIFY(alive.isNull());
     }
 
-    // Closing the window after using the editor, fifty times: with nothing to
-    // lose the close is taken at once; with unsaved changes the unsaved
-    // question appears and its answer closes the window; a close right after
-    // a save waits for the write and then closes. Never nothing. The close
-    // comes both as the window system's event and through close().
     // The editor goes while a preview and a photo copy are on their way: neither
     // answer reaches it (under AddressSanitizer a late one would be a use after
     // free).
@@ -1164,6 +1159,11 @@ private Q_SLOTS:
         QVERIFY(app.top<HomeScreen>());
     }
 
+    // Closing the window after using the editor, fifty times: with nothing to
+    // lose the close is taken at once; with unsaved changes the unsaved
+    // question appears and its answer closes the window; a close right after
+    // a save waits for the write and then closes. Never nothing. The close
+    // comes both as the window system's event and through close().
     void closingTheWindowIsNeverIgnored()
     {
         UiHome home;
