@@ -30,9 +30,10 @@ ExportReport exportReport(const ExportResult& result, DesignKind kind, const Fil
             const Bounds& b = part.bounds;
             std::string line = "• " + tr("part_" + part.part) + ": " + millimetres(b[0], b[3], tr) + " × " +
                                millimetres(b[1], b[4], tr) + " × " + millimetres(b[2], b[5], tr) + " mm";
+            // Copies in a package already lie on its plate: one print makes them all.
             if (part.copies >= 2) {
                 const std::string copies = std::to_string(part.copies);
-                line += " — " + tr("print_copies", {{"n", copies}});
+                line += " — " + tr(oneFile ? "copies_in_file" : "print_copies", {{"n", copies}});
             }
             report.lines.push_back(std::move(line));
         }

@@ -468,6 +468,7 @@ constexpr TranslationRow kTable[] = {
       "Eine Datei mit allen {n} Teilen, nebeneinander auf der Druckplatte:"}},
     {"export_file_mb", {"Archivo de {mb} MB.", "{mb} MB file.", "Fichier de {mb} Mo.", "Datei mit {mb} MB."}},
     {"print_copies", {"imprimir {n} veces", "print {n}", "imprimer {n} fois", "{n}-mal drucken"}},
+    {"copies_in_file", {"{n} copias", "{n} copies", "{n} exemplaires", "{n} Stück"}},
     {"part_base", {"Base", "Base", "Socle", "Fuß"}},
     {"part_pole", {"Tubo", "Tube", "Tube", "Rohr"}},
     {"part_head", {"Cabezal", "Head", "Tête", "Kopf"}},

@@ -50,6 +50,9 @@ FileOptions options(MeshDetail mesh, FileFormat format)
 
 const std::vector<std::string> kFloorLampParts{"• Base: 180 × 180 × 30 mm", "• Tube: 25 × 25 × 240 mm — print 3",
                                                "• Head: 60 × 60 × 45 mm"};
+// In one package the copies are already on the plate.
+const std::vector<std::string> kPackagedParts{"• Base: 180 × 180 × 30 mm", "• Tube: 25 × 25 × 240 mm — 3 copies",
+                                              "• Head: 60 × 60 × 45 mm"};
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
 {
@@ -88,11 +91,11 @@ TEST(ExportReport, LinesFollowHowTheFilesWereWritten)
         {"full STL parts over 20 MB together", floorLamp(false, 21 * kMiB), options(full, stl),
          joined(joined({"3 files were created, one per part:"}, kFloorLampParts), {bigHint}), stlSlicer},
         {"every part in one 3MF package", floorLamp(true, 5 * kMiB / 2), options(compact, package),
-         joined(joined({"One file with the 3 parts, laid side by side on the plate:"}, kFloorLampParts),
+         joined(joined({"One file with the 3 parts, laid side by side on the plate:"}, kPackagedParts),
                 {"2.5 MB file."}),
          packageSlicer},
         {"full 3MF package over 20 MB", floorLamp(true, 22 * kMiB), options(full, package),
-         joined(joined({"One file with the 3 parts, laid side by side on the plate:"}, kFloorLampParts),
+         joined(joined({"One file with the 3 parts, laid side by side on the plate:"}, kPackagedParts),
                 {"22.0 MB file.", bigHint}),
          packageSlicer},
     };
@@ -119,6 +122,7 @@ TEST(ExportReport, EveryLanguageSaysItInItsOwnWords)
         const ExportReport report = exportReport(package, DesignKind::fixture, files, tr);
         ASSERT_EQ(report.lines.size(), english.lines.size());
         EXPECT_EQ(report.lines.front(), tr("export_parts_3mf", {{"n", "3"}}));
+        EXPECT_TRUE(report.lines[2].ends_with(" — " + tr("copies_in_file", {{"n", "3"}}))) << report.lines[2];
         const std::string mb = language == "en" ? "22.3" : "22,3";
         EXPECT_EQ(report.lines[4], tr("export_file_mb", {{"mb", mb}}));
         EXPECT_EQ(report.lines[5], tr("big_file_hint"));
