@@ -121,13 +121,32 @@ std::vector<Design> othersStored(const Json& library, const std::vector<Design>&
     return out;
 }
 
-Json stateJson(const std::string& language, const std::vector<Design>& designs)
+// What the state holds beside the library.
+struct Choices {
+    std::string language;
+    bool smallerFiles = false;
+    FileFormat fileFormat = FileFormat::stl;
+};
+
+Choices choicesOf(const AppState& state)
+{
+    return {state.language(), state.smallerFiles(), state.fileFormat()};
+}
+
+Json stateJson(const Choices& choices, const std::vector<Design>& designs)
 {
     Json list = Json::array();
     for (const Design& design : designs)
         list.push_back(design.toJson());
     Json out = Json::object();
-    out["language"] = language;
+    out["language"] = choices.language;
+    // Defaults stay unwritten: the text is then byte for byte the one earlier
+    // versions wrote, and a later change of default reaches every user who
+    // never chose.
+    if (choices.smallerFiles)
+        out["smallerFiles"] = true;
+    if (choices.fileFormat != FileFormat::stl)
+        out["fileFormat"] = fileFormatName(choices.fileFormat);
     out["designs"] = std::move(list);
     return out;
 }
@@ -135,7 +154,7 @@ Json stateJson(const std::string& language, const std::vector<Design>& designs)
 // One write of the whole state, as it was when the change was made.
 struct StateWrite {
     QString path;
-    std::string language;
+    Choices choices;
     std::vector<Design> designs;
     std::vector<std::string> deleted; // ids deleted during this run
 };
@@ -172,7 +191,7 @@ StateWritten writeMerged(const StateWrite& write)
         keepAsideIn(*settings, stored);
     }
     // Invalid UTF-8 in a name is replaced rather than failing the whole save.
-    const Json json = stateJson(write.language, designs);
+    const Json json = stateJson(write.choices, designs);
     settings->setValue(stateKey(), QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)));
     settings->sync();
     result.ok = settings->status() == QSettings::NoError;
@@ -192,6 +211,17 @@ std::string base36(std::uint64_t value)
 }
 
 } // namespace
+
+const char* fileFormatName(FileFormat format)
+{
+    switch (format) {
+    case FileFormat::stl:
+        return "stl";
+    case FileFormat::threeMf:
+        return "3mf";
+    }
+    return "stl";
+}
 
 QString AppState::defaultStorePath()
 {
@@ -286,6 +316,15 @@ void AppState::loadJson(const Json& value)
             language_ = code;
     }
 
+    const auto smaller = map.find("smallerFiles");
+    smallerFiles_ = smaller != map.end() && smaller->is_boolean() && smaller->get<bool>();
+    fileFormat_ = FileFormat::stl;
+    if (const auto it = map.find("fileFormat"); it != map.end() && it->is_string()) {
+        for (const FileFormat format : {FileFormat::stl, FileFormat::threeMf})
+            if (it->get_ref<const std::string&>() == fileFormatName(format))
+                fileFormat_ = format;
+    }
+
     designs_.clear();
     if (const auto it = map.find("designs"); it != map.end() && it->is_array()) {
         for (const Json& item : *it) {
@@ -298,7 +337,15 @@ void AppState::loadJson(const Json& value)
 
 Json AppState::toJson() const
 {
-    return stateJson(language_, designs_);
+    return stateJson(choicesOf(*this), designs_);
+}
+
+FileOptions AppState::fileOptions() const
+{
+    FileOptions options;
+    options.mesh = smallerFiles_ ? MeshDetail::compact : MeshDetail::full;
+    options.format = fileFormat_;
+    return options;
 }
 
 void AppState::finishSave(bool ok, std::vector<Design> learnt)
@@ -331,7 +378,7 @@ void AppState::save()
     }
     // The state is fixed now; the write, and the merge with what is stored
     // by then, happen on the writer thread.
-    StateWrite write{storePath_, language_, designs_, {deleted_.begin(), deleted_.end()}};
+    StateWrite write{storePath_, choicesOf(*this), designs_, {deleted_.begin(), deleted_.end()}};
     writer_.run(std::move(write), writeMerged, nullptr,
                 [this](JobOutcome<StateWritten> outcome) {
                     if (outcome.ok())
@@ -389,6 +436,18 @@ void AppState::setLanguage(std::string_view code)
     if (languageIndex(code) < 0)
         return;
     language_ = std::string(code);
+    changed();
+}
+
+void AppState::setSmallerFiles(bool on)
+{
+    smallerFiles_ = on;
+    changed();
+}
+
+void AppState::setFileFormat(FileFormat format)
+{
+    fileFormat_ = format;
     changed();
 }
 

@@ -620,15 +620,17 @@ void EditorScreen::runExport()
     // Where a photo cannot be loaded again, the editor's own stands in.
     options.standIns = PhotoStandIns{session_.pixels(PhotoSlot::front), session_.pixels(PhotoSlot::side)};
     options.handOver = &scope().fileDialogs();
+    const FileOptions files = scope().state().fileOptions();
+    options.files = files;
     options.built = [this] {
         exporting_ = false;
         updateView();
     };
-    ExportPath(scope().files(), scope().jobs())
+    ExportPath(scope().files(), scope().jobs(), exportJob_)
         .run(ExportRequest{session_.design(), scope().tr(), std::nullopt, std::nullopt}, std::move(options), this,
-             [this](const ExportOutcome& outcome) {
+             [this, files](const ExportOutcome& outcome) {
                  if (outcome.ok()) {
-                     showDone(outcome.result, outcome.destination);
+                     showDone(outcome.result, outcome.destination, files);
                      return;
                  }
                  // A cancelled hand-over says nothing: the files stay in the export folder.
@@ -638,15 +640,16 @@ void EditorScreen::runExport()
              });
 }
 
-void EditorScreen::showDone(const ExportResult& result, const QString& destination)
+void EditorScreen::showDone(const ExportResult& result, const QString& destination, const FileOptions& files)
 {
     const Tr tr = scope().tr();
-    const ExportReport report = exportReport(result, session_.design().kind, tr);
-    // The file a slicer opens: the only one, or the first part.
+    const ExportReport report = exportReport(result, session_.design().kind, files, tr);
+    // The file a slicer opens: the only one (a 3MF package holds every part),
+    // or the first part's.
+    const bool oneFile = writtenFiles(result).size() == 1;
     const QFileInfo target(destination);
-    const QString file = result.parts.size() == 1 ? destination
-                                                  : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
-    const QString folder = result.parts.size() == 1 ? target.absolutePath() : destination;
+    const QString file = oneFile ? destination : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
+    const QString folder = oneFile ? target.absolutePath() : destination;
     // "Got it" stands at the end of the row like every dialog's main answer,
     // and has the focus as the answer closing gives.
     dialog_ = openReportDialog(this, qs(report.title), doneText(report, destination),
@@ -709,7 +712,8 @@ void EditorScreen::updateView()
     if (preview_)
         sizeLine_->setText(sizeLabel(session_.design(), *preview_, tr.language()));
     sizeLine_->setVisible(preview_ != nullptr);
-    if (const QString label = qs(tr(exporting_ ? "exporting" : "export_stl")); exportButton_->text() != label) {
+    const char* exportKey = scope().state().fileFormat() == FileFormat::threeMf ? "export_3mf" : "export_stl";
+    if (const QString label = qs(tr(exporting_ ? "exporting" : exportKey)); exportButton_->text() != label) {
         exportButton_->setLabel(label);
         exportButton_->setAccessibleName(label);
     }
