@@ -193,7 +193,7 @@ ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json
         writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2), "", 1);
     }
     if (writer.empty())
-        return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint};
+        return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint, request.files.format};
     writer.commit();
     return std::move(writer.result);
 }
@@ -305,11 +305,11 @@ ExportResult exportJob(const BuildRequest& request)
         PieceWriter writer(request);
         return writeExport(writer, request, params);
     } catch (const std::invalid_argument& failure) {
-        return ExportResult{{}, 0, failure.what(), ExportFailure::badRequest};
+        return ExportResult{{}, 0, failure.what(), ExportFailure::badRequest, request.files.format};
     } catch (const std::exception& failure) {
-        return ExportResult{{}, 0, failure.what(), ExportFailure::failed};
+        return ExportResult{{}, 0, failure.what(), ExportFailure::failed, request.files.format};
     } catch (...) {
-        return ExportResult{{}, 0, "unknown failure", ExportFailure::failed};
+        return ExportResult{{}, 0, "unknown failure", ExportFailure::failed, request.files.format};
     }
 }
 
