@@ -1,5 +1,7 @@
 #include "app/export_path.h"
 
+#include <algorithm>
+
 #include <QEventLoop>
 #include <QList>
 
@@ -69,9 +71,13 @@ void handOver(const RunPtr& run)
         finish(run, ExportEnd::done);
         return;
     }
+    // Each file once: the parts of a 3MF package all name the one package.
     QList<DeliveredFile> files;
-    for (const ExportedPart& part : run->outcome.result.parts)
-        files.push_back({QString::fromStdString(part.path), QString::fromStdString(part.file)});
+    for (const ExportedPart& part : run->outcome.result.parts) {
+        const DeliveredFile file{QString::fromStdString(part.path), QString::fromStdString(part.file)};
+        if (std::none_of(files.begin(), files.end(), [&](const DeliveredFile& f) { return f.path == file.path; }))
+            files.push_back(file);
+    }
     const QString firstName = files.front().file;
     Files::chooseDestination(*run->options.handOver, files.size(), firstName, run->receiver,
         [run, files](std::optional<QString> chosen) {

@@ -171,6 +171,26 @@ TEST_F(ExportPathTest, SeveralPartsGoIntoTheChosenFolder)
     EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 1);
 }
 
+// A package holds every part: it is handed over as the one file it is, and
+// the report still lists the parts.
+TEST_F(ExportPathTest, PackageOfSeveralPartsIsHandedOverAsOneFile)
+{
+    const QString target = test::freshDir() + QStringLiteral("/copy");
+    choosers_.answers = {target};
+    ExportOptions options = editorWay();
+    options.files.format = FileFormat::threeMf;
+    const ExportOutcome outcome = exportNow(Design("d3", DesignKind::fixture, {.name = "Floor"}), std::move(options));
+    ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+    ASSERT_GE(outcome.result.parts.size(), 2u);
+    const QString package = exports() + QStringLiteral("/Floor.3mf");
+    EXPECT_EQ(outcome.result.files(), std::vector<std::string>{QFile::encodeName(package).toStdString()});
+    EXPECT_EQ(choosers_.asked, 1);
+    EXPECT_NE(outcome.destination, target) << "one file is saved under a name, not copied into a folder";
+    EXPECT_EQ(readAll(outcome.destination), readAll(package));
+    ASSERT_TRUE(outcome.report);
+    EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 1);
+}
+
 // Every way an export can stop: how it ends, what it says, and that the
 // `built` notice comes exactly once before the answer.
 TEST_F(ExportPathTest, EachFailureEndsWithItsKindAndReason)
