@@ -583,13 +583,20 @@ RgbaImage drawThumbnail(const std::vector<ThreeMfObject>& objects, const std::ve
         const Mesh& mesh = *objects[items.front().object].mesh;
         return painter.paint(kThumbnailSize, kThumbnailSize, view.lit, renderer.render(previewOf(mesh), settings));
     }
+    // Sized once: the copies of a fixture's tube add up to hundreds of
+    // thousands of triangles, and growing by doubling would copy them again.
+    std::size_t vertices = 0, corners = 0;
+    for (const ThreeMfItem& item : items) {
+        vertices += objects[item.object].mesh->light().size();
+        corners += objects[item.object].mesh->triangles().size();
+    }
     Mesh all;
+    all.reserveMore(vertices, corners / 3);
     for (const ThreeMfItem& item : items) {
         const Mesh& mesh = *objects[item.object].mesh;
         const auto positions = mesh.positions();
         const auto light = mesh.light();
         const auto triangles = mesh.triangles();
-        all.reserveMore(light.size(), triangles.size() / 3);
         const std::int32_t first = all.vertexCount();
         for (std::size_t v = 0; v < light.size(); ++v)
             all.addVertex(positions[3 * v] + item.x, positions[3 * v + 1] + item.y, positions[3 * v + 2], light[v]);
