@@ -90,7 +90,7 @@ std::uintmax_t writePackage(const std::vector<Piece>& pieces, bool lit, const fs
     for (const Piece& piece : pieces)
         package.objects.push_back({&piece.mesh, piece.name, piece.copies});
     package.items = vt::layOutOnBed(package.objects);
-    package.thumbnailPng = vt::encodePng(vt::drawThumbnail(package.objects, package.items, {lit, -0.3, 0.3}));
+    package.thumbnailPng = vt::encodePng(vt::drawThumbnail(package.objects, package.items, {lit, -0.3, 0.3, 0.85}));
     if (vt::writeThreeMf(package, path, options))
         std::abort();
     return fs::file_size(path);

@@ -164,7 +164,8 @@ private:
     };
 
     // As the editor first shows the kind: lithophanes against the light,
-    // figures lying flat seen from above.
+    // figures lying flat seen from above; a fixture's pieces lie side by side
+    // on the bed, so they are seen from higher up than the standing assembly.
     ThumbnailView thumbnailView() const
     {
         ThumbnailView view;
@@ -173,7 +174,7 @@ private:
         if (request_.kind == DesignKind::figure && FigureParams::fromJson(request_.params).mode != FigureMode::stand)
             view.pitch = 0.9;
         else if (request_.kind == DesignKind::fixture)
-            view.pitch = 0.15;
+            view.pitch = 0.6;
         return view;
     }
 

@@ -574,6 +574,7 @@ RgbaImage drawThumbnail(const std::vector<ThreeMfObject>& objects, const std::ve
     settings.lit = view.lit;
     settings.yaw = view.yaw;
     settings.pitch = view.pitch;
+    settings.zoom = view.zoom;
 
     Renderer renderer;
     FramePainter painter;

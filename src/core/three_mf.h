@@ -77,6 +77,7 @@ struct ThumbnailView {
     bool lit = false;
     double yaw = -0.5;
     double pitch = 0.3;
+    double zoom = 0.85; // a little smaller than the viewer, so nothing near the camera is cut off
 };
 
 // The items drawn by the viewer's renderer over its background, kThumbnailSize square.
