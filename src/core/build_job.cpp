@@ -124,9 +124,10 @@ public:
     {
         if (mesh.empty())
             return;
+        // The name its STL file would carry after the base, the key when none is given.
         const auto entry = request_.names.find(key);
-        const std::string name = key.empty() ? "" : entry != request_.names.end() ? entry->second : key;
-        pieces_.push_back({std::move(mesh), name, key, copies});
+        const bool named = entry != request_.names.end() && !entry->second.empty();
+        pieces_.push_back({std::move(mesh), named ? entry->second : key, key, copies});
     }
 
     void commit()

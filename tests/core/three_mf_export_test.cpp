@@ -158,6 +158,23 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A part without a usable name is named by its key, as its STL file would be;
+// a design without a name is titled by its base name.
+TEST(ThreeMfExportNames, MissingNamesFallBackAsTheFileNamesDo)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor({"ceiling", DesignKind::fixture, {{"type", "ceiling"}}}, dir.path(), FileFormat::threeMf);
+    r.names = {{"plate", ""}};
+    r.title.clear();
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    const test::ThreeMfRead read = test::readThreeMf(dir.path() / "Lamp.3mf");
+    ASSERT_EQ(read.objects.size(), 2u);
+    EXPECT_EQ(read.objects[0].name, "plate");
+    EXPECT_EQ(read.objects[1].name, "canopy");
+    EXPECT_EQ(read.metadata.at("Title"), "Lamp");
+}
+
 // A package that cannot be written leaves no part of itself and keeps the
 // older package of the same name whole.
 TEST(ThreeMfExportFailure, ReadOnlyFolderAndFullDeviceLeaveNothingBehind)
