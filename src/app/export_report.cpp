@@ -1,5 +1,7 @@
 #include "app/export_report.h"
 
+#include <filesystem>
+
 namespace vt {
 namespace {
 
@@ -14,6 +16,8 @@ ExportReport exportReport(const ExportResult& result, DesignKind kind, const Tr&
 {
     ExportReport report;
     report.title = tr("export_done");
+    for (const std::string& path : result.files())
+        report.files.push_back(std::filesystem::path(path).filename().string());
     if (result.parts.size() == 1) {
         const Bounds& b = result.parts.front().bounds;
         const std::string x = millimetres(b[0], b[3], tr), y = millimetres(b[1], b[4], tr),

@@ -13,6 +13,7 @@ namespace vt {
 
 struct ExportReport {
     std::string title;              // "export_done"
+    std::vector<std::string> files; // the names of the files written, each once: one per part, or the one 3MF package
     std::vector<std::string> lines; // the size line, or the parts heading and one line per part
     std::string slicer;             // "open_in_slicer"
     std::string tipsTitle;          // "tips_title"
