@@ -6,6 +6,10 @@
 #include <memory>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace vt::test {
 namespace {
 
@@ -47,6 +51,11 @@ std::string utf8Text(Get get)
 
 ThreeMfRead readThreeMf(const std::filesystem::path& path)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // lib3mf 1.8 opens the package's entries with libzip and never closes
+    // them; that leak is the reader's, not the writer's under test.
+    const __lsan::ScopedDisabler readerLeaks;
+#endif
     ThreeMfRead out;
     Handle model;
     check(lib3mf_createmodel(&model.base), nullptr, "create model");
