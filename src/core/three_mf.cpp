@@ -261,6 +261,7 @@ private:
         if (threaded_) {
             cancelled_ = false;
             finished_ = false;
+            producerFailed_ = false;
             ready_.clear();
             try {
                 producer_ = std::thread([this] { produce(); });
