@@ -76,7 +76,8 @@ std::vector<Piece> piecesOf(Design design)
     params["shape"] = "flat";
     params["width"] = 120;
     const vt::Pixels photo = vt::bench::landscape(2048, vt::bench::ellipseSubject);
-    pieces.push_back({vt::buildMesh(vt::DesignKind::litho, params, photo, design == previewLitho, std::nullopt), "Litho"});
+    const bool preview = design == previewLitho;
+    pieces.push_back({vt::buildMesh(vt::DesignKind::litho, params, photo, preview, std::nullopt), "Litho"});
     return pieces;
 }
 

@@ -134,7 +134,10 @@ public:
     {
         const std::string file = base_ + ".3mf";
         const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
-        ThreeMfPackage package{request_.title.empty() ? base_ : request_.title, applicationName(), todayDate(), {}, {}, {}};
+        ThreeMfPackage package;
+        package.title = request_.title.empty() ? base_ : request_.title;
+        package.application = applicationName();
+        package.creationDate = todayDate();
         for (const Piece& piece : pieces_)
             package.objects.push_back({&piece.mesh, piece.name.empty() ? package.title : piece.name, piece.copies});
         package.items = layOutOnBed(package.objects);
@@ -190,7 +193,9 @@ ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json
 {
     if (request.kind == DesignKind::fixture) {
         const FixtureParams p = FixtureParams::fromJson(params);
-        buildFixtureParts(p, [&](FixturePart&& piece) { writer.write(std::move(piece.mesh), piece.name, piece.copies); });
+        buildFixtureParts(p, [&](FixturePart&& piece) {
+            writer.write(std::move(piece.mesh), piece.name, piece.copies);
+        });
     } else {
         writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2), "", 1);
     }

@@ -631,7 +631,10 @@ std::string xmlEscaped(std::string_view text)
         }
         // A well-formed sequence: its lead byte's length, continuation bytes,
         // no overlong form, no surrogate, nothing past U+10FFFF.
-        const std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                                   : c >= 0xE0 && c <= 0xEF ? 3
+                                   : c >= 0xF0 && c <= 0xF4 ? 4
+                                                            : 0;
         bool good = length > 0 && i + length <= text.size();
         for (std::size_t k = 1; good && k < length; ++k)
             good = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
@@ -679,8 +682,9 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
             zip_source_free(target);
     } else {
         const auto level = static_cast<zip_uint32_t>(std::clamp(options.deflateLevel, 1, 9));
-        bool added = addEntry(archive, "[Content_Types].xml", zip_source_buffer(archive, kContentTypes, sizeof kContentTypes - 1, 0),
-                              ZIP_CM_DEFLATE, level) &&
+        bool added = addEntry(archive, "[Content_Types].xml",
+                              zip_source_buffer(archive, kContentTypes, sizeof kContentTypes - 1, 0), ZIP_CM_DEFLATE,
+                              level) &&
                      addEntry(archive, "_rels/.rels",
                               zip_source_buffer(archive, relationships.data(), relationships.size(), 0), ZIP_CM_DEFLATE,
                               level) &&

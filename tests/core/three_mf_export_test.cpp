@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ThreeMfExportNames, MissingNamesFallBackAsTheFileNamesDo)
 {
     test::TempDir dir;
-    BuildRequest r = requestFor({"ceiling", DesignKind::fixture, {{"type", "ceiling"}}}, dir.path(), FileFormat::threeMf);
+    const DesignCase ceiling{"ceiling", DesignKind::fixture, {{"type", "ceiling"}}};
+    BuildRequest r = requestFor(ceiling, dir.path(), FileFormat::threeMf);
     r.names = {{"plate", ""}};
     r.title.clear();
     const ExportResult result = exportJob(r);

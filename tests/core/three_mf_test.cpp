@@ -247,7 +247,8 @@ TEST(ThreeMfLayout, CopiesAndPiecesNeverOverlapAndTheLayoutIsCentred)
                 EXPECT_GE(std::max(gapX, gapY), kLayoutGap - 1e-3);
             }
             placed.push_back(b);
-            all = {std::min(all[0], b[0]), std::min(all[1], b[1]), 0, std::max(all[3], b[3]), std::max(all[4], b[4]), 0};
+            all = {std::min(all[0], b[0]), std::min(all[1], b[1]), 0,
+                   std::max(all[3], b[3]), std::max(all[4], b[4]), 0};
         }
         EXPECT_NEAR(all[0] + all[3], 0, 1e-3);
         EXPECT_NEAR(all[1] + all[4], 0, 1e-3);
@@ -294,8 +295,9 @@ TEST(PngWrite, DecodesToTheSamePixels)
     const auto pixels = image.bytes();
     for (std::size_t row = 0; row < 3; ++row) {
         EXPECT_EQ(raw[row * 21], '\0') << "no filter";
-        EXPECT_TRUE(std::equal(pixels.begin() + std::ptrdiff_t(row * 20), pixels.begin() + std::ptrdiff_t(row * 20 + 20),
-                               reinterpret_cast<const unsigned char*>(raw.data() + row * 21 + 1)));
+        const auto rowStart = pixels.begin() + std::ptrdiff_t(row * 20);
+        const auto* decoded = reinterpret_cast<const unsigned char*>(raw.data() + row * 21 + 1);
+        EXPECT_TRUE(std::equal(rowStart, rowStart + 20, decoded));
     }
     EXPECT_TRUE(encodePng(RgbaImage{}).empty());
 }

@@ -92,17 +92,20 @@ ThreeMfRead readThreeMf(const std::filesystem::path& path)
         DWORD id = 0;
         check(lib3mf_resource_getresourceid(object.base, &id), object.base, "id");
         o.id = id;
-        o.name = utf8Text([&](LPSTR b, ULONG n, ULONG* needed) { return lib3mf_object_getnameutf8(object.base, b, n, needed); });
+        o.name = utf8Text([&](LPSTR b, ULONG n, ULONG* needed) {
+            return lib3mf_object_getnameutf8(object.base, b, n, needed);
+        });
         DWORD vertexCount = 0, triangleCount = 0;
         check(lib3mf_meshobject_getvertexcount(object.base, &vertexCount), object.base, "vertices");
         check(lib3mf_meshobject_gettrianglecount(object.base, &triangleCount), object.base, "triangles");
         std::vector<MODELMESHVERTEX> vertices(vertexCount);
         std::vector<MODELMESHTRIANGLE> triangles(triangleCount);
         if (vertexCount > 0)
-            check(lib3mf_meshobject_getvertices(object.base, vertices.data(), vertexCount, nullptr), object.base, "vertices");
+            check(lib3mf_meshobject_getvertices(object.base, vertices.data(), vertexCount, nullptr), object.base,
+                  "vertices");
         if (triangleCount > 0)
-            check(lib3mf_meshobject_gettriangleindices(object.base, triangles.data(), triangleCount, nullptr), object.base,
-                  "triangles");
+            check(lib3mf_meshobject_gettriangleindices(object.base, triangles.data(), triangleCount, nullptr),
+                  object.base, "triangles");
         o.mesh.reserveMore(vertexCount, triangleCount);
         for (const MODELMESHVERTEX& v : vertices)
             o.mesh.addVertex(v.m_fPosition[0], v.m_fPosition[1], v.m_fPosition[2]);
@@ -159,8 +162,8 @@ std::vector<ZipEntry> readZipEntries(const std::filesystem::path& path)
         entry.stored = stat.comp_method == ZIP_CM_STORE;
         entry.size = stat.size;
         entry.bytes.resize(stat.size);
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0),
-                                                                &zip_fclose);
+        const auto index = static_cast<zip_uint64_t>(i);
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive.get(), index, 0), &zip_fclose);
         if (!file || zip_fread(file.get(), entry.bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
             throw std::runtime_error("cannot read entry " + entry.name);
     }
