@@ -4,7 +4,8 @@
 // 3MF time holds everything the export adds for a package: the layout, the
 // thumbnail (drawn and encoded) and the package itself. Figures that matter
 // are ratios within one run: size_pct (package / STL files) and time_x
-// (package time / STL time).
+// (package time / STL time); mf_cpu_ms and stl_cpu_ms are the CPU time of all
+// threads, steadier than the wall time when the machine is shared.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench_photos.h"
@@ -83,6 +85,18 @@ std::vector<Piece> piecesOf(Design design)
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// CPU seconds of every thread of the process so far: on a machine shared with
+// other work the wall time swings, the work done does not.
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // What the export does for a package, timed whole.
 std::uintmax_t writePackage(const std::vector<Piece>& pieces, bool lit, const fs::path& path,
                             const vt::ThreeMfOptions& options)
@@ -118,16 +132,20 @@ void BM_ThreeMfVsStl(benchmark::State& state)
     const BenchDir dir;
     const bool lit = design == flatLitho || design == previewLitho;
     std::uintmax_t packageBytes = 0, stlBytes = 0;
-    double packageSeconds = 0, stlSeconds = 0;
+    double packageSeconds = 0, stlSeconds = 0, packageCpu = 0, stlCpu = 0;
     for (auto _ : state) {
         auto start = Clock::now();
+        double cpu = cpuSeconds();
         packageBytes = writePackage(pieces, lit, dir.path / "bench.3mf", options);
         const double seconds = secondsSince(start);
+        packageCpu += cpuSeconds() - cpu;
         state.SetIterationTime(seconds);
         packageSeconds += seconds;
         start = Clock::now();
+        cpu = cpuSeconds();
         stlBytes = writeStlFiles(pieces, dir.path);
         stlSeconds += secondsSince(start);
+        stlCpu += cpuSeconds() - cpu;
     }
     std::int64_t triangles = 0;
     for (const Piece& piece : pieces)
@@ -141,6 +159,8 @@ void BM_ThreeMfVsStl(benchmark::State& state)
     state.counters["mf_ms"] = 1000 * packageSeconds / n;
     state.counters["stl_ms"] = 1000 * stlSeconds / n;
     state.counters["time_x"] = packageSeconds / stlSeconds;
+    state.counters["mf_cpu_ms"] = 1000 * packageCpu / n;
+    state.counters["stl_cpu_ms"] = 1000 * stlCpu / n;
 }
 
 void cases(benchmark::internal::Benchmark* b)
