@@ -1,5 +1,6 @@
 #include "app/export_path.h"
 
+
 #include <QEventLoop>
 #include <QList>
 
