@@ -1,6 +1,5 @@
 #include "app/export_path.h"
 
-
 #include <QEventLoop>
 #include <QList>
 
