@@ -32,9 +32,6 @@ struct ExportReport {
 // For a result with at least one part, written with `files`.
 ExportReport exportReport(const ExportResult& result, DesignKind kind, const FileOptions& files, const Tr& tr);
 
-// The files a result wrote, each once, in the order of their first part: a
-// 3MF package holds every part and is named by each of them.
-std::vector<const ExportedPart*> writtenFiles(const ExportResult& result);
 
 // The reason a failed export gives in parentheses: the result's text, or words
 // for a model with nothing to print (whose bare text is "empty"). Empty for a

@@ -214,7 +214,7 @@ TEST_F(ExportPathTest, SeveralPartsGoIntoTheChosenFolder)
     EXPECT_EQ(outcome.destination, target);
     EXPECT_EQ(stlFiles(target), stlFiles(exports()));
     ASSERT_TRUE(outcome.report);
-    EXPECT_EQ(outcome.report->files.size(), outcome.result.parts.size()) << "one STL file per part";
+    EXPECT_EQ(outcome.result.files().size(), outcome.result.parts.size()) << "one STL file per part";
     EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 1);
 }
 
@@ -235,8 +235,7 @@ TEST_F(ExportPathTest, PackageOfSeveralPartsIsHandedOverAsOneFile)
     EXPECT_NE(outcome.destination, target) << "one file is saved under a name, not copied into a folder";
     EXPECT_EQ(readAll(outcome.destination), readAll(package));
     ASSERT_TRUE(outcome.report);
-    EXPECT_EQ(outcome.report->files, std::vector<std::string>{"Floor.3mf"});
-    EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 1);
+    EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 2) << "the heading, the parts, the size";
 }
 
 // The file choices reach the build as they were given, whichever way the

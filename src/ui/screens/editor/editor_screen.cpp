@@ -646,7 +646,7 @@ void EditorScreen::showDone(const ExportResult& result, const QString& destinati
     const ExportReport report = exportReport(result, session_.design().kind, files, tr);
     // The file a slicer opens: the only one (a 3MF package holds every part),
     // or the first part's.
-    const bool oneFile = writtenFiles(result).size() == 1;
+    const bool oneFile = result.files().size() == 1;
     const QFileInfo target(destination);
     const QString file = oneFile ? destination : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
     const QString folder = oneFile ? target.absolutePath() : destination;
