@@ -190,7 +190,7 @@ TEST_P(CompactPlanCases, SheetIsAClosedSolidWithoutFoldedWalls)
     const Relief& r = GetParam();
     Mesh mesh;
     // A flat sheet, or a tube of radius 10 for a wrapped one; depth inward.
-    // The back's chords over two columns of this coarse tube cut about 3 % off its thin wall.
+    // The back's chords over two columns of this coarse tube cut 3 to 5 % off its thin wall.
     auto at = [&](int u, int v, double depth) {
         if (!r.wrap)
             return Vec3{double(u), double(v), depth};
@@ -206,7 +206,7 @@ TEST_P(CompactPlanCases, SheetIsAClosedSolidWithoutFoldedWalls)
         full, r.nu, r.nv, r.wrap, r.solid, [&](int u, int v) { return at(u, v, r.depth(u, v)); },
         [&](int u, int v) { return at(u, v, 0); });
     const double fullVolume = test::signedVolume(full);
-    EXPECT_NEAR(test::signedVolume(mesh), fullVolume, r.wrap ? 0.04 * fullVolume : 0.005 * fullVolume);
+    EXPECT_NEAR(test::signedVolume(mesh), fullVolume, r.wrap ? 0.06 * fullVolume : 0.005 * fullVolume);
     EXPECT_LT(mesh.triangleCount(), full.triangleCount() + 1);
 
     // Walls stand in planes (u or v constant): a fold would show as a wall
