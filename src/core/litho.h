@@ -6,6 +6,7 @@
 // along +Y; the smooth face looks towards -Y (outward for the tube), and seen
 // from that side the photo reads the right way round.
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -101,7 +102,11 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
 // hole a base ring (3 mm under the tube, 3 mm wider than it), or for the other
 // shapes with `foot` a bar under the plate, both without light values (-1).
 // `pixels` is the cropped photo (an empty one reads white); `cell` the wanted
-// cell edge in mm (> 0 and finite). Placed on the bed.
-Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell);
+// cell edge in mm (> 0 and finite). Placed on the bed. With `compact` (a
+// tolerance in mm) the plate is a compact sheet: its relief within that
+// thickness of the full grid's, and on the bent shapes every chord within it
+// of its arc; without, the full grid.
+Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell,
+                std::optional<double> compact = std::nullopt);
 
 } // namespace vt

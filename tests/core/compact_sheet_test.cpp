@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ std::vector<Relief> reliefs()
          {0.2, 0}},
     };
 }
+
+void PrintTo(const Relief& c, std::ostream* os) { *os << c.name; }
 
 class CompactPlanCases : public ::testing::TestWithParam<Relief> {};
 
