@@ -184,17 +184,18 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
     return f;
 }
 
-namespace {
-
-// Columns a chord may span on a circle of `radius` (mm) so that it stays
-// within `tolerance` of its arc, for columns `columnWidth` mm apart.
-int chordColumns(double radius, double tolerance, double columnWidth)
+int lithoChordColumns(const LithoParams& p, const LithoGrid& g, double tolerance)
 {
+    double radius = 0;
+    if (p.shape == LithoShape::curved)
+        radius = g.width / (p.curveDeg * std::numbers::pi / 180);
+    else if (p.shape == LithoShape::cylinder)
+        radius = g.width / (2 * std::numbers::pi);
+    else
+        return 0;
     const double arc = 2 * radius * std::acos(std::max(1 - tolerance / radius, -1.0));
-    return std::max(1, static_cast<int>(std::floor(arc / columnWidth)));
+    return std::max(1, static_cast<int>(std::floor(arc / (g.width / g.columns))));
 }
-
-} // namespace
 
 Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, std::optional<double> compact)
 {
@@ -249,11 +250,7 @@ Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, std::op
     auto light = [&](int u, int v) { return double(field.light[corner(u, v)]); };
     Mesh mesh;
     if (compact) {
-        CompactOptions options{*compact, 0};
-        if (p.shape == LithoShape::curved)
-            options.columnStep = chordColumns(bendRadius, *compact, g.width / nu);
-        else if (wrap)
-            options.columnStep = chordColumns(tubeRadius, *compact, g.width / nu);
+        const CompactOptions options{*compact, lithoChordColumns(p, g, *compact)};
         compactSheet(
             mesh, nu, nv, wrap, solid, [&](int u, int v) { return double(field.thickness[corner(u, v)]); }, at,
             options, light);

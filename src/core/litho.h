@@ -95,6 +95,10 @@ struct LithoCorners {
 };
 LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const LithoGrid& grid, const CellMask& mask);
 
+// How many columns a straight chord of the bent plates (curved, cylinder) may
+// span and stay within `tolerance` mm of its arc; 0 for the flat shapes.
+int lithoChordColumns(const LithoParams& p, const LithoGrid& grid, double tolerance);
+
 // The lithophane as closed shells: the plate (its relief between min(tMin,
 // tMax − 0.2) for white and tMax for black, a solid frame of tMax around the
 // picture, which is fitted whole inside the frame) with one light value per
