@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <queue>
+#include <cstring>
 #include <utility>
 
 namespace vt {
@@ -381,7 +381,9 @@ public:
 
         // The relief: every point of the back, the seam's fixed points, then
         // the worst grid point again and again.
-        Triangulation front(nu_, nv_, back.points.size() * 8 + 64);
+        // Room for every corner, which a noisy photo nearly needs: reserving
+        // touches no memory, and growing by copies would cost more.
+        Triangulation front(nu_, nv_, corners_ + 8);
         frontId_.assign(corners_, -1);
         registerRectangle(frontId_);
         for (std::size_t i = 4; i < back.points.size(); ++i)
@@ -642,24 +644,29 @@ private:
         const double det = static_cast<double>(orient(a, b, d));
         const double gu = ((zb - za) * (d.v - a.v) - (zd - za) * (b.v - a.v)) / det;
         const double gv = ((zd - za) * (b.u - a.u) - (zb - za) * (d.u - a.u)) / det;
-        const int v0 = std::min({a.v, b.v, d.v}), v1 = std::max({a.v, b.v, d.v});
-        const Point edges[3][2] = {{a, b}, {b, d}, {d, a}};
+        // The rows from the lowest corner to the highest: left and right
+        // bounds follow the long edge on one side and the two short ones on the other.
+        Point lowP = a, midP = b, highP = d;
+        if (lowP.v > midP.v)
+            std::swap(lowP, midP);
+        if (midP.v > highP.v)
+            std::swap(midP, highP);
+        if (lowP.v > midP.v)
+            std::swap(lowP, midP);
+        const double longSlope = highP.v > lowP.v ? double(highP.u - lowP.u) / (highP.v - lowP.v) : 0;
+        const double firstSlope = midP.v > lowP.v ? double(midP.u - lowP.u) / (midP.v - lowP.v) : 0;
+        const double secondSlope = highP.v > midP.v ? double(highP.u - midP.u) / (highP.v - midP.v) : 0;
         Worst worst;
-        for (int v = v0; v <= v1; ++v) {
-            double lo = 1e300, hi = -1e300;
-            for (const auto& e : edges) {
-                const Point p = e[0], q = e[1];
-                if (p.v == q.v) {
-                    if (p.v == v) {
-                        lo = std::min({lo, double(p.u), double(q.u)});
-                        hi = std::max({hi, double(p.u), double(q.u)});
-                    }
-                } else if ((v - p.v) * (v - q.v) <= 0) {
-                    const double x = p.u + double(v - p.v) * (q.u - p.u) / (q.v - p.v);
-                    lo = std::min(lo, x);
-                    hi = std::max(hi, x);
-                }
-            }
+        for (int v = lowP.v; v <= highP.v; ++v) {
+            const double x0 = lowP.u + longSlope * (v - lowP.v);
+            double x1;
+            if (v == lowP.v && midP.v == lowP.v)
+                x1 = midP.u; // a flat bottom
+            else if (v < midP.v || midP.v == highP.v)
+                x1 = lowP.u + firstSlope * (v - lowP.v);
+            else
+                x1 = midP.u + secondSlope * (v - midP.v);
+            const double lo = std::min(x0, x1), hi = std::max(x0, x1);
             const int u0 = static_cast<int>(std::ceil(lo - 1e-7)), u1 = static_cast<int>(std::floor(hi + 1e-7));
             const float* row = depth_.data() + static_cast<std::size_t>(perRow_) * static_cast<std::size_t>(v);
             double plane = za + gu * (u0 - a.u) + gv * (v - a.v);
@@ -684,41 +691,61 @@ private:
 
     // Greedy insertion: the grid point farthest from the surface goes in
     // first, until every grid point of the relief is within the tolerance.
+    // Errors are sorted into buckets 1/16 of an octave wide (above the
+    // tolerance), each a stack: pushing and taking are constant time and stay
+    // in cache, where a heap of this size would miss on every level. A
+    // triangle changed since its entry was made is skipped when it comes up.
     void refine(Triangulation& cdt)
     {
         struct Entry {
-            double error;
             std::int32_t triangle;
             std::uint32_t version;
-            Point at;
-            bool operator<(const Entry& o) const { return error < o.error; }
         };
-        std::vector<Entry> storage;
-        storage.reserve(cdt.triangleCount() * 4 + 64);
-        std::priority_queue<Entry> queue(std::less<Entry>{}, std::move(storage));
+        constexpr int kBuckets = 16 * 40;
+        std::vector<std::vector<Entry>> buckets(kBuckets);
+        int highest = -1;
+        std::vector<Point> worstAt(cdt.triangleCount());
+        worstAt.reserve(2 * corners_ + 16);
         const double tolerance = options_.tolerance;
         auto scan = [&](std::int32_t t) {
             if (!cdt.inside[idx(t)])
                 return;
             const Worst w = worstPoint(cdt, t);
-            if (w.error > tolerance)
-                queue.push({w.error, t, cdt.version[idx(t)], w.at});
+            if (!(w.error > tolerance))
+                return;
+            if (worstAt.size() <= idx(t))
+                worstAt.resize(std::max(worstAt.size() * 2, idx(t) + 1));
+            worstAt[idx(t)] = w.at;
+            // 16 buckets per doubling of error / tolerance, read off the float's exponent and mantissa.
+            const float ratio = static_cast<float>(w.error / tolerance);
+            std::uint32_t bits;
+            std::memcpy(&bits, &ratio, sizeof bits);
+            const int bucket = std::min(static_cast<int>((bits - 0x3f800000u) >> 19), kBuckets - 1);
+            buckets[static_cast<std::size_t>(bucket)].push_back({t, cdt.version[idx(t)]});
+            highest = std::max(highest, bucket);
         };
         for (std::size_t t = 0; t < cdt.triangleCount(); ++t)
             scan(static_cast<std::int32_t>(t));
         std::vector<std::uint32_t> scanned;
+        scanned.reserve(2 * corners_ + 16);
         std::uint32_t round = 0;
-        while (!queue.empty()) {
-            const Entry top = queue.top();
-            queue.pop();
+        while (highest >= 0) {
+            std::vector<Entry>& bucket = buckets[static_cast<std::size_t>(highest)];
+            if (bucket.empty()) {
+                --highest;
+                continue;
+            }
+            const Entry top = bucket.back();
+            bucket.pop_back();
             if (cdt.version[idx(top.triangle)] != top.version)
                 continue;
+            const Point at = worstAt[idx(top.triangle)];
             int edge = -1;
-            const std::int32_t t = cdt.locate(top.at, top.triangle, edge);
+            const std::int32_t t = cdt.locate(at, top.triangle, edge);
             if (edge == 3)
                 continue;
-            const std::int32_t id = cdt.insert(top.at, t, edge);
-            frontId_[cornerIndex(top.at.u, top.at.v)] = id;
+            const std::int32_t id = cdt.insert(at, t, edge);
+            frontId_[cornerIndex(at.u, at.v)] = id;
             ++round;
             scanned.resize(cdt.triangleCount(), 0);
             for (const std::int32_t changed : cdt.touched) {

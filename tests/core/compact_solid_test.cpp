@@ -132,19 +132,38 @@ void split(const Vec3& p, Axis axis, double& a, double& b, double& h)
     }
 }
 
+// The lowest height of the shell's vertices along the axis: its back. Each
+// mesh is measured from its own back, as placing on the bed centres each by
+// its own box, which may differ by the tolerance.
+double backOf(const Mesh& mesh, const std::vector<test::Triangle>& shell, Axis axis)
+{
+    double back = 1e300;
+    for (const auto& t : shell)
+        for (const std::int32_t v : t) {
+            double a = 0, b = 0, h = 0;
+            split(test::vertexAt(mesh, v), axis, a, b, h);
+            back = std::min(back, h);
+        }
+    return back;
+}
+
 // Largest difference between the full grid's relief vertices and the compact
 // relief at the same place, seen along the thickness axis.
 double largestHeightDifference(const Mesh& full, const Mesh& compact, Axis axis)
 {
+    const std::vector<test::Triangle> compactShell = firstShell(compact), fullShell = firstShell(full);
+    const double compactBack = backOf(compact, compactShell, axis), fullBack = backOf(full, fullShell, axis);
     struct Flat {
         double a[3], b[3], h[3];
     };
     std::vector<Flat> faces;
     double lo = 1e300, hi = -1e300;
-    for (const auto& t : firstShell(compact)) {
+    for (const auto& t : compactShell) {
         Flat f{};
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             split(test::vertexAt(compact, t[k]), axis, f.a[k], f.b[k], f.h[k]);
+            f.h[k] -= compactBack;
+        }
         const double area = (f.a[1] - f.a[0]) * (f.b[2] - f.b[0]) - (f.b[1] - f.b[0]) * (f.a[2] - f.a[0]);
         if (std::abs(area) < 1e-6)
             continue; // a wall, seen edge on
@@ -166,13 +185,14 @@ double largestHeightDifference(const Mesh& full, const Mesh& compact, Axis axis)
     double largest = 0;
     std::vector<std::uint8_t> seen(static_cast<std::size_t>(full.vertexCount()), 0);
     // The full sheet's vertices come in pairs, relief then back; the relief is the one farther out.
-    for (const auto& t : firstShell(full)) {
+    for (const auto& t : fullShell) {
         for (const std::int32_t v : t) {
             if (seen[static_cast<std::size_t>(v)] || v % 2 != 0)
                 continue;
             seen[static_cast<std::size_t>(v)] = 1;
             double a = 0, b = 0, h = 0;
             split(test::vertexAt(full, v), axis, a, b, h);
+            h -= fullBack;
             const int s = std::clamp(static_cast<int>((a - lo) / width), 0, strips - 1);
             double top = -1e300;
             for (const std::size_t i : bucket[static_cast<std::size_t>(s)]) {
