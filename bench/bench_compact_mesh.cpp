@@ -34,7 +34,8 @@ std::uint32_t mix(std::uint32_t x, std::uint32_t y)
 }
 
 // Adds per-pixel grain of ±amplitude grey levels (a camera's noise), and
-// `detail` levels of fine texture where `textured` says so.
+// `detail` levels of texture some 25 pixels across (hair, grass) where
+// `textured` says so.
 template <typename Where>
 vt::Pixels grain(const vt::Pixels& base, double amplitude, double detail, Where textured)
 {
@@ -45,7 +46,7 @@ vt::Pixels grain(const vt::Pixels& base, double amplitude, double detail, Where 
             const double u = (x + 0.5) / w, v = (y + 0.5) / h;
             double add = amplitude * ((mix(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) % 2001) / 1000.0 - 1);
             if (textured(u, v))
-                add += detail * std::sin(x * 0.9 + 2 * std::sin(y * 0.13)) * std::sin(y * 0.7);
+                add += detail * std::sin(x * 0.25 + 2 * std::sin(y * 0.05)) * std::sin(y * 0.2);
             for (int c = 0; c < 3; ++c) {
                 std::uint8_t& b = rgba[static_cast<std::size_t>(4 * (x + w * y) + c)];
                 b = static_cast<std::uint8_t>(std::clamp(std::lround(b + add), 0L, 255L));

@@ -264,3 +264,23 @@ TEST(CompactSheet, PlanePartsTakeTheFewestTriangles)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+// Beyond the side the exact integer tests allow, the full grid is built instead.
+TEST(CompactSheet, GridTooWideForExactTestsFallsBackToTheFullGrid)
+{
+    const int nu = kMaxCompactSide + 1;
+    auto at = [](int u, int v, double d) { return Vec3{double(u), double(v), d}; };
+    Mesh compact, full;
+    compactSheet(compact, nu, 1, false, everywhere, [](int, int) { return 1.0; }, at, CompactOptions{});
+    sheet(
+        full, nu, 1, false, everywhere, [&](int u, int v) { return at(u, v, 1.0); },
+        [&](int u, int v) { return at(u, v, 0.0); });
+    ASSERT_TRUE(test::isClosedSolid(compact));
+    EXPECT_EQ(compact.triangleCount(), full.triangleCount());
+}
+
+} // namespace
+} // namespace vt
