@@ -204,6 +204,25 @@ BENCHMARK(BM_Export)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// Meshing alone (the 2-D plan) of each shape at the export's detail.
+void BM_MeshingShape(benchmark::State& state)
+{
+    const auto shape = static_cast<vt::LithoShape>(state.range(1));
+    const Field field(photoNumber(state.range(0)), shape, 120, 1.0);
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        const vt::CompactPlan plan = field.plan();
+        triangles = plan.front.size() + plan.back.size() + plan.walls.size();
+        benchmark::DoNotOptimize(plan.front.data());
+    }
+    state.SetLabel(std::string(photoName(state.range(0))) + "/" + std::string(vt::lithoShapeName(shape)));
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_MeshingShape)
+    ->ArgNames({"photo", "shape"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
 // Meshing alone (the 2-D plan) of a flat 120 mm plate, the export's cells
 // scaled by a quarter (cell × 2), one and four (cell ÷ 2).
 void BM_Meshing(benchmark::State& state)
@@ -248,7 +267,7 @@ void BM_Meshing400(benchmark::State& state)
     state.SetLabel(std::string(photoName(state.range(0))) + " " + std::to_string(grid.columns) + "x" +
                    std::to_string(grid.rows));
     state.counters["relief_triangles"] = static_cast<double>(triangles);
-    state.counters["of_full"] = static_cast<double>(triangles) / (2.0 * grid.columns * grid.rows);
+    state.counters["of_full_relief"] = static_cast<double>(triangles) / (2.0 * grid.columns * grid.rows);
 }
 BENCHMARK(BM_Meshing400)->ArgName("photo")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
