@@ -635,8 +635,9 @@ private:
         Point at;
     };
 
-    // The grid point of triangle t farthest in depth from the triangle's plane.
-    Worst worstPoint(const Triangulation& cdt, std::int32_t t) const
+    // The grid point of triangle t farthest in depth from the triangle's
+    // plane, among every `stride`-th row and column.
+    Worst worstPoint(const Triangulation& cdt, std::int32_t t, int stride) const
     {
         const auto& c = cdt.corner[idx(t)];
         const Point a = cdt.points[idx(c[0])], b = cdt.points[idx(c[1])], d = cdt.points[idx(c[2])];
@@ -657,7 +658,7 @@ private:
         const double firstSlope = midP.v > lowP.v ? double(midP.u - lowP.u) / (midP.v - lowP.v) : 0;
         const double secondSlope = highP.v > midP.v ? double(highP.u - midP.u) / (highP.v - midP.v) : 0;
         Worst worst;
-        for (int v = lowP.v; v <= highP.v; ++v) {
+        for (int v = lowP.v; v <= highP.v; v += stride) {
             const double x0 = lowP.u + longSlope * (v - lowP.v);
             double x1;
             if (v == lowP.v && midP.v == lowP.v)
@@ -670,7 +671,7 @@ private:
             const int u0 = static_cast<int>(std::ceil(lo - 1e-7)), u1 = static_cast<int>(std::floor(hi + 1e-7));
             const float* row = depth_.data() + static_cast<std::size_t>(perRow_) * static_cast<std::size_t>(v);
             double plane = za + gu * (u0 - a.u) + gv * (v - a.v);
-            for (int u = u0; u <= u1; ++u, plane += gu) {
+            for (int u = u0; u <= u1; u += stride, plane += gu * stride) {
                 double z;
                 if (u == 0 || u == nu_) {
                     if (!fixed_.empty() && fixed_[cornerIndex(u, v)])
@@ -707,10 +708,20 @@ private:
         std::vector<Point> worstAt(cdt.triangleCount());
         worstAt.reserve(2 * corners_ + 16);
         const double tolerance = options_.tolerance;
+        // A large triangle is first searched on a coarser lattice: it will be
+        // split soon, and any point well off its plane serves the greedy order
+        // as well as the very worst. Only when the lattice finds nothing is
+        // every grid point looked at.
         auto scan = [&](std::int32_t t) {
             if (!cdt.inside[idx(t)])
                 return;
-            const Worst w = worstPoint(cdt, t);
+            const auto& c = cdt.corner[idx(t)];
+            const double area = 0.5 * static_cast<double>(orient(cdt.points[idx(c[0])], cdt.points[idx(c[1])],
+                                                                  cdt.points[idx(c[2])]));
+            const int stride = area < 1024 ? 1 : std::min(static_cast<int>(std::sqrt(area / 256)), 16);
+            Worst w = worstPoint(cdt, t, stride);
+            if (!(w.error > tolerance) && stride > 1)
+                w = worstPoint(cdt, t, 1);
             if (!(w.error > tolerance))
                 return;
             if (worstAt.size() <= idx(t))
