@@ -442,8 +442,13 @@ private:
     {
         isBreak_.assign(corners_, 0);
         std::vector<std::uint8_t> forced(static_cast<std::size_t>(nu_ + 1), 0);
-        if (options_.columnStep > 0) {
-            const int strips = (nu_ + options_.columnStep - 1) / options_.columnStep;
+        // Around a tube no triangle may reach from the seam back to itself:
+        // a third of the way round at most.
+        int step = options_.columnStep;
+        if (wrap_)
+            step = std::min(step > 0 ? step : nu_, std::max(nu_ / 3, 1));
+        if (step > 0) {
+            const int strips = (nu_ + step - 1) / step;
             for (int i = 1; i < strips; ++i)
                 forced[static_cast<std::size_t>(std::lround(double(i) * nu_ / strips))] = 1;
         }

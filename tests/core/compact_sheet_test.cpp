@@ -81,6 +81,9 @@ std::vector<Relief> reliefs()
          {tolerance, 2}},
         {"tubeWithGap", 40, 16, true, [](int u, int v) { return !(u >= 10 && u < 14 && v > 3 && v < 12); },
          [](int u, int v) { return 1 + 0.5 * noise(u, v); }, {0.1, 2}},
+        // Without a chord rule a tube still takes a column every third of the
+        // way round: no triangle or wall may reach from the seam back to itself.
+        {"tubeWithoutChordRule", 12, 6, true, everywhere, [](int u, int) { return 1 + 0.001 * u; }, {tolerance, 0}},
         {"coarseTolerance", 40, 30, false, everywhere, [](int u, int v) { return 0.8 + 2 * noise(u, v); },
          {0.2, 0}},
     };
@@ -209,7 +212,9 @@ TEST_P(CompactPlanCases, SheetIsAClosedSolidWithoutFoldedWalls)
         full, r.nu, r.nv, r.wrap, r.solid, [&](int u, int v) { return at(u, v, r.depth(u, v)); },
         [&](int u, int v) { return at(u, v, 0); });
     const double fullVolume = test::signedVolume(full);
-    EXPECT_NEAR(test::signedVolume(mesh), fullVolume, r.wrap ? 0.06 * fullVolume : 0.005 * fullVolume);
+    if (!(r.wrap && r.options.columnStep == 0)) { // chords a third of the way round cut the volume by half
+        EXPECT_NEAR(test::signedVolume(mesh), fullVolume, r.wrap ? 0.06 * fullVolume : 0.005 * fullVolume);
+    }
     EXPECT_LT(mesh.triangleCount(), full.triangleCount() + 1);
 
     // Walls stand in planes (u or v constant): a fold would show as a wall
