@@ -197,7 +197,9 @@ ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json
             writer.write(std::move(piece.mesh), piece.name, piece.copies);
         });
     } else {
-        writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2), "", 1);
+        writer.write(
+            buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2, request.files), "",
+            1);
     }
     if (writer.empty())
         return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint, request.files.format};
@@ -257,17 +259,31 @@ double monumentCell(const MonumentParams& p, const Pixels& pixels, const std::op
     return std::max(std::cbrt(volume), 0.35);
 }
 
+namespace {
+
+// The tolerance a compact export asks for, or none for the full grid.
+std::optional<double> compactTolerance(const FileOptions& files)
+{
+    if (files.mesh != MeshDetail::compact)
+        return std::nullopt;
+    const double t = std::isfinite(files.tolerance) ? files.tolerance : kDefaultTolerance;
+    return std::clamp(t, kMinTolerance, kMaxTolerance);
+}
+
+} // namespace
+
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
-               const std::optional<Pixels>& pixels2)
+               const std::optional<Pixels>& pixels2, const FileOptions& files)
 {
     const double budget = preview ? kPreviewCells : kExportCells;
+    const std::optional<double> compact = compactTolerance(files);
     const double a = aspectOf(pixels);
     const Pixels& photo = pixels ? *pixels : blank();
     switch (checkedKind(kind)) {
     case DesignKind::litho: {
         const LithoParams p = LithoParams::fromJson(params);
         const double w = p.width;
-        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3));
+        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), compact);
     }
     case DesignKind::lamp: {
         const LampParams p = LampParams::fromJson(params);
@@ -275,7 +291,7 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     }
     case DesignKind::figure: {
         const FigureParams p = FigureParams::fromJson(params);
-        return buildFigure(p, photo, figureCell(p, a, preview));
+        return buildFigure(p, photo, figureCell(p, a, preview), compact);
     }
     case DesignKind::fixture:
         return buildFixtureAssembly(FixtureParams::fromJson(params), preview);

@@ -111,9 +111,11 @@ double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const 
                     bool preview);
 
 // Builds the kind's model at the preview or the export budget. Throws
-// std::invalid_argument for a value outside the enumeration.
+// std::invalid_argument for a value outside the enumeration. `files.mesh`
+// compact meshes the relief sheets of lithophanes and figures within
+// `files.tolerance` (clamped to its range); the other kinds keep their meshes.
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
-               const std::optional<Pixels>& pixels2);
+               const std::optional<Pixels>& pixels2, const FileOptions& files = {});
 
 // Throws (std::exception) on a bad request or a generator's failure.
 PreviewData previewJob(const BuildRequest& request);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "core/compact_sheet.h"
 #include "core/param_read.h"
 #include "core/sheet.h"
 #include "core/subject_mask.h"
@@ -98,7 +99,7 @@ double ringColumn(const Mask& mask, int columns, int topRow)
 
 double figureHeight(const FigureParams& p, double lum) { return p.base + p.relief * p.tone().level(lum); }
 
-Mesh buildFigure(const FigureParams& p, const Pixels& pixels, double cell)
+Mesh buildFigure(const FigureParams& p, const Pixels& pixels, double cell, std::optional<double> compact)
 {
     assert(cell > 0 && std::isfinite(cell));
     double a = pixels.aspect();
@@ -164,10 +165,14 @@ Mesh buildFigure(const FigureParams& p, const Pixels& pixels, double cell)
         return standing ? Vec3{x, -z, y} : Vec3{x, y, z};
     };
 
+    auto solid = [&](int u, int v) { return mask[at(u, v, C)] != 0; };
     Mesh mesh;
-    sheet(
-        mesh, C, N, false, [&](int u, int v) { return mask[at(u, v, C)] != 0; },
-        [&](int j, int i) { return place(j, i, height(j, i)); }, [&](int j, int i) { return place(j, i, 0); });
+    if (compact)
+        compactSheet(mesh, C, N, false, solid, height, place, CompactOptions{*compact, 0});
+    else
+        sheet(
+            mesh, C, N, false, solid, [&](int j, int i) { return place(j, i, height(j, i)); },
+            [&](int j, int i) { return place(j, i, 0); });
     if (mesh.empty())
         return mesh;
 

@@ -59,7 +59,9 @@ double figureHeight(const FigureParams& params, double lum);
 // - medal: a lying disc of the photo's centred square, framed by a ~2 mm rim
 //   of full height.
 // When nothing of the subject survives the mask the mesh is empty: no foot,
-// ring or placing.
-Mesh buildFigure(const FigureParams& params, const Pixels& pixels, double cell);
+// ring or placing. With `compact` (a tolerance in mm) the relief is a compact
+// sheet, its height within that of the full grid's; without, the full grid.
+Mesh buildFigure(const FigureParams& params, const Pixels& pixels, double cell,
+                 std::optional<double> compact = std::nullopt);
 
 } // namespace vt

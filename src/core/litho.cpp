@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/compact_sheet.h"
 #include "core/param_read.h"
 #include "core/subject_mask.h"
 
@@ -183,7 +184,20 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
     return f;
 }
 
-Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell)
+int lithoChordColumns(const LithoParams& p, const LithoGrid& g, double tolerance)
+{
+    double radius = 0;
+    if (p.shape == LithoShape::curved)
+        radius = g.width / (p.curveDeg * std::numbers::pi / 180);
+    else if (p.shape == LithoShape::cylinder)
+        radius = g.width / (2 * std::numbers::pi);
+    else
+        return 0;
+    const double arc = 2 * radius * std::acos(std::max(1 - tolerance / radius, -1.0));
+    return std::max(1, static_cast<int>(std::floor(arc / (g.width / g.columns))));
+}
+
+Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, std::optional<double> compact)
 {
     const LithoGrid g = lithoGrid(p, pixels.aspect(), cell);
     const int nu = g.columns, nv = g.rows;
@@ -232,11 +246,19 @@ Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell)
     };
     auto corner = [&](int u, int v) { return static_cast<std::size_t>(u) + perRow * static_cast<std::size_t>(v); };
 
+    auto solid = [&](int u, int v) { return mask[static_cast<std::size_t>(u + nu * v)] != 0; };
+    auto light = [&](int u, int v) { return double(field.light[corner(u, v)]); };
     Mesh mesh;
-    sheet(
-        mesh, nu, nv, wrap, [&](int u, int v) { return mask[static_cast<std::size_t>(u + nu * v)] != 0; },
-        [&](int u, int v) { return at(u, v, field.thickness[corner(u, v)]); },
-        [&](int u, int v) { return at(u, v, 0); }, [&](int u, int v) { return double(field.light[corner(u, v)]); });
+    if (compact) {
+        const CompactOptions options{*compact, lithoChordColumns(p, g, *compact)};
+        compactSheet(
+            mesh, nu, nv, wrap, solid, [&](int u, int v) { return double(field.thickness[corner(u, v)]); }, at,
+            options, light);
+    } else {
+        sheet(
+            mesh, nu, nv, wrap, solid, [&](int u, int v) { return at(u, v, field.thickness[corner(u, v)]); },
+            [&](int u, int v) { return at(u, v, 0); }, light);
+    }
 
     if (wrap) {
         if (p.baseHole > 0) {

@@ -6,6 +6,7 @@
 // along +Y; the smooth face looks towards -Y (outward for the tube), and seen
 // from that side the photo reads the right way round.
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +95,10 @@ struct LithoCorners {
 };
 LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const LithoGrid& grid, const CellMask& mask);
 
+// How many columns a straight chord of the bent plates (curved, cylinder) may
+// span and stay within `tolerance` mm of its arc; 0 for the flat shapes.
+int lithoChordColumns(const LithoParams& p, const LithoGrid& grid, double tolerance);
+
 // The lithophane as closed shells: the plate (its relief between min(tMin,
 // tMax − 0.2) for white and tMax for black, a solid frame of tMax around the
 // picture, which is fitted whole inside the frame) with one light value per
@@ -101,7 +106,11 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
 // hole a base ring (3 mm under the tube, 3 mm wider than it), or for the other
 // shapes with `foot` a bar under the plate, both without light values (-1).
 // `pixels` is the cropped photo (an empty one reads white); `cell` the wanted
-// cell edge in mm (> 0 and finite). Placed on the bed.
-Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell);
+// cell edge in mm (> 0 and finite). Placed on the bed. With `compact` (a
+// tolerance in mm) the plate is a compact sheet: its relief within that
+// thickness of the full grid's, and on the bent shapes every chord within it
+// of its arc; without, the full grid.
+Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell,
+                std::optional<double> compact = std::nullopt);
 
 } // namespace vt

@@ -341,8 +341,6 @@ TEST_F(ExportPathTest, RealCompactMeshWritesASmallerFile)
     const ExportOutcome compact = exportNow(litho(), std::move(options), photo);
     ASSERT_TRUE(full.ok()) << full.error;
     ASSERT_TRUE(compact.ok()) << compact.error;
-    if (compact.result.bytes == full.result.bytes)
-        GTEST_SKIP() << "this build's core writes the full grid whatever the detail asked";
     EXPECT_LT(compact.result.bytes, full.result.bytes);
     const QByteArray written = readAll(compactFolder + QStringLiteral("/Garden.stl"));
     ASSERT_GE(written.size(), 84);
