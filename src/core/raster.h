@@ -1,7 +1,9 @@
 #pragma once
 // Rasteriser for the renderer's triangle batches: fills triangles with their
 // corner colours interpolated, over the viewer's radial background, into a
-// plain RGBA image of any size.
+// plain RGBA image of any size. A batch that carries depths is drawn with a
+// depth test per pixel, so what lies nearer the eye wins whatever the order
+// of the triangles; one without is drawn in order, later over earlier.
 //
 // Coverage is decided at pixel centres with exact integer edge functions on
 // corners snapped to 1/256 pixel, and a centre lying exactly on an edge belongs
@@ -46,14 +48,29 @@ constexpr std::uint32_t rgbaWord(Argb color)
 
 // The viewer's background: a radial gradient from the centre colour to the
 // rim colour at the image's corners. Normal view: deep blue, (20, 54, 90) to
-// (4, 12, 24); lit view: a dark room, (26, 18, 8) to (5, 3, 2).
+// (4, 12, 24); lit view: a dark room, (26, 18, 8) to (5, 3, 2). The gradient
+// spans a few dozen levels over a thousand pixels or more, so it is quantised
+// to bytes through an 8 × 8 ordered dither: no visible rings, and the same
+// pixels for the same size every time, so nothing flickers from frame to frame.
 void paintBackground(RgbaImage& image, bool lit);
 
-// Draws the batch's triangles in order over what the image holds, each corner
-// colour interpolated across its triangle. Triangles of either winding are
-// drawn; ones with a corner that is not a number or lies more than 2^21 pixels
-// from the image are skipped, as such corners only come from broken data.
+// Per pixel, the nearness of what was drawn there: the depth values of the
+// batch (larger is nearer), 0 where nothing was drawn. Row by row like the
+// image it belongs to.
+using DepthBuffer = std::vector<float>;
+
+// Draws the batch's triangles over what the image holds, each corner colour
+// interpolated across its triangle. Triangles of either winding are drawn;
+// ones with a corner that is not a number or lies more than 2^21 pixels from
+// the image are skipped, as such corners only come from broken data.
+//
+// When the batch has depths, a pixel is drawn only when the triangle's depth
+// there, interpolated linearly across it, is at least the buffer's (a tie goes
+// to the later triangle, as without depths), and the buffer then takes it.
+// `depth` holds one value per pixel of the image; a new frame starts with it
+// filled with 0. The overload without one uses a buffer of its own.
 void fillTriangles(RgbaImage& image, const TriangleBatch& batch);
+void fillTriangles(RgbaImage& image, DepthBuffer& depth, const TriangleBatch& batch);
 
 namespace raster {
 
@@ -111,8 +128,8 @@ void coverTriangle(std::span<const float, 6> corners, int width, int height, Spa
 } // namespace raster
 
 // Draws whole viewer frames into one image kept between frames. The background
-// of the last size and look is kept too, so a frame costs one copy of it plus
-// the triangles.
+// of the last size and look is kept too, so a frame costs one copy of it, the
+// clearing of the depth buffer (also kept) and the triangles.
 class FramePainter {
 public:
     // The background of the look, then the batch when there is one. A width or
@@ -124,6 +141,7 @@ private:
     RgbaImage background_;
     bool backgroundLit_ = false;
     RgbaImage image_;
+    DepthBuffer depth_;
 };
 
 } // namespace vt

@@ -80,7 +80,7 @@ std::optional<TriangleBatch> Renderer::render(const PreviewMesh& data, const Ren
 void Renderer::reserve(std::size_t vertices, std::size_t triangles)
 {
     if (viewX_.size() < vertices) {
-        for (auto* array : {&viewX_, &viewDepth_, &viewUp_, &screenX_, &screenY_})
+        for (auto* array : {&viewX_, &viewDepth_, &viewUp_, &screenX_, &screenY_, &nearness_})
             growTo(*array, vertices);
         growTo(vertexGlow_, vertices);
     }
@@ -91,6 +91,7 @@ void Renderer::reserve(std::size_t vertices, std::size_t triangles)
         growTo(faceOrder_, triangles);
         growTo(outPositions_, triangles * 6);
         growTo(outColors_, triangles * 3);
+        growTo(outDepths_, triangles * 3);
     }
 }
 
@@ -113,12 +114,14 @@ void Renderer::project(const PreviewMesh& data, const RenderSettings& settings, 
         const double y1 = x * sinYaw + y * cosYaw;
         const double Y = y1 * cosPitch - z * sinPitch;
         const double Z = y1 * sinPitch + z * cosPitch;
-        const double k = scale / std::max(Y + eye, nearLimit);
+        const double distance = std::max(Y + eye, nearLimit);
+        const double k = scale / distance;
         viewX_[v] = static_cast<float>(X);
         viewDepth_[v] = static_cast<float>(Y);
         viewUp_[v] = static_cast<float>(Z);
         screenX_[v] = static_cast<float>(X * k + halfW);
         screenY_[v] = static_cast<float>(halfH - Z * k);
+        nearness_[v] = static_cast<float>(1 / distance);
     }
     // A vertex's glow does not depend on the view: worked out once per vertex
     // rather than once per corner of every visible triangle.
@@ -207,6 +210,7 @@ TriangleBatch Renderer::batchInOrder(const PreviewMesh& data, std::size_t visibl
 {
     float* position = outPositions_.data();
     Argb* color = outColors_.data();
+    float* depth = outDepths_.data();
     for (std::size_t n = 0; n < visible; ++n) {
         const auto face = static_cast<std::size_t>(faceOrder_[n]);
         const std::int32_t* corners = &data.triangles[static_cast<std::size_t>(faceIndex_[face]) * 3];
@@ -215,9 +219,10 @@ TriangleBatch Renderer::batchInOrder(const PreviewMesh& data, std::size_t visibl
             *position++ = screenX_[v];
             *position++ = screenY_[v];
             *color++ = faceColors_[face * 3 + static_cast<std::size_t>(k)];
+            *depth++ = nearness_[v];
         }
     }
-    return {{outPositions_.data(), visible * 6}, {outColors_.data(), visible * 3}};
+    return {{outPositions_.data(), visible * 6}, {outColors_.data(), visible * 3}, {outDepths_.data(), visible * 3}};
 }
 
 } // namespace vt

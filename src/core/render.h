@@ -1,7 +1,8 @@
 #pragma once
 // The 3D preview's software renderer: turns a preview mesh into one batch of
-// screen-space triangles with a colour per corner, ordered from back to front,
-// for a painter that draws them over each other (see core/raster.h).
+// screen-space triangles with a colour and a depth per corner, ordered from
+// back to front, for the rasteriser's depth test (see core/raster.h); drawn
+// without it, in order, they give the painter's picture.
 //
 // Projection. The model (millimetres, Z up) is framed by its bounding box:
 // centre c, radius r = max(half the box's diagonal, 1), eye at distance 3.2·r.
@@ -76,11 +77,17 @@ struct RenderSettings {
     Argb color = kModelColor;  // the normal view's model colour
 };
 
-// Triangles in drawing order (farthest first). Both spans alias the renderer's
+// Triangles in drawing order (farthest first). The spans alias the renderer's
 // scratch arrays and stay valid until its next render call.
 struct TriangleBatch {
     std::span<const float> positions; // x, y of three corners per triangle, pixels, y down
     std::span<const Argb> colors;     // one colour per corner, three per triangle
+    // One per corner: the reciprocal of its distance from the eye along the
+    // view axis (1 / mm; larger is nearer). It varies linearly across the
+    // screen image of a plane, so the rasteriser's linear interpolation gives
+    // every pixel its exact depth under the perspective. Empty: no depth test,
+    // the triangles are drawn in order.
+    std::span<const float> depths;
 
     std::size_t size() const { return colors.size() / 3; }
 };
@@ -120,9 +127,10 @@ private:
     void sortBackToFront(std::size_t visible);
     TriangleBatch batchInOrder(const PreviewMesh& data, std::size_t visible);
 
-    // Per vertex: the rotated position, its projection, and in the lit view
-    // its glow colour.
-    std::vector<float> viewX_, viewDepth_, viewUp_, screenX_, screenY_;
+    // Per vertex: the rotated position, its projection, the reciprocal of its
+    // distance from the eye along the view axis, and in the lit view its glow
+    // colour.
+    std::vector<float> viewX_, viewDepth_, viewUp_, screenX_, screenY_, nearness_;
     std::vector<Argb> vertexGlow_;
     // Per triangle: the visible triangles' mean depth, corner colours and mesh
     // index, their drawing order, and the batch handed out.
@@ -131,6 +139,7 @@ private:
     std::vector<std::int32_t> faceIndex_, faceOrder_;
     std::vector<float> outPositions_;
     std::vector<Argb> outColors_;
+    std::vector<float> outDepths_;
     std::vector<std::int32_t> histogram_ = std::vector<std::int32_t>(kDepthBuckets + 1);
     float nearest_ = 0, farthest_ = 0;
 };

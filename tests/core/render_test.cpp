@@ -158,6 +158,28 @@ TEST(RenderFraming, ZoomScalesAboutTheCanvasCentre)
     EXPECT_NEAR(batch->positions[3], 80 + 4 * 27.0, 1e-3);
 }
 
+TEST(RenderFraming, EachCornerCarriesTheReciprocalOfItsDistanceFromTheEye)
+{
+    // A tilted triangle whose corners lie 2 nearer and 3 and 4 farther than
+    // the box's middle, and zoom does not move the eye.
+    Soup s;
+    s.tri({-3, -2, -4}, {3, 3, -4}, {0, 4, 4});
+    s.vertex({0, -5, 0});
+    s.vertex({0, 5, 0});
+    const double eye = 3.2 * std::hypot(6.0, 10.0, 8.0) / 2;
+    for (double zoom : {1.0, 2.5}) {
+        RenderSettings settings = canvas();
+        settings.zoom = zoom;
+        Renderer renderer;
+        const auto batch = renderer.render(previewOf(s), settings);
+        ASSERT_TRUE(batch);
+        ASSERT_EQ(batch->depths.size(), 3u);
+        EXPECT_FLOAT_EQ(batch->depths[0], float(1 / (eye - 2)));
+        EXPECT_FLOAT_EQ(batch->depths[1], float(1 / (eye + 3)));
+        EXPECT_FLOAT_EQ(batch->depths[2], float(1 / (eye + 4)));
+    }
+}
+
 struct TurnCase {
     std::string name;
     double yaw, pitch;
