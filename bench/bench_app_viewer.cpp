@@ -85,6 +85,9 @@ struct Scene {
         viewer.setInitialOrientation(-0.3, 0.3);
         window = QImage(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
         window.setDevicePixelRatio(ratio);
+        // The background and the scratch arrays are made once for a size, not
+        // per frame: the first frame is drawn before the timing starts.
+        paint();
     }
     void paint()
     {
@@ -136,7 +139,6 @@ void BM_ViewerStillFrame(benchmark::State& state)
 void BM_ViewerRepaintOnly(benchmark::State& state)
 {
     Scene scene(state);
-    scene.paint();
     const quint64 framesBefore = scene.viewer.renderedFrames();
     for (auto _ : state)
         scene.paint();

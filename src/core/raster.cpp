@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 
 namespace vt {
 
 Argb RgbaImage::colorAt(int x, int y) const
 {
     assert(x >= 0 && y >= 0 && x < width && y < height);
-    std::uint8_t rgba[4];
-    std::memcpy(rgba, &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                              static_cast<std::size_t>(x)],
-                4);
-    return argb(rgba[0], rgba[1], rgba[2]);
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] |
+           0xFF000000u;
 }
 
 namespace {
@@ -43,8 +39,9 @@ void paintBackground(RgbaImage& image, bool lit)
     // A level between two bytes becomes the upper one at the share of the
     // block's pixels that it lies above the lower one, so each 8 × 8 block
     // averages to the exact gradient. A whole level (the centre) stays itself.
+    // Levels are never negative, so truncating is rounding down.
     auto mix = [](int from, int to, double t, double threshold) {
-        return static_cast<int>(std::floor(from + (to - from) * t + threshold));
+        return static_cast<int>(from + (to - from) * t + threshold);
     };
     for (int y = 0; y < h; ++y) {
         const double dy = y + 0.5 - h / 2.0;
@@ -54,7 +51,7 @@ void paintBackground(RgbaImage& image, bool lit)
             const double dx = x + 0.5 - w / 2.0;
             const double t = std::min(std::sqrt(dx * dx + dy * dy) / radius, 1.0);
             const double threshold = (thresholds[x & 7] + 0.5) / 64;
-            row[x] = rgbaWord(argb(mix(redOf(centre), redOf(rim), t, threshold),
+            row[x] = pixelWord(argb(mix(redOf(centre), redOf(rim), t, threshold),
                                    mix(greenOf(centre), greenOf(rim), t, threshold),
                                    mix(blueOf(centre), blueOf(rim), t, threshold)));
         }
@@ -171,9 +168,20 @@ struct DepthPlane {
     }
 };
 
+// The depth test of one pixel, without a branch: whether a pixel passes
+// changes too often where surfaces cross or meet for a branch to be guessed.
+// A tie passes, as the later of two triangles drawn in order wins.
+inline void testAndWrite(std::uint32_t& pixel, float& nearness, std::uint32_t word, float z)
+{
+    const float held = nearness;
+    const std::uint32_t pass = 0u - static_cast<std::uint32_t>(z >= held);
+    pixel = (word & pass) | (pixel & ~pass);
+    nearness = std::max(held, z);
+}
+
 void fillFlat(RgbaImage& image, const raster::Edges& edges, Argb color)
 {
-    const std::uint32_t word = rgbaWord(color);
+    const std::uint32_t word = pixelWord(color);
     raster::forEachSpan(edges, [&](int y, int begin, int end) {
         std::uint32_t* row = rowOf(image, y);
         std::fill(row + begin, row + end, word);
@@ -182,18 +190,14 @@ void fillFlat(RgbaImage& image, const raster::Edges& edges, Argb color)
 
 void fillFlatTested(RgbaImage& image, const DepthPlane& depth, const raster::Edges& e, Argb color)
 {
-    const std::uint32_t word = rgbaWord(color);
+    const std::uint32_t word = pixelWord(color);
     const double inverseArea = 1.0 / static_cast<double>(e.area);
     raster::forEachSpan(e, [&](int y, int begin, int end) {
         std::uint32_t* row = rowOf(image, y);
         float* nearness = depth.row(y);
         float z = depth.at(e, begin, y, inverseArea);
-        for (int x = begin; x < end; ++x, z += depth.step) {
-            if (z >= nearness[x]) {
-                nearness[x] = z;
-                row[x] = word;
-            }
-        }
+        for (int x = begin; x < end; ++x, z += depth.step)
+            testAndWrite(row[x], nearness[x], word, z);
     });
 }
 
@@ -226,15 +230,12 @@ void fillShaded(RgbaImage& image, const DepthPlane& depth, const raster::Edges& 
             float* nearness = depth.row(y);
             float z = depth.at(e, begin, y, inverseArea);
             for (int x = begin; x < end; ++x, z += depth.step) {
-                if (z >= nearness[x]) {
-                    nearness[x] = z;
-                    row[x] = rgbaWord(argb(byte(value[0]), byte(value[1]), byte(value[2])));
-                }
+                testAndWrite(row[x], nearness[x], pixelWord(argb(byte(value[0]), byte(value[1]), byte(value[2]))), z);
                 value[0] += step[0], value[1] += step[1], value[2] += step[2];
             }
         } else {
             for (int x = begin; x < end; ++x) {
-                row[x] = rgbaWord(argb(byte(value[0]), byte(value[1]), byte(value[2])));
+                row[x] = pixelWord(argb(byte(value[0]), byte(value[1]), byte(value[2])));
                 value[0] += step[0], value[1] += step[1], value[2] += step[2];
             }
         }
@@ -242,8 +243,10 @@ void fillShaded(RgbaImage& image, const DepthPlane& depth, const raster::Edges& 
 }
 
 // Both fills, with the depth buffer when there is one (a batch with depths).
-void fill(RgbaImage& image, DepthBuffer* depth, const TriangleBatch& batch)
+// Gives the box of the pixels the triangles may have touched.
+raster::PixelBox fill(RgbaImage& image, DepthBuffer* depth, const TriangleBatch& batch)
 {
+    raster::PixelBox touched;
     assert(image.pixels.size() == static_cast<std::size_t>(std::max(image.width, 0)) *
                                       static_cast<std::size_t>(std::max(image.height, 0)));
     assert(batch.positions.size() == batch.size() * 6);
@@ -252,6 +255,7 @@ void fill(RgbaImage& image, DepthBuffer* depth, const TriangleBatch& batch)
     for (std::size_t t = 0; t < batch.size(); ++t) {
         if (!raster::setUpInto(&batch.positions[t * 6], image.width, image.height, edges))
             continue;
+        touched.add(edges);
         const Argb* colors = &batch.colors[t * 3];
         const bool flat = colors[0] == colors[1] && colors[1] == colors[2];
         if (!depth) {
@@ -268,6 +272,7 @@ void fill(RgbaImage& image, DepthBuffer* depth, const TriangleBatch& batch)
         else
             fillShaded<true>(image, plane, edges, colors);
     }
+    return touched;
 }
 
 } // namespace
@@ -296,18 +301,24 @@ const RgbaImage& FramePainter::paint(int width, int height, bool lit, const std:
         background_ = {width, height, std::vector<std::uint32_t>(size)};
         backgroundLit_ = lit;
         paintBackground(background_, lit);
+        image_ = background_;
+        depth_.assign(size, 0.0f);
+    } else if (!drawn_.empty()) {
+        // Outside the last frame's triangles the image still is the
+        // background and the depth buffer still empty: only their box is
+        // restored, a fraction of the canvas for most views.
+        const auto w = static_cast<std::size_t>(width);
+        const auto from = static_cast<std::size_t>(drawn_.x0), count = static_cast<std::size_t>(drawn_.x1 - drawn_.x0);
+        for (int y = drawn_.y0; y < drawn_.y1; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * w + from;
+            std::copy_n(background_.pixels.begin() + static_cast<std::ptrdiff_t>(at), count,
+                        image_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+            std::fill_n(depth_.begin() + static_cast<std::ptrdiff_t>(at), count, 0.0f);
+        }
     }
-    image_.width = width;
-    image_.height = height;
-    image_.pixels.assign(background_.pixels.begin(), background_.pixels.end());
-    if (batch) {
-        // Replaced only when the size changes, cleared for every frame.
-        if (depth_.size() != size)
-            depth_ = DepthBuffer(size);
-        else
-            std::fill(depth_.begin(), depth_.end(), 0.0f);
-        fillTriangles(image_, depth_, *batch);
-    }
+    drawn_ = {};
+    if (batch)
+        drawn_ = fill(image_, batch->depths.empty() ? nullptr : &depth_, *batch);
     return image_;
 }
 

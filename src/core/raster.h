@@ -10,7 +10,7 @@
 // to the triangle for which that edge is a top or a left edge. Triangles that
 // share an edge therefore leave no crack between them and never both draw the
 // same pixel.
-#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,30 +20,23 @@
 
 namespace vt {
 
-// 8-bit RGBA pixels, row by row from the top. Each 32-bit word holds one pixel
-// with its bytes in memory order red, green, blue, alpha, so `bytes()` is the
-// usual RGBA byte layout (four bytes per pixel, width · 4 bytes per row).
+// 8-bit RGBA pixels, row by row from the top (width words per row). Each 32-bit
+// word holds one pixel as an `Argb` value, 0xAARRGGBB: the native layout of
+// 32-bit RGB images in the usual toolkits, so a frame is shown by copying it,
+// without converting a pixel.
 struct RgbaImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
 
-    std::span<const std::uint8_t> bytes() const
-    {
-        return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4};
-    }
     // The pixel at column x, row y, as an opaque colour (its alpha is dropped).
     Argb colorAt(int x, int y) const;
 };
 
-// One pixel word from an opaque colour.
-constexpr std::uint32_t rgbaWord(Argb color)
+// One pixel word from a colour: the colour itself, made opaque.
+constexpr std::uint32_t pixelWord(Argb color)
 {
-    const std::uint32_t r = color >> 16 & 0xFF, g = color >> 8 & 0xFF, b = color & 0xFF;
-    if constexpr (std::endian::native == std::endian::little)
-        return r | g << 8 | b << 16 | 0xFF000000u;
-    else
-        return r << 24 | g << 16 | b << 8 | 0xFFu;
+    return color | 0xFF000000u;
 }
 
 // The viewer's background: a radial gradient from the centre colour to the
@@ -90,6 +83,23 @@ struct Edges {
     int xMin, yMin, xMax, yMax; // pixel box to scan, inclusive, inside the image
 };
 
+// Pixel columns [x0, x1) of rows [y0, y1); empty while x0 ≥ x1 or y0 ≥ y1.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    // Grows to hold a triangle's pixel box.
+    void add(const Edges& e)
+    {
+        if (empty()) {
+            *this = {e.xMin, e.yMin, e.xMax + 1, e.yMax + 1};
+            return;
+        }
+        x0 = std::min(x0, e.xMin), y0 = std::min(y0, e.yMin);
+        x1 = std::max(x1, e.xMax + 1), y1 = std::max(y1, e.yMax + 1);
+    }
+};
+
 // Nothing when the triangle is degenerate, lies outside the image or is broken.
 std::optional<Edges> setUp(std::span<const float, 6> corners, int width, int height);
 
@@ -128,8 +138,9 @@ void coverTriangle(std::span<const float, 6> corners, int width, int height, Spa
 } // namespace raster
 
 // Draws whole viewer frames into one image kept between frames. The background
-// of the last size and look is kept too, so a frame costs one copy of it, the
-// clearing of the depth buffer (also kept) and the triangles.
+// of the last size and look is kept too, and so is a depth buffer: a frame
+// costs restoring both where the last frame's triangles lay, and the new
+// triangles.
 class FramePainter {
 public:
     // The background of the look, then the batch when there is one. A width or
@@ -142,6 +153,7 @@ private:
     bool backgroundLit_ = false;
     RgbaImage image_;
     DepthBuffer depth_;
+    raster::PixelBox drawn_; // the pixels the last frame's triangles may have touched
 };
 
 } // namespace vt

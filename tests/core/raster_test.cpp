@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Raster, RasterSharedEdges, ::testing::ValuesIn(meshCase
 
 RgbaImage blankImage(int width, int height, Argb color = argb(0, 0, 0))
 {
-    return {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), rgbaWord(color))};
+    return {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), pixelWord(color))};
 }
 
 // Drawn in order, without a depth test.
@@ -292,8 +292,7 @@ TEST(RasterFill, LaterTrianglesPaintOverEarlierOnesAndFlatOnesAreOneColour)
     EXPECT_EQ(image.colorAt(12, 1), first);
     EXPECT_EQ(image.colorAt(2, 5), second) << "both cover it; the later one wins";
     EXPECT_EQ(image.colorAt(15, 3), argb(1, 2, 3));
-    EXPECT_EQ(image.bytes()[64], 200) << "bytes are red, green, blue, alpha, row by row";
-    EXPECT_EQ(image.bytes()[67], 255);
+    EXPECT_EQ(image.pixels[16 * 5 + 2], 0xFFC89664u) << "one 0xAARRGGBB word per pixel, row by row";
 }
 
 // ---------------------------------------------------------------------------
@@ -470,6 +469,40 @@ TEST(RasterFrame, DrawsTheRenderedModelOverTheBackgroundOfItsLook)
         EXPECT_EQ(frame.colorAt(2, 2), background.colorAt(2, 2));
         // Drawing nothing over the same look gives the bare background back.
         EXPECT_EQ(painter.paint(120, 80, lit, std::nullopt).pixels, background.pixels);
+    }
+}
+
+TEST(RasterFrame, EachFrameIsDrawnAsOnAFreshCanvas)
+{
+    // The painter restores only where the last frame drew: nothing of an
+    // earlier frame's pixels or depths may show through or hide the next.
+    Mesh boxes;
+    boxes.box(-1, -1, -1, 1, 1, 1);
+    boxes.box(1.5, -0.5, -0.5, 2.5, 0.5, 0.5);
+    struct View {
+        double yaw, pitch, zoom;
+        bool lit, drawn;
+    };
+    const std::vector<View> views = {
+        {0.3, 0.2, 1.0, false, true}, {2.0, -0.6, 0.4, false, true}, {2.0, -0.6, 0.4, false, false},
+        {-0.8, 1.2, 3.5, false, true}, {-0.8, 1.2, 3.5, true, true},  {0.5, 0.1, 0.3, true, true},
+        {0.1, 0.1, 6.0, true, true},
+    };
+    FramePainter painter;
+    Renderer renderer;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        RenderSettings settings;
+        settings.width = 96;
+        settings.height = 64;
+        settings.yaw = views[i].yaw;
+        settings.pitch = views[i].pitch;
+        settings.zoom = views[i].zoom;
+        settings.lit = views[i].lit;
+        const auto batch = views[i].drawn ? renderer.render(previewOf(boxes), settings) : std::nullopt;
+        const RgbaImage& frame = painter.paint(96, 64, views[i].lit, batch);
+        FramePainter fresh;
+        EXPECT_EQ(frame.pixels, fresh.paint(96, 64, views[i].lit, batch).pixels);
     }
 }
 
