@@ -1,5 +1,5 @@
-// One viewer frame of 1280 × 720 units — render (projection, shading, depth
-// sort) plus rasterising with the depth test over the background — for
+// One viewer frame of 1280 × 720 units — render (projection, shading) plus
+// rasterising with the depth test over the background — for
 // preview-sized meshes of the kinds, in the normal and the lit view, at device
 // pixel ratio 1 and 2. Each iteration turns the model a little, as a drag
 // does, so no two frames are alike.
@@ -159,7 +159,7 @@ void drag(benchmark::State& state)
 
 // The whole frame: what a drag costs on the interface thread ...
 void BM_Frame(benchmark::State& state) { drag<true>(state); }
-// ... its projection, shading and sort alone ...
+// ... its projection and shading alone ...
 void BM_RenderOnly(benchmark::State& state) { drag<false>(state); }
 
 // ... and the background copy without a model.

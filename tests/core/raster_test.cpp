@@ -110,6 +110,37 @@ TEST_P(RasterCover, CoversExactlyTheExpectedPixels)
 INSTANTIATE_TEST_SUITE_P(Raster, RasterCover, ::testing::ValuesIn(coverCases()),
                          [](const auto& info) { return info.param.name; });
 
+TEST(RasterCoverExact, SpansHoldExactlyThePixelsInsideAllThreeEdges)
+{
+    // Random triangles, from slivers to ones reaching far past the image,
+    // against the edge functions evaluated at every pixel of the box.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> near(-4, 36), far(-3000, 3000), jitter(-0.02f, 0.02f);
+    const int w = 32, h = 24;
+    for (int n = 0; n < 3000; ++n) {
+        Corners t;
+        for (int k = 0; k < 6; ++k)
+            t[static_cast<std::size_t>(k)] = n % 5 == 4 && k == 4 ? far(random) : near(random);
+        if (n % 3 == 0) { // a sliver: the third corner close to the line through the others
+            const float u = std::uniform_real_distribution<float>(-0.5f, 1.5f)(random);
+            t[4] = t[0] + u * (t[2] - t[0]) + jitter(random);
+            t[5] = t[1] + u * (t[3] - t[1]) + jitter(random);
+        }
+        const std::optional<raster::Edges> e = raster::setUp(t, w, h);
+        std::set<Pixel> expected;
+        if (e) {
+            for (int y = e->yMin; y <= e->yMax; ++y)
+                for (int x = e->xMin; x <= e->xMax; ++x)
+                    if (e->a[0] * x + e->b[0] * y + e->c[0] >= 0 && e->a[1] * x + e->b[1] * y + e->c[1] >= 0 &&
+                        e->a[2] * x + e->b[2] * y + e->c[2] >= 0)
+                        expected.insert({x, y});
+        }
+        const std::set<Pixel> got = covered(t, w, h);
+        ASSERT_EQ(got, expected) << "triangle " << n << ": " << t[0] << ", " << t[1] << ", " << t[2] << ", " << t[3]
+                                 << ", " << t[4] << ", " << t[5];
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Neighbouring triangles: no cracks, no pixel twice.
 
@@ -504,6 +535,37 @@ TEST(RasterFrame, EachFrameIsDrawnAsOnAFreshCanvas)
         FramePainter fresh;
         EXPECT_EQ(frame.pixels, fresh.paint(96, 64, views[i].lit, batch).pixels);
     }
+}
+
+TEST(RasterFrame, WhereNothingOverlapsTheDepthTestChangesNoPixel)
+{
+    // A convex solid shows each pixel once: drawn with the depth test it must
+    // give exactly the painter's picture, shaded corners and all.
+    Mesh box;
+    box.box(-1, -2, -1.5, 1, 2, 1.5);
+    std::vector<float> light(box.light().size());
+    for (std::size_t v = 0; v < light.size(); ++v)
+        light[v] = static_cast<float>(v % 5) / 4;
+    PreviewMesh data = previewOf(box);
+    data.light = light;
+    for (bool lit : {false, true})
+        for (double yaw : {0.4, 2.1, -1.0}) {
+            SCOPED_TRACE(std::string(lit ? "lit" : "normal") + ", yaw " + std::to_string(yaw));
+            RenderSettings settings;
+            settings.width = 120;
+            settings.height = 150;
+            settings.lit = lit;
+            settings.yaw = yaw;
+            settings.pitch = 0.5;
+            Renderer renderer;
+            const auto batch = renderer.render(data, settings);
+            ASSERT_TRUE(batch);
+            RgbaImage tested = blankImage(120, 150), painted = blankImage(120, 150);
+            fillTriangles(tested, *batch);
+            fillTriangles(painted, {batch->positions, batch->colors, {}});
+            EXPECT_EQ(tested.pixels, painted.pixels);
+            EXPECT_NE(tested.pixels, blankImage(120, 150).pixels);
+        }
 }
 
 // A large plate seen from above with a small box floating over its far part:

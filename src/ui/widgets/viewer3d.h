@@ -82,7 +82,7 @@ public:
     void reset();
 
     // The model's last frame, in device pixels, and how many frames have been
-    // rendered so far (each is one projection, sort and rasterisation).
+    // rendered so far (each is one projection and rasterisation).
     const QImage& frame() const { return frame_; }
     quint64 renderedFrames() const { return renderedFrames_; }
     // Whether a drag, a pinch or a touchpad scroll is under way (the frame
