@@ -1,6 +1,6 @@
 // One frame of the 3D viewer widget during a drag, as the interface thread
 // pays for it: the mouse move that turns the model, then the widget's paint —
-// projection, shading and depth sort, rasterising over the background, and
+// projection, shading, rasterising with the depth test over the background, and
 // drawing the frame into a 1280 × 720 window image at device pixel ratio 1
 // and 2. The model is the largest preview the preview job builds for the
 // kinds' default designs (photos of 640 pixels). The 2× frame is measured at
@@ -85,6 +85,9 @@ struct Scene {
         viewer.setInitialOrientation(-0.3, 0.3);
         window = QImage(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32_Premultiplied);
         window.setDevicePixelRatio(ratio);
+        // The background and the scratch arrays are made once for a size, not
+        // per frame: the first frame is drawn before the timing starts.
+        paint();
     }
     void paint()
     {
@@ -136,7 +139,6 @@ void BM_ViewerStillFrame(benchmark::State& state)
 void BM_ViewerRepaintOnly(benchmark::State& state)
 {
     Scene scene(state);
-    scene.paint();
     const quint64 framesBefore = scene.viewer.renderedFrames();
     for (auto _ : state)
         scene.paint();

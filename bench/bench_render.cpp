@@ -1,7 +1,8 @@
-// One viewer frame at 1280 × 720 — render (projection, shading, depth sort)
-// plus rasterising over the background — for preview-sized meshes of the
-// kinds, in the normal and the lit view. Each iteration turns the model a
-// little, as a drag does, so no two frames are alike.
+// One viewer frame of 1280 × 720 units — render (projection, shading) plus
+// rasterising with the depth test over the background — for
+// preview-sized meshes of the kinds, in the normal and the lit view, at device
+// pixel ratio 1 and 2. Each iteration turns the model a little, as a drag
+// does, so no two frames are alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -112,17 +113,21 @@ const Mesh& meshOf(const benchmark::State& state)
     return *mesh;
 }
 
+// The device pixel ratio of a frame benchmark: range(2).
+int ratioOf(const benchmark::State& state) { return static_cast<int>(state.range(2)); }
+
 void label(benchmark::State& state, const Mesh& mesh, std::size_t drawn)
 {
     state.SetLabel(std::string(kindOf(state).name) + (state.range(1) ? " lit" : " normal") + ", " +
-                   std::to_string(mesh.triangleCount()) + " triangles, " + std::to_string(drawn) + " drawn");
+                   std::to_string(ratioOf(state)) + "x, " + std::to_string(mesh.triangleCount()) + " triangles, " +
+                   std::to_string(drawn) + " drawn");
 }
 
 RenderSettings settingsFor(const benchmark::State& state)
 {
     RenderSettings s;
-    s.width = kWidth;
-    s.height = kHeight;
+    s.width = kWidth * ratioOf(state);
+    s.height = kHeight * ratioOf(state);
     s.lit = state.range(1) != 0;
     s.yaw = kindOf(state).yaw;
     s.pitch = kindOf(state).pitch;
@@ -137,13 +142,15 @@ void drag(benchmark::State& state)
     RenderSettings settings = settingsFor(state);
     Renderer renderer;
     FramePainter painter;
+    // The background and the scratch arrays are made once for a size, not per frame.
+    painter.paint(settings.width, settings.height, settings.lit, renderer.render(previewOf(mesh), settings));
     std::size_t drawn = 0;
     for (auto _ : state) {
         settings.yaw += 0.011 * 4;
         const auto batch = renderer.render(previewOf(mesh), settings);
         drawn = batch ? batch->size() : 0;
         if constexpr (paint)
-            benchmark::DoNotOptimize(painter.paint(kWidth, kHeight, settings.lit, batch).pixels.data());
+            benchmark::DoNotOptimize(painter.paint(settings.width, settings.height, settings.lit, batch).pixels.data());
         else
             benchmark::DoNotOptimize(batch);
     }
@@ -152,7 +159,7 @@ void drag(benchmark::State& state)
 
 // The whole frame: what a drag costs on the interface thread ...
 void BM_Frame(benchmark::State& state) { drag<true>(state); }
-// ... its projection, shading and sort alone ...
+// ... its projection and shading alone ...
 void BM_RenderOnly(benchmark::State& state) { drag<false>(state); }
 
 // ... and the background copy without a model.
@@ -163,8 +170,12 @@ void BM_BackgroundOnly(benchmark::State& state)
         benchmark::DoNotOptimize(painter.paint(kWidth, kHeight, state.range(0) != 0, std::nullopt).pixels.data());
 }
 
-BENCHMARK(BM_Frame)->ArgsProduct({benchmark::CreateDenseRange(0, kKindCount - 1, 1), {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderOnly)->ArgsProduct({benchmark::CreateDenseRange(0, kKindCount - 1, 1), {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kKindCount - 1, 1), {0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOnly)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kKindCount - 1, 1), {0, 1}, {1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

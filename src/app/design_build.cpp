@@ -86,7 +86,9 @@ const RgbaImage& PreviewPainter::paint(const PreviewData& data, const RenderSett
 
 QImage toQImage(const RgbaImage& image)
 {
-    return QImage(image.bytes().data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888).copy();
+    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height, image.width * 4,
+                  QImage::Format_ARGB32)
+        .copy();
 }
 
 } // namespace vt

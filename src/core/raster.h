@@ -1,14 +1,16 @@
 #pragma once
 // Rasteriser for the renderer's triangle batches: fills triangles with their
 // corner colours interpolated, over the viewer's radial background, into a
-// plain RGBA image of any size.
+// plain RGBA image of any size. A batch that carries depths is drawn with a
+// depth test per pixel, so what lies nearer the eye wins whatever the order
+// of the triangles; one without is drawn in order, later over earlier.
 //
 // Coverage is decided at pixel centres with exact integer edge functions on
 // corners snapped to 1/256 pixel, and a centre lying exactly on an edge belongs
 // to the triangle for which that edge is a top or a left edge. Triangles that
 // share an edge therefore leave no crack between them and never both draw the
 // same pixel.
-#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,42 +20,50 @@
 
 namespace vt {
 
-// 8-bit RGBA pixels, row by row from the top. Each 32-bit word holds one pixel
-// with its bytes in memory order red, green, blue, alpha, so `bytes()` is the
-// usual RGBA byte layout (four bytes per pixel, width · 4 bytes per row).
+// 8-bit RGBA pixels, row by row from the top (width words per row). Each 32-bit
+// word holds one pixel as an `Argb` value, 0xAARRGGBB: the native layout of
+// 32-bit RGB images in the usual toolkits, so a frame is shown by copying it,
+// without converting a pixel.
 struct RgbaImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
 
-    std::span<const std::uint8_t> bytes() const
-    {
-        return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4};
-    }
     // The pixel at column x, row y, as an opaque colour (its alpha is dropped).
     Argb colorAt(int x, int y) const;
 };
 
-// One pixel word from an opaque colour.
-constexpr std::uint32_t rgbaWord(Argb color)
+// One pixel word from a colour: the colour itself, made opaque.
+constexpr std::uint32_t pixelWord(Argb color)
 {
-    const std::uint32_t r = color >> 16 & 0xFF, g = color >> 8 & 0xFF, b = color & 0xFF;
-    if constexpr (std::endian::native == std::endian::little)
-        return r | g << 8 | b << 16 | 0xFF000000u;
-    else
-        return r << 24 | g << 16 | b << 8 | 0xFFu;
+    return color | 0xFF000000u;
 }
 
 // The viewer's background: a radial gradient from the centre colour to the
 // rim colour at the image's corners. Normal view: deep blue, (20, 54, 90) to
-// (4, 12, 24); lit view: a dark room, (26, 18, 8) to (5, 3, 2).
+// (4, 12, 24); lit view: a dark room, (26, 18, 8) to (5, 3, 2). The gradient
+// spans a few dozen levels over a thousand pixels or more, so it is quantised
+// to bytes through an 8 × 8 ordered dither: no visible rings, and the same
+// pixels for the same size every time, so nothing flickers from frame to frame.
 void paintBackground(RgbaImage& image, bool lit);
 
-// Draws the batch's triangles in order over what the image holds, each corner
-// colour interpolated across its triangle. Triangles of either winding are
-// drawn; ones with a corner that is not a number or lies more than 2^21 pixels
-// from the image are skipped, as such corners only come from broken data.
+// Per pixel, the nearness of what was drawn there: the depth values of the
+// batch (larger is nearer), 0 where nothing was drawn. Row by row like the
+// image it belongs to.
+using DepthBuffer = std::vector<float>;
+
+// Draws the batch's triangles over what the image holds, each corner colour
+// interpolated across its triangle. Triangles of either winding are drawn;
+// ones with a corner that is not a number or lies more than 2^21 pixels from
+// the image are skipped, as such corners only come from broken data.
+//
+// When the batch has depths, a pixel is drawn only when the triangle's depth
+// there, interpolated linearly across it, is at least the buffer's (a tie goes
+// to the later triangle, as without depths), and the buffer then takes it.
+// `depth` holds one value per pixel of the image; a new frame starts with it
+// filled with 0. The overload without one uses a buffer of its own.
 void fillTriangles(RgbaImage& image, const TriangleBatch& batch);
+void fillTriangles(RgbaImage& image, DepthBuffer& depth, const TriangleBatch& batch);
 
 namespace raster {
 
@@ -71,6 +81,23 @@ struct Edges {
     std::int64_t area;
     int order[3]; // batch corner of each snapped corner
     int xMin, yMin, xMax, yMax; // pixel box to scan, inclusive, inside the image
+};
+
+// Pixel columns [x0, x1) of rows [y0, y1); empty while x0 ≥ x1 or y0 ≥ y1.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    // Grows to hold a triangle's pixel box.
+    void add(const Edges& e)
+    {
+        if (empty()) {
+            *this = {e.xMin, e.yMin, e.xMax + 1, e.yMax + 1};
+            return;
+        }
+        x0 = std::min(x0, e.xMin), y0 = std::min(y0, e.yMin);
+        x1 = std::max(x1, e.xMax + 1), y1 = std::max(y1, e.yMax + 1);
+    }
 };
 
 // Nothing when the triangle is degenerate, lies outside the image or is broken.
@@ -111,8 +138,9 @@ void coverTriangle(std::span<const float, 6> corners, int width, int height, Spa
 } // namespace raster
 
 // Draws whole viewer frames into one image kept between frames. The background
-// of the last size and look is kept too, so a frame costs one copy of it plus
-// the triangles.
+// of the last size and look is kept too, and so is a depth buffer: a frame
+// costs restoring both where the last frame's triangles lay, and the new
+// triangles.
 class FramePainter {
 public:
     // The background of the look, then the batch when there is one. A width or
@@ -124,6 +152,8 @@ private:
     RgbaImage background_;
     bool backgroundLit_ = false;
     RgbaImage image_;
+    DepthBuffer depth_;
+    raster::PixelBox drawn_; // the pixels the last frame's triangles may have touched
 };
 
 } // namespace vt

@@ -73,24 +73,22 @@ std::optional<TriangleBatch> Renderer::render(const PreviewMesh& data, const Ren
     const std::size_t visible = shade(data, settings, kEyeDistance * framing.radius);
     if (visible == 0)
         return std::nullopt;
-    sortBackToFront(visible);
     return batchInOrder(data, visible);
 }
 
 void Renderer::reserve(std::size_t vertices, std::size_t triangles)
 {
     if (viewX_.size() < vertices) {
-        for (auto* array : {&viewX_, &viewDepth_, &viewUp_, &screenX_, &screenY_})
+        for (auto* array : {&viewX_, &viewDepth_, &viewUp_, &screenX_, &screenY_, &nearness_})
             growTo(*array, vertices);
         growTo(vertexGlow_, vertices);
     }
     if (faceIndex_.size() < triangles) {
-        growTo(faceDepth_, triangles);
         growTo(faceColors_, triangles * 3);
         growTo(faceIndex_, triangles);
-        growTo(faceOrder_, triangles);
         growTo(outPositions_, triangles * 6);
         growTo(outColors_, triangles * 3);
+        growTo(outDepths_, triangles * 3);
     }
 }
 
@@ -113,12 +111,14 @@ void Renderer::project(const PreviewMesh& data, const RenderSettings& settings, 
         const double y1 = x * sinYaw + y * cosYaw;
         const double Y = y1 * cosPitch - z * sinPitch;
         const double Z = y1 * sinPitch + z * cosPitch;
-        const double k = scale / std::max(Y + eye, nearLimit);
+        const double distance = std::max(Y + eye, nearLimit);
+        const double k = scale / distance;
         viewX_[v] = static_cast<float>(X);
         viewDepth_[v] = static_cast<float>(Y);
         viewUp_[v] = static_cast<float>(Z);
         screenX_[v] = static_cast<float>(X * k + halfW);
         screenY_[v] = static_cast<float>(halfH - Z * k);
+        nearness_[v] = static_cast<float>(1 / distance);
     }
     // A vertex's glow does not depend on the view: worked out once per vertex
     // rather than once per corner of every visible triangle.
@@ -134,7 +134,6 @@ std::size_t Renderer::shade(const PreviewMesh& data, const RenderSettings& setti
     const std::size_t triangles = data.triangles.size() / 3;
     const double ambient = 0.32, diffuse = 0.68;
     std::size_t visible = 0;
-    float nearest = 0, farthest = 0;
     const std::int32_t* t = data.triangles.data();
     for (std::size_t i = 0; i < triangles; ++i, t += 3) {
         const auto a = static_cast<std::size_t>(t[0]), b = static_cast<std::size_t>(t[1]),
@@ -154,14 +153,6 @@ std::size_t Renderer::shade(const PreviewMesh& data, const RenderSettings& setti
             continue;
         const double j = std::max(0.0, (nx * kLightX + ny * kLightY + nz * kLightZ) / length);
 
-        const float depth = static_cast<float>((ay + viewDepth_[b] + viewDepth_[c]) / 3);
-        if (visible == 0) {
-            nearest = farthest = depth;
-        } else {
-            nearest = std::min(nearest, depth);
-            farthest = std::max(farthest, depth);
-        }
-        faceDepth_[visible] = depth;
         faceIndex_[visible] = static_cast<std::int32_t>(i);
         Argb* colors = &faceColors_[visible * 3];
         if (settings.lit) {
@@ -175,49 +166,25 @@ std::size_t Renderer::shade(const PreviewMesh& data, const RenderSettings& setti
         }
         ++visible;
     }
-    nearest_ = nearest;
-    farthest_ = farthest;
     return visible;
-}
-
-void Renderer::sortBackToFront(std::size_t visible)
-{
-    const double range = static_cast<double>(farthest_) - nearest_;
-    const double scale = range > 0 ? (kDepthBuckets - 1) / range : 0.0;
-    // Bucket 0 holds the farthest triangles; the key is clamped so that rounding
-    // at the ends of the range can never leave the table.
-    auto bucketOf = [&](float depth) {
-        const double key = std::clamp((depth - static_cast<double>(nearest_)) * scale, 0.0,
-                                      static_cast<double>(kDepthBuckets - 1));
-        return kDepthBuckets - 1 - static_cast<int>(key);
-    };
-    std::fill(histogram_.begin(), histogram_.end(), 0);
-    for (std::size_t i = 0; i < visible; ++i)
-        ++histogram_[static_cast<std::size_t>(bucketOf(faceDepth_[i]) + 1)];
-    for (std::size_t k = 1; k < histogram_.size(); ++k)
-        histogram_[k] += histogram_[k - 1];
-    // Placing in the order found keeps mesh order inside a bucket.
-    for (std::size_t i = 0; i < visible; ++i) {
-        std::int32_t& slot = histogram_[static_cast<std::size_t>(bucketOf(faceDepth_[i]))];
-        faceOrder_[static_cast<std::size_t>(slot++)] = static_cast<std::int32_t>(i);
-    }
 }
 
 TriangleBatch Renderer::batchInOrder(const PreviewMesh& data, std::size_t visible)
 {
     float* position = outPositions_.data();
     Argb* color = outColors_.data();
-    for (std::size_t n = 0; n < visible; ++n) {
-        const auto face = static_cast<std::size_t>(faceOrder_[n]);
+    float* depth = outDepths_.data();
+    for (std::size_t face = 0; face < visible; ++face) {
         const std::int32_t* corners = &data.triangles[static_cast<std::size_t>(faceIndex_[face]) * 3];
         for (int k = 0; k < 3; ++k) {
             const auto v = static_cast<std::size_t>(corners[k]);
             *position++ = screenX_[v];
             *position++ = screenY_[v];
             *color++ = faceColors_[face * 3 + static_cast<std::size_t>(k)];
+            *depth++ = nearness_[v];
         }
     }
-    return {{outPositions_.data(), visible * 6}, {outColors_.data(), visible * 3}};
+    return {{outPositions_.data(), visible * 6}, {outColors_.data(), visible * 3}, {outDepths_.data(), visible * 3}};
 }
 
 } // namespace vt

@@ -1,7 +1,11 @@
 #pragma once
 // The 3D preview's software renderer: turns a preview mesh into one batch of
-// screen-space triangles with a colour per corner, ordered from back to front,
-// for a painter that draws them over each other (see core/raster.h).
+// screen-space triangles with a colour and a depth per corner, for the
+// rasteriser's depth test (see core/raster.h), which decides per pixel what
+// lies in front. The triangles keep the mesh's order: neighbours in a mesh are
+// neighbours on the screen, so the rasteriser finds the pixels and depths of
+// the next triangle still in its cache, which an order by depth, scattered
+// over the screen, never does.
 //
 // Projection. The model (millimetres, Z up) is framed by its bounding box:
 // centre c, radius r = max(half the box's diagonal, 1), eye at distance 3.2·r.
@@ -76,26 +80,30 @@ struct RenderSettings {
     Argb color = kModelColor;  // the normal view's model colour
 };
 
-// Triangles in drawing order (farthest first). Both spans alias the renderer's
-// scratch arrays and stay valid until its next render call.
+// Triangles in drawing order. The spans alias the renderer's scratch arrays
+// and stay valid until its next render call.
 struct TriangleBatch {
     std::span<const float> positions; // x, y of three corners per triangle, pixels, y down
     std::span<const Argb> colors;     // one colour per corner, three per triangle
+    // One per corner: the reciprocal of its distance from the eye along the
+    // view axis (1 / mm; larger is nearer). It varies linearly across the
+    // screen image of a plane, so the rasteriser's linear interpolation gives
+    // every pixel its exact depth under the perspective. Empty: no depth test,
+    // the triangles are drawn in order.
+    std::span<const float> depths;
 
     std::size_t size() const { return colors.size() / 3; }
 };
 
 // Light direction of the shading, in view coordinates (X right, Y into the screen, Z up).
 inline constexpr double kLightX = -0.42, kLightY = -0.72, kLightZ = 0.55;
-// Depth buckets of the back-to-front counting sort.
-inline constexpr int kDepthBuckets = 2048;
 
 // Keeps the per-vertex and per-triangle scratch arrays from frame to frame:
 // each group is replaced by larger arrays when a mesh needs more and never
 // shrinks, so turning a model allocates nothing after its first frame.
 class Renderer {
 public:
-    // The visible triangles of `data` seen as `settings` says, back to front;
+    // The visible triangles of `data` seen as `settings` says, in mesh order;
     // nothing when there is no vertex, no triangle, no canvas or no visible
     // triangle. Every index in `data.triangles` must name a vertex, and
     // `data.light` must hold one value per vertex.
@@ -117,22 +125,20 @@ private:
     void project(const PreviewMesh& data, const RenderSettings& settings, const Framing& framing);
     // Culls and shades every triangle; returns how many are visible.
     std::size_t shade(const PreviewMesh& data, const RenderSettings& settings, double eyeDistance);
-    void sortBackToFront(std::size_t visible);
     TriangleBatch batchInOrder(const PreviewMesh& data, std::size_t visible);
 
-    // Per vertex: the rotated position, its projection, and in the lit view
-    // its glow colour.
-    std::vector<float> viewX_, viewDepth_, viewUp_, screenX_, screenY_;
+    // Per vertex: the rotated position, its projection, the reciprocal of its
+    // distance from the eye along the view axis, and in the lit view its glow
+    // colour.
+    std::vector<float> viewX_, viewDepth_, viewUp_, screenX_, screenY_, nearness_;
     std::vector<Argb> vertexGlow_;
-    // Per triangle: the visible triangles' mean depth, corner colours and mesh
-    // index, their drawing order, and the batch handed out.
-    std::vector<float> faceDepth_;
+    // Per triangle: the visible triangles' corner colours and mesh index, and
+    // the batch handed out.
     std::vector<Argb> faceColors_;
-    std::vector<std::int32_t> faceIndex_, faceOrder_;
+    std::vector<std::int32_t> faceIndex_;
     std::vector<float> outPositions_;
     std::vector<Argb> outColors_;
-    std::vector<std::int32_t> histogram_ = std::vector<std::int32_t>(kDepthBuckets + 1);
-    float nearest_ = 0, farthest_ = 0;
+    std::vector<float> outDepths_;
 };
 
 } // namespace vt

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -107,6 +109,37 @@ TEST_P(RasterCover, CoversExactlyTheExpectedPixels)
 
 INSTANTIATE_TEST_SUITE_P(Raster, RasterCover, ::testing::ValuesIn(coverCases()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(RasterCoverExact, SpansHoldExactlyThePixelsInsideAllThreeEdges)
+{
+    // Random triangles, from slivers to ones reaching far past the image,
+    // against the edge functions evaluated at every pixel of the box.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> near(-4, 36), far(-3000, 3000), jitter(-0.02f, 0.02f);
+    const int w = 32, h = 24;
+    for (int n = 0; n < 3000; ++n) {
+        Corners t;
+        for (int k = 0; k < 6; ++k)
+            t[static_cast<std::size_t>(k)] = n % 5 == 4 && k == 4 ? far(random) : near(random);
+        if (n % 3 == 0) { // a sliver: the third corner close to the line through the others
+            const float u = std::uniform_real_distribution<float>(-0.5f, 1.5f)(random);
+            t[4] = t[0] + u * (t[2] - t[0]) + jitter(random);
+            t[5] = t[1] + u * (t[3] - t[1]) + jitter(random);
+        }
+        const std::optional<raster::Edges> e = raster::setUp(t, w, h);
+        std::set<Pixel> expected;
+        if (e) {
+            for (int y = e->yMin; y <= e->yMax; ++y)
+                for (int x = e->xMin; x <= e->xMax; ++x)
+                    if (e->a[0] * x + e->b[0] * y + e->c[0] >= 0 && e->a[1] * x + e->b[1] * y + e->c[1] >= 0 &&
+                        e->a[2] * x + e->b[2] * y + e->c[2] >= 0)
+                        expected.insert({x, y});
+        }
+        const std::set<Pixel> got = covered(t, w, h);
+        ASSERT_EQ(got, expected) << "triangle " << n << ": " << t[0] << ", " << t[1] << ", " << t[2] << ", " << t[3]
+                                 << ", " << t[4] << ", " << t[5];
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Neighbouring triangles: no cracks, no pixel twice.
@@ -231,12 +264,13 @@ INSTANTIATE_TEST_SUITE_P(Raster, RasterSharedEdges, ::testing::ValuesIn(meshCase
 
 RgbaImage blankImage(int width, int height, Argb color = argb(0, 0, 0))
 {
-    return {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), rgbaWord(color))};
+    return {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), pixelWord(color))};
 }
 
+// Drawn in order, without a depth test.
 TriangleBatch batchOf(const std::vector<float>& positions, const std::vector<Argb>& colors)
 {
-    return {positions, colors};
+    return {positions, colors, {}};
 }
 
 TEST(RasterFill, CornerColoursAreInterpolatedAcrossTheTriangle)
@@ -289,14 +323,98 @@ TEST(RasterFill, LaterTrianglesPaintOverEarlierOnesAndFlatOnesAreOneColour)
     EXPECT_EQ(image.colorAt(12, 1), first);
     EXPECT_EQ(image.colorAt(2, 5), second) << "both cover it; the later one wins";
     EXPECT_EQ(image.colorAt(15, 3), argb(1, 2, 3));
-    EXPECT_EQ(image.bytes()[64], 200) << "bytes are red, green, blue, alpha, row by row";
-    EXPECT_EQ(image.bytes()[67], 255);
+    EXPECT_EQ(image.pixels[16 * 5 + 2], 0xFFC89664u) << "one 0xAARRGGBB word per pixel, row by row";
+}
+
+// ---------------------------------------------------------------------------
+// The depth test.
+
+// Two squares over the same pixels of a 16 × 16 image, each with one depth at
+// every corner; the first one flat, the second one shaded when asked.
+struct Overlap {
+    std::vector<float> positions;
+    std::vector<Argb> colors;
+    std::vector<float> depths;
+};
+
+Overlap overlappingSquares(float firstDepth, float secondDepth, bool shaded)
+{
+    const std::vector<float> square = {2, 2, 14, 2, 14, 14, /* */ 2, 2, 14, 14, 2, 14};
+    Overlap o;
+    for (int k = 0; k < 2; ++k)
+        o.positions.insert(o.positions.end(), square.begin(), square.end());
+    o.colors.assign(6, argb(10, 20, 30));
+    for (int c = 0; c < 6; ++c)
+        o.colors.push_back(shaded ? argb(200 + 5 * (c % 3), 150, 100) : argb(200, 150, 100));
+    o.depths.assign(6, firstDepth);
+    o.depths.insert(o.depths.end(), 6, secondDepth);
+    return o;
+}
+
+TEST(RasterDepth, TheNearerTriangleWinsWhateverTheOrder)
+{
+    struct Case {
+        std::string name;
+        float first, second;
+        bool shaded;
+        bool firstShows;
+    };
+    const std::vector<Case> cases = {
+        {"near one first, flat", 0.5f, 0.25f, false, true},
+        {"near one last, flat", 0.25f, 0.5f, false, false},
+        {"near one first, shaded over it", 0.5f, 0.25f, true, true},
+        {"near one last, shaded", 0.25f, 0.5f, true, false},
+        {"a tie goes to the later one", 0.5f, 0.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Overlap o = overlappingSquares(c.first, c.second, c.shaded);
+        const TriangleBatch batch{o.positions, o.colors, o.depths};
+        RgbaImage drawn = blankImage(16, 16, argb(1, 2, 3));
+        DepthBuffer depth(16 * 16, 0.0f);
+        fillTriangles(drawn, depth, batch);
+
+        // What the winner alone draws.
+        const std::size_t winner = c.firstShows ? 0 : 1;
+        const TriangleBatch alone{std::span(o.positions).subspan(winner * 12, 12),
+                                  std::span(o.colors).subspan(winner * 6, 6), {}};
+        RgbaImage expected = blankImage(16, 16, argb(1, 2, 3));
+        fillTriangles(expected, alone);
+        EXPECT_EQ(drawn.pixels, expected.pixels);
+        EXPECT_EQ(depth[5 + 16 * 5], c.firstShows ? c.first : c.second) << "the buffer keeps the nearer depth";
+        EXPECT_EQ(depth[0], 0.0f) << "nothing drawn in the corner";
+
+        RgbaImage ownBuffer = blankImage(16, 16, argb(1, 2, 3));
+        fillTriangles(ownBuffer, batch);
+        EXPECT_EQ(ownBuffer.pixels, expected.pixels) << "without a buffer given, one of its own";
+    }
+}
+
+TEST(RasterDepth, CrossingTrianglesMeetAlongTheirIntersection)
+{
+    // Two rectangles over the whole image: a flat one at depth 0.5 drawn
+    // last, and a tilted one before it whose depth runs from 0.3 at the left
+    // edge to 0.7 at the right, so the two cross at x = 32. Each shows where
+    // it is the nearer, pixel by pixel, not triangle by triangle.
+    const int w = 64, h = 8;
+    const std::vector<float> rectangle = {0, 0, 64, 0, 64, 8, /* */ 0, 0, 64, 8, 0, 8};
+    std::vector<float> positions = rectangle;
+    positions.insert(positions.end(), rectangle.begin(), rectangle.end());
+    const Argb tilted = argb(200, 0, 0), flat = argb(0, 0, 200);
+    std::vector<Argb> colors(6, tilted);
+    colors.insert(colors.end(), 6, flat);
+    const std::vector<float> depths = {0.3f, 0.7f, 0.7f, 0.3f, 0.7f, 0.3f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    RgbaImage image = blankImage(w, h);
+    fillTriangles(image, {positions, colors, depths});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(image.colorAt(x, y), x < 32 ? flat : tilted) << x << ", " << y;
 }
 
 // ---------------------------------------------------------------------------
 // Background and frames.
 
-TEST(RasterBackground, RadialGradientFromTheCentreToTheCorners)
+TEST(RasterBackground, DitheredRadialGradientFromTheCentreToTheCorners)
 {
     struct Look {
         bool lit;
@@ -304,20 +422,47 @@ TEST(RasterBackground, RadialGradientFromTheCentreToTheCorners)
     };
     for (const Look& look : {Look{false, argb(20, 54, 90), argb(4, 12, 24)}, Look{true, argb(26, 18, 8), argb(5, 3, 2)}}) {
         SCOPED_TRACE(look.lit ? "lit" : "normal");
-        RgbaImage image = blankImage(101, 61);
-        paintBackground(image, look.lit);
-        EXPECT_EQ(image.colorAt(50, 30), look.centre);
+        RgbaImage small = blankImage(101, 61);
+        paintBackground(small, look.lit);
+        EXPECT_EQ(small.colorAt(50, 30), look.centre);
         for (auto [x, y] : {Pixel{0, 0}, Pixel{100, 0}, Pixel{0, 60}, Pixel{100, 60}}) {
-            const Argb c = image.colorAt(x, y);
+            const Argb c = small.colorAt(x, y);
             EXPECT_NEAR(redOf(c), redOf(look.rim), 1);
             EXPECT_NEAR(greenOf(c), greenOf(look.rim), 1);
             EXPECT_NEAR(blueOf(c), blueOf(look.rim), 1);
         }
-        // Darkening steadily outward along the middle row, symmetric about the centre.
-        for (int x = 51; x < 101; ++x) {
-            EXPECT_LE(blueOf(image.colorAt(x, 30)), blueOf(image.colorAt(x - 1, 30)));
-            EXPECT_EQ(image.colorAt(x, 30), image.colorAt(100 - x, 30));
+
+        // Over a large canvas the gradient changes by a level only every 10 to
+        // 60 pixels: rounding each pixel would draw flat rings, whose 16 × 16
+        // blocks miss the exact gradient by up to a third of a level.
+        const int w = 1280, h = 720, block = 16;
+        RgbaImage image = blankImage(w, h);
+        paintBackground(image, look.lit);
+        auto exact = [&](int (*channelOf)(Argb), int x, int y) {
+            const double t = std::min(std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0) / (std::hypot(w, h) / 2), 1.0);
+            return channelOf(look.centre) + (channelOf(look.rim) - channelOf(look.centre)) * t;
+        };
+        for (int (*channelOf)(Argb) : {redOf, greenOf, blueOf}) {
+            double worst = 0;
+            for (int by = 0; by < h; by += block)
+                for (int bx = 0; bx < w; bx += block) {
+                    double got = 0, want = 0;
+                    for (int y = by; y < by + block; ++y)
+                        for (int x = bx; x < bx + block; ++x) {
+                            const double level = exact(channelOf, x, y);
+                            const int pixel = channelOf(image.colorAt(x, y));
+                            // Each pixel is one of the two bytes either side of the exact level.
+                            ASSERT_LT(std::abs(pixel - level), 1.0) << x << ", " << y;
+                            got += pixel;
+                            want += level;
+                        }
+                    worst = std::max(worst, std::abs(got - want) / (block * block));
+                }
+            EXPECT_LT(worst, 0.08) << "blocks average to the exact gradient";
         }
+        RgbaImage again = blankImage(w, h);
+        paintBackground(again, look.lit);
+        EXPECT_EQ(again.pixels, image.pixels) << "the same pattern every time, so nothing flickers";
     }
 }
 
@@ -355,6 +500,121 @@ TEST(RasterFrame, DrawsTheRenderedModelOverTheBackgroundOfItsLook)
         EXPECT_EQ(frame.colorAt(2, 2), background.colorAt(2, 2));
         // Drawing nothing over the same look gives the bare background back.
         EXPECT_EQ(painter.paint(120, 80, lit, std::nullopt).pixels, background.pixels);
+    }
+}
+
+TEST(RasterFrame, EachFrameIsDrawnAsOnAFreshCanvas)
+{
+    // The painter restores only where the last frame drew: nothing of an
+    // earlier frame's pixels or depths may show through or hide the next.
+    Mesh boxes;
+    boxes.box(-1, -1, -1, 1, 1, 1);
+    boxes.box(1.5, -0.5, -0.5, 2.5, 0.5, 0.5);
+    struct View {
+        double yaw, pitch, zoom;
+        bool lit, drawn;
+    };
+    const std::vector<View> views = {
+        {0.3, 0.2, 1.0, false, true}, {2.0, -0.6, 0.4, false, true}, {2.0, -0.6, 0.4, false, false},
+        {-0.8, 1.2, 3.5, false, true}, {-0.8, 1.2, 3.5, true, true},  {0.5, 0.1, 0.3, true, true},
+        {0.1, 0.1, 6.0, true, true},
+    };
+    FramePainter painter;
+    Renderer renderer;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        RenderSettings settings;
+        settings.width = 96;
+        settings.height = 64;
+        settings.yaw = views[i].yaw;
+        settings.pitch = views[i].pitch;
+        settings.zoom = views[i].zoom;
+        settings.lit = views[i].lit;
+        const auto batch = views[i].drawn ? renderer.render(previewOf(boxes), settings) : std::nullopt;
+        const RgbaImage& frame = painter.paint(96, 64, views[i].lit, batch);
+        FramePainter fresh;
+        EXPECT_EQ(frame.pixels, fresh.paint(96, 64, views[i].lit, batch).pixels);
+    }
+}
+
+TEST(RasterFrame, WhereNothingOverlapsTheDepthTestChangesNoPixel)
+{
+    // A convex solid shows each pixel once: drawn with the depth test it must
+    // give exactly the painter's picture, shaded corners and all.
+    Mesh box;
+    box.box(-1, -2, -1.5, 1, 2, 1.5);
+    std::vector<float> light(box.light().size());
+    for (std::size_t v = 0; v < light.size(); ++v)
+        light[v] = static_cast<float>(v % 5) / 4;
+    PreviewMesh data = previewOf(box);
+    data.light = light;
+    for (bool lit : {false, true})
+        for (double yaw : {0.4, 2.1, -1.0}) {
+            SCOPED_TRACE(std::string(lit ? "lit" : "normal") + ", yaw " + std::to_string(yaw));
+            RenderSettings settings;
+            settings.width = 120;
+            settings.height = 150;
+            settings.lit = lit;
+            settings.yaw = yaw;
+            settings.pitch = 0.5;
+            Renderer renderer;
+            const auto batch = renderer.render(data, settings);
+            ASSERT_TRUE(batch);
+            RgbaImage tested = blankImage(120, 150), painted = blankImage(120, 150);
+            fillTriangles(tested, *batch);
+            fillTriangles(painted, {batch->positions, batch->colors, {}});
+            EXPECT_EQ(tested.pixels, painted.pixels);
+            EXPECT_NE(tested.pixels, blankImage(120, 150).pixels);
+        }
+}
+
+// A large plate seen from above with a small box floating over its far part:
+// the plate's two big triangles lie nearer on average than the box's faces,
+// so drawing farthest first by triangle would paint the plate over the box.
+TEST(RasterFrame, NoPixelOfALargePlateShowsOverASmallBoxInFrontOfIt)
+{
+    Mesh scene;
+    scene.box(-50, -50, -1, 50, 50, 0);
+    const std::int32_t boxFrom = scene.vertexCount();
+    scene.box(-8, 26, 2, 8, 42, 14);
+    // In the lit view the box glows at light 1 and the plate is dim brown.
+    std::vector<float> light(scene.light().begin(), scene.light().end());
+    std::fill(light.begin() + boxFrom, light.end(), 1.0f);
+    PreviewMesh all = previewOf(scene);
+    all.light = light;
+    // The box alone, framed as in the scene.
+    PreviewMesh boxOnly = all;
+    boxOnly.triangles = scene.triangles().subspan(12 * 3);
+
+    for (double yaw : {0.0, -0.3, 0.4}) {
+        SCOPED_TRACE("yaw " + std::to_string(yaw));
+        RenderSettings settings;
+        settings.width = 200;
+        settings.height = 150;
+        settings.lit = true;
+        settings.yaw = yaw;
+        settings.pitch = 0.5;
+        Renderer renderer;
+        FramePainter painter;
+        const RgbaImage box = painter.paint(200, 150, true, renderer.render(boxOnly, settings));
+        const RgbaImage background = painter.paint(200, 150, true, std::nullopt);
+        const RgbaImage& frame = painter.paint(200, 150, true, renderer.render(all, settings));
+        int boxPixels = 0, platePixels = 0, hidden = 0;
+        Pixel firstHidden{-1, -1};
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (box.colorAt(x, y) != background.colorAt(x, y)) {
+                    ++boxPixels;
+                    if (frame.colorAt(x, y) != box.colorAt(x, y) && hidden++ == 0)
+                        firstHidden = {x, y};
+                } else if (frame.colorAt(x, y) != background.colorAt(x, y)) {
+                    ++platePixels;
+                }
+            }
+        EXPECT_EQ(hidden, 0) << "box pixels drawn over, the first at " << firstHidden.first << ", "
+                             << firstHidden.second;
+        EXPECT_GT(boxPixels, 100);
+        EXPECT_GT(platePixels, 3000);
     }
 }
 

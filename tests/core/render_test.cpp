@@ -158,6 +158,28 @@ TEST(RenderFraming, ZoomScalesAboutTheCanvasCentre)
     EXPECT_NEAR(batch->positions[3], 80 + 4 * 27.0, 1e-3);
 }
 
+TEST(RenderFraming, EachCornerCarriesTheReciprocalOfItsDistanceFromTheEye)
+{
+    // A tilted triangle whose corners lie 2 nearer and 3 and 4 farther than
+    // the box's middle, and zoom does not move the eye.
+    Soup s;
+    s.tri({-3, -2, -4}, {3, 3, -4}, {0, 4, 4});
+    s.vertex({0, -5, 0});
+    s.vertex({0, 5, 0});
+    const double eye = 3.2 * std::hypot(6.0, 10.0, 8.0) / 2;
+    for (double zoom : {1.0, 2.5}) {
+        RenderSettings settings = canvas();
+        settings.zoom = zoom;
+        Renderer renderer;
+        const auto batch = renderer.render(previewOf(s), settings);
+        ASSERT_TRUE(batch);
+        ASSERT_EQ(batch->depths.size(), 3u);
+        EXPECT_FLOAT_EQ(batch->depths[0], float(1 / (eye - 2)));
+        EXPECT_FLOAT_EQ(batch->depths[1], float(1 / (eye + 3)));
+        EXPECT_FLOAT_EQ(batch->depths[2], float(1 / (eye + 4)));
+    }
+}
+
 struct TurnCase {
     std::string name;
     double yaw, pitch;
@@ -252,35 +274,37 @@ TEST(RenderCulling, ClosedBoxShowsOnlyFacesTurnedToTheEye)
 }
 
 // ---------------------------------------------------------------------------
-// Back-to-front order.
+// Drawing order: the depth test decides what shows, so the batch keeps the
+// mesh's order, which keeps neighbouring triangles together on the screen.
 
 struct OrderCase {
     std::string name;
     struct Placed {
         double x, y, light; // y is the depth; the light value tags the triangle
+        bool facingAway = false;
     };
     std::vector<Placed> meshOrder;
     std::vector<double> drawnOrder; // the tags, as drawn
 };
 
-TEST(RenderOrder, BackToFrontByBucketAndMeshOrderWithin)
+TEST(RenderOrder, VisibleTrianglesInMeshOrderWhateverTheirDepth)
 {
     const std::vector<OrderCase> cases = {
-        {"farthest first", {{0, 0, 0.0}, {0, 10, 1.0}, {0, 5, 0.5}}, {1.0, 0.5, 0.0}},
-        {"equal depths keep mesh order",
-         {{0, 0, 0.2}, {8, 0, 0.9}, {16, 0, 0.0}, {24, 0, 0.6}, {32, 0, 1.0}},
-         {0.2, 0.9, 0.0, 0.6, 1.0}},
-        // Depths 0 and 10 span the range, so a bucket is 10 / 2047 deep: the two
-        // middle triangles share one although the second lies a little farther.
-        {"one bucket keeps mesh order even when slightly farther",
-         {{0, 0, 0.0}, {0, 5, 0.25}, {0, 5.002, 0.75}, {0, 10, 1.0}},
-         {1.0, 0.25, 0.75, 0.0}},
+        {"nearest first stays first", {{0, 0, 0.0}, {0, 10, 1.0}, {0, 5, 0.5}}, {0.0, 1.0, 0.5}},
+        {"equal depths", {{0, 0, 0.2}, {8, 0, 0.9}, {16, 0, 0.0}, {24, 0, 0.6}, {32, 0, 1.0}}, {0.2, 0.9, 0.0, 0.6, 1.0}},
+        {"a culled triangle leaves no gap",
+         {{0, 10, 0.25}, {0, 5, 0.5, true}, {0, 0, 0.75}, {0, -5, 1.0}},
+         {0.25, 0.75, 1.0}},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
         Soup s;
-        for (const auto& t : c.meshOrder)
-            s.tri({t.x - 3, t.y, -4}, {t.x + 3, t.y, -4}, {t.x, t.y, 4}, t.light, t.light, t.light);
+        for (const auto& t : c.meshOrder) {
+            if (t.facingAway)
+                s.tri({t.x - 3, t.y, -4}, {t.x, t.y, 4}, {t.x + 3, t.y, -4}, t.light, t.light, t.light);
+            else
+                s.tri({t.x - 3, t.y, -4}, {t.x + 3, t.y, -4}, {t.x, t.y, 4}, t.light, t.light, t.light);
+        }
         RenderSettings settings = canvas();
         settings.lit = true;
         Renderer renderer;

@@ -66,9 +66,9 @@ QImage renderModel(const vt::Mesh& mesh, const View& view, int w, int h)
                                       .color = view.color};
     if (const auto batch = renderer.render(vt::previewOf(mesh), settings))
         vt::fillTriangles(canvas, *batch);
-    // Untouched pixels are zero, opaque ones have alpha 255: valid premultiplied RGBA either way.
+    // Untouched pixels are zero, opaque ones have alpha 255: valid premultiplied ARGB either way.
     const QImage big(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.width, canvas.height,
-                     canvas.width * 4, QImage::Format_RGBA8888_Premultiplied);
+                     canvas.width * 4, QImage::Format_ARGB32_Premultiplied);
     return big.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

@@ -204,7 +204,7 @@ void Viewer3D::renderFrameIfNeeded(double ratio)
         // The painter's pixels are shown as they are, without a copy; they
         // stay untouched until the next frame is rendered.
         frame_ = QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                        image.width * 4, QImage::Format_RGBX8888);
+                        image.width * 4, QImage::Format_RGB32);
         frame_.setDevicePixelRatio(ratio);
     } else {
         frame_ = QImage();

@@ -82,7 +82,7 @@ public:
     void reset();
 
     // The model's last frame, in device pixels, and how many frames have been
-    // rendered so far (each is one projection, sort and rasterisation).
+    // rendered so far (each is one projection and rasterisation).
     const QImage& frame() const { return frame_; }
     quint64 renderedFrames() const { return renderedFrames_; }
     // Whether a drag, a pinch or a touchpad scroll is under way (the frame
@@ -90,7 +90,8 @@ public:
     bool dragging() const { return dragging_; }
     // When true (the default), frames drawn while a drag is under way use a
     // device pixel ratio of 1, and the first frame after it the full ratio:
-    // a 2× frame of the largest preview misses the 16 ms of a 60 Hz drag.
+    // a 2× frame of the largest preview fills four times the pixels, and on a
+    // busy or slower machine that leaves no room in the 16 ms of a 60 Hz drag.
     void setReducedWhileDragging(bool reduced);
     // A control elsewhere is held with the pointer (a slider being dragged)
     // while new data may arrive: frames are drawn as during a drag of the
