@@ -35,15 +35,21 @@ std::string encodePng(const RgbaImage& image)
         return {};
     const auto width = static_cast<std::size_t>(image.width);
     const auto height = static_cast<std::size_t>(image.height);
-    const auto pixels = image.bytes();
 
-    // Each row is its filter byte (0: none) and then its pixels.
+    // Each row is its filter byte (0: none) and then its pixels, R, G, B, A
+    // from each 0xAARRGGBB word.
     const std::size_t rowBytes = width * 4;
     std::string raw;
     raw.reserve((rowBytes + 1) * height);
     for (std::size_t y = 0; y < height; ++y) {
         raw.push_back('\0');
-        raw.append(reinterpret_cast<const char*>(pixels.data() + y * rowBytes), rowBytes);
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t word = image.pixels[y * width + x];
+            raw.push_back(static_cast<char>((word >> 16) & 0xFF));
+            raw.push_back(static_cast<char>((word >> 8) & 0xFF));
+            raw.push_back(static_cast<char>(word & 0xFF));
+            raw.push_back(static_cast<char>(word >> 24));
+        }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');

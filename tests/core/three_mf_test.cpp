@@ -264,7 +264,7 @@ TEST(PngWrite, DecodesToTheSamePixels)
 {
     RgbaImage image{5, 3, {}};
     for (int i = 0; i < 15; ++i)
-        image.pixels.push_back(rgbaWord(argb(i * 17, 255 - i * 9, i * i)));
+        image.pixels.push_back(pixelWord(argb(i * 17, 255 - i * 9, i * i)));
     const std::string png = encodePng(image);
     ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
@@ -292,12 +292,15 @@ TEST(PngWrite, DecodesToTheSamePixels)
                          idat.size()),
               Z_OK);
     ASSERT_EQ(rawSize, raw.size());
-    const auto pixels = image.bytes();
     for (std::size_t row = 0; row < 3; ++row) {
         EXPECT_EQ(raw[row * 21], '\0') << "no filter";
-        const auto rowStart = pixels.begin() + std::ptrdiff_t(row * 20);
         const auto* decoded = reinterpret_cast<const unsigned char*>(raw.data() + row * 21 + 1);
-        EXPECT_TRUE(std::equal(rowStart, rowStart + 20, decoded));
+        for (std::size_t x = 0; x < 5; ++x) {
+            const std::uint32_t word = image.pixels[row * 5 + x];
+            const unsigned char rgba[4] = {static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 8),
+                                           static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 24)};
+            EXPECT_TRUE(std::equal(rgba, rgba + 4, decoded + 4 * x)) << "row " << row << " column " << x;
+        }
     }
     EXPECT_TRUE(encodePng(RgbaImage{}).empty());
 }
