@@ -16,6 +16,7 @@
 #include "core/litho.h"
 #include "core/monument.h"
 #include "core/stl.h"
+#include "core/wedge.h"
 
 namespace vt {
 namespace {
@@ -132,7 +133,7 @@ double monumentCell(const MonumentParams& p, const Pixels& pixels, const std::op
 }
 
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
-               const std::optional<Pixels>& pixels2)
+               const std::optional<Pixels>& pixels2, double lightPerMm)
 {
     const double budget = preview ? kPreviewCells : kExportCells;
     const double a = aspectOf(pixels);
@@ -141,7 +142,7 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     case DesignKind::litho: {
         const LithoParams p = LithoParams::fromJson(params);
         const double w = p.width;
-        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3));
+        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), lightPerMm);
     }
     case DesignKind::lamp: {
         const LampParams p = LampParams::fromJson(params);
@@ -164,7 +165,8 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
 
 PreviewData previewJob(const BuildRequest& request)
 {
-    const Mesh mesh = buildMesh(request.kind, paramsOf(request), request.pixels, true, request.pixels2);
+    const Mesh mesh =
+        buildMesh(request.kind, paramsOf(request), request.pixels, true, request.pixels2, request.lightPerMm);
     const auto positions = mesh.positions();
     const auto triangles = mesh.triangles();
     const auto light = mesh.light();
@@ -180,11 +182,15 @@ ExportResult exportJob(const BuildRequest& request)
         const DesignKind kind = checkedKind(request.kind);
         const Json& params = paramsOf(request);
         PieceWriter writer(request);
-        if (kind == DesignKind::fixture) {
+        if (request.wedge) {
+            writer.write(buildWedge(), "", 1);
+        } else if (kind == DesignKind::fixture) {
             const FixtureParams p = FixtureParams::fromJson(params);
             buildFixtureParts(p, [&](FixturePart&& piece) { writer.write(piece.mesh, piece.name, piece.copies); });
         } else {
-            writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2), "", 1);
+            writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2,
+                                   request.lightPerMm),
+                         "", 1);
         }
         if (writer.result.parts.empty())
             return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint};

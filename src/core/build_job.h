@@ -15,6 +15,7 @@
 #include "core/image_tools.h"
 #include "core/json.h"
 #include "core/mesh.h"
+#include "core/tone_model.h"
 
 namespace vt {
 
@@ -54,6 +55,8 @@ struct BuildRequest {
     std::map<std::string, std::string> names; // export only: part key -> display name (made file-safe again)
     bool previewBudget = false;      // export only: build at the preview budget (quick drafts)
     FileOptions files;               // export only: mesh detail and file format
+    double lightPerMm = kDefaultLightPerMm; // the filament's light through 1 mm (lithophanes' tone and light values)
+    bool wedge = false;              // export only: the filament test strip instead of the design
 };
 
 struct PreviewData {
@@ -98,16 +101,19 @@ double figureCell(const struct FigureParams& p, double aspect, bool preview);
 double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const std::optional<Pixels>& pixels2,
                     bool preview);
 
-// Builds the kind's model at the preview or the export budget. Throws
-// std::invalid_argument for a value outside the enumeration.
+// Builds the kind's model at the preview or the export budget; `lightPerMm`
+// is the filament's light through 1 mm. Throws std::invalid_argument for a
+// value outside the enumeration.
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
-               const std::optional<Pixels>& pixels2);
+               const std::optional<Pixels>& pixels2, double lightPerMm = kDefaultLightPerMm);
 
 // Throws (std::exception) on a bad request or a generator's failure.
 PreviewData previewJob(const BuildRequest& request);
 
 // Never throws: every failure becomes `error`. Part names and the base name are
-// made file-safe again here, so no request can write outside its folder.
+// made file-safe again here, so no request can write outside its folder. A
+// wedge request writes the test strip as its single file, whatever its kind
+// and parameters.
 ExportResult exportJob(const BuildRequest& request);
 
 } // namespace vt
