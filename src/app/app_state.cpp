@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <unordered_set>
@@ -121,13 +122,21 @@ std::vector<Design> othersStored(const Json& library, const std::vector<Design>&
     return out;
 }
 
-Json stateJson(const std::string& language, const std::vector<Design>& designs)
+// The filament setting as stored: whole percentages within the range.
+double storedLightPerMm(double fraction)
+{
+    return clampLightPerMm(std::round(fraction * 100) / 100);
+}
+
+Json stateJson(const std::string& language, double lightPerMm, const std::vector<Design>& designs)
 {
     Json list = Json::array();
     for (const Design& design : designs)
         list.push_back(design.toJson());
     Json out = Json::object();
     out["language"] = language;
+    if (lightPerMm != kDefaultLightPerMm)
+        out[kLightPerMmKey] = lightPerMm;
     out["designs"] = std::move(list);
     return out;
 }
@@ -136,6 +145,7 @@ Json stateJson(const std::string& language, const std::vector<Design>& designs)
 struct StateWrite {
     QString path;
     std::string language;
+    double lightPerMm = kDefaultLightPerMm;
     std::vector<Design> designs;
     std::vector<std::string> deleted; // ids deleted during this run
 };
@@ -172,7 +182,7 @@ StateWritten writeMerged(const StateWrite& write)
         keepAsideIn(*settings, stored);
     }
     // Invalid UTF-8 in a name is replaced rather than failing the whole save.
-    const Json json = stateJson(write.language, designs);
+    const Json json = stateJson(write.language, write.lightPerMm, designs);
     settings->setValue(stateKey(), QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)));
     settings->sync();
     result.ok = settings->status() == QSettings::NoError;
@@ -286,6 +296,11 @@ void AppState::loadJson(const Json& value)
             language_ = code;
     }
 
+    if (const auto it = map.find(kLightPerMmKey); it != map.end() && it->is_number()) {
+        if (const double stored = it->get<double>(); std::isfinite(stored))
+            lightPerMm_ = storedLightPerMm(stored);
+    }
+
     designs_.clear();
     if (const auto it = map.find("designs"); it != map.end() && it->is_array()) {
         for (const Json& item : *it) {
@@ -298,7 +313,7 @@ void AppState::loadJson(const Json& value)
 
 Json AppState::toJson() const
 {
-    return stateJson(language_, designs_);
+    return stateJson(language_, lightPerMm_, designs_);
 }
 
 void AppState::finishSave(bool ok, std::vector<Design> learnt)
@@ -331,7 +346,7 @@ void AppState::save()
     }
     // The state is fixed now; the write, and the merge with what is stored
     // by then, happen on the writer thread.
-    StateWrite write{storePath_, language_, designs_, {deleted_.begin(), deleted_.end()}};
+    StateWrite write{storePath_, language_, lightPerMm_, designs_, {deleted_.begin(), deleted_.end()}};
     writer_.run(std::move(write), writeMerged, nullptr,
                 [this](JobOutcome<StateWritten> outcome) {
                     if (outcome.ok())
@@ -382,6 +397,15 @@ std::string AppState::newId()
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     return base36(static_cast<std::uint64_t>(std::max<std::int64_t>(micros, 0))) + std::to_string(idCounter_);
+}
+
+void AppState::setLightPerMm(double fraction)
+{
+    const double stored = storedLightPerMm(fraction);
+    if (stored == lightPerMm_)
+        return;
+    lightPerMm_ = stored;
+    changed();
 }
 
 void AppState::setLanguage(std::string_view code)

@@ -25,11 +25,14 @@
 #include "app/job_runner.h"
 #include "core/design.h"
 #include "core/json.h"
+#include "core/tone_model.h"
 #include "l10n/strings.h"
 
 namespace vt {
 
 inline constexpr char kStateKey[] = "vitrelle_state_v1";
+// The stored state's key for the filament's light through 1 mm (a fraction).
+inline constexpr char kLightPerMmKey[] = "lightPerMm";
 
 // A stored value that could not be read as a library (not JSON, or JSON of
 // another shape) is copied to a key with this prefix and the time it was found
@@ -85,11 +88,13 @@ public:
     // The settings file this state reads and writes.
     const QString& storePath() const { return storePath_; }
 
-    // Replaces the language (when `value` holds a valid one) and the whole design
+    // Replaces the language and the light per mm (each when `value` holds a
+    // usable one; a light per mm is rounded and clamped) and the whole design
     // list from a decoded stored state; anything that is not an object reads as
     // an empty object, and designs whose id reads empty are skipped.
     void loadJson(const Json& value);
-    // {"language": …, "designs": [design JSON, …]} in list order.
+    // {"language": …, "designs": [design JSON, …]} in list order, with
+    // "lightPerMm" after the language when it is not the default.
     Json toJson() const;
 
     // Starts writing the whole current state without waiting for it. Writes are
@@ -140,6 +145,15 @@ public:
     // A translator for the current language.
     Tr tr() const { return Tr(language_); }
 
+    // The filament's light through 1 mm as a fraction, in whole percentages
+    // from kMinLightPerMm to kMaxLightPerMm; kDefaultLightPerMm until set.
+    // Stored under kLightPerMmKey only when it differs from the default, so
+    // the stored text of a user who keeps it is what it always was.
+    double lightPerMm() const { return lightPerMm_; }
+    // Rounds to a whole percentage and clamps; calls changed() when that
+    // differs from the current value, and does nothing otherwise.
+    void setLightPerMm(double fraction);
+
 Q_SIGNALS:
     // Emitted by changed(): every listener rebuilds from the state.
     void stateChanged();
@@ -168,6 +182,7 @@ private:
     bool unreadableText_ = false;
     bool readOnly_ = false;
     std::string language_ = "en";
+    double lightPerMm_ = kDefaultLightPerMm;
     std::vector<Design> designs_;
     // Ids deleted during this run: a merge with the store never brings them back.
     std::set<std::string, std::less<>> deleted_;

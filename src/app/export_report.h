@@ -22,6 +22,10 @@ struct ExportReport {
 // For a result with at least one part.
 ExportReport exportReport(const ExportResult& result, DesignKind kind, const Tr& tr);
 
+// The report of the filament test strip: its size, then every step's number
+// and thickness ("wedge_steps"), and how to read it ("tips_wedge").
+ExportReport wedgeReport(const ExportResult& result, const Tr& tr);
+
 // The reason a failed export gives in parentheses: the result's text, or words
 // for a model with nothing to print (whose bare text is "empty"). Empty for a
 // result without failure.

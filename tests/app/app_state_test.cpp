@@ -347,6 +347,59 @@ TEST_F(AppStateTest, SetLanguageAcceptsOnlyTheAppLanguages)
     EXPECT_EQ((*storedJson())["language"], "fr");
 }
 
+TEST_F(AppStateTest, LightPerMmIsStoredOnlyAwayFromTheDefault)
+{
+    // A user who keeps 50 % stores exactly what was stored before the setting existed.
+    const std::string before = R"({"language":"de","designs":[{"id":"a","kind":"lamp"}]})";
+    putStored(q(before));
+    {
+        const auto state = load();
+        EXPECT_EQ(state->lightPerMm(), kDefaultLightPerMm);
+        int notified = 0;
+        QObject::connect(state.get(), &AppState::stateChanged, [&] { ++notified; });
+        state->setLightPerMm(0.5041); // rounds to the default: no change, no write
+        state->waitForSaves();
+        EXPECT_EQ(notified, 0);
+        EXPECT_EQ(stored().toString().toStdString(), before);
+
+        state->setLightPerMm(0.4249);
+        state->waitForSaves();
+        EXPECT_EQ(notified, 1);
+        EXPECT_EQ(state->lightPerMm(), 0.42);
+        const Json json = *storedJson();
+        ASSERT_EQ(json.size(), 3u);
+        auto key = json.begin();
+        EXPECT_EQ(key.key(), "language");
+        EXPECT_EQ((++key).key(), kLightPerMmKey) << "beside the language, before the designs";
+        EXPECT_EQ(json[kLightPerMmKey], 0.42);
+    }
+    {
+        const auto state = load();
+        EXPECT_EQ(state->lightPerMm(), 0.42);
+        state->setLightPerMm(kDefaultLightPerMm);
+        state->waitForSaves();
+        EXPECT_FALSE(storedJson()->contains(kLightPerMmKey)) << "back at the default, the key goes";
+    }
+}
+
+TEST_F(AppStateTest, StoredLightPerMmIsRoundedAndClampedAndOddValuesIgnored)
+{
+    struct Case {
+        const char* stored; // the value of "lightPerMm", as JSON
+        double read;
+    };
+    const Case cases[] = {{"0.333", 0.33}, {"0.05", kMinLightPerMm}, {"7", kMaxLightPerMm},
+                          {"-1", kMinLightPerMm}, {"\"0.3\"", kDefaultLightPerMm},
+                          {"null", kDefaultLightPerMm}, {"true", kDefaultLightPerMm},
+                          {"[0.3]", kDefaultLightPerMm}};
+    for (const Case& c : cases) {
+        putStored(q(std::string(R"({"language":"fr",")") + kLightPerMmKey + "\":" + c.stored + R"(,"designs":[]})"));
+        const auto state = load();
+        EXPECT_EQ(state->language(), "fr") << c.stored;
+        EXPECT_EQ(state->lightPerMm(), c.read) << c.stored;
+    }
+}
+
 TEST_F(AppStateTest, NewIdIsTimeInBase36ThenTheRunCounter)
 {
     const auto state = load();

@@ -1,18 +1,27 @@
 #pragma once
 // The settings: the interface language (chips with each language's own
-// name), the printers the files suit, printing tips, the privacy note and the
-// program's version. Choosing a language stores it and re-renders every
-// screen at once, this one included, without leaving it.
+// name), the printers the files suit, the filament (its light through 1 mm,
+// a test strip to measure it and the step chosen on the strip), printing
+// tips, the privacy note and the program's version. Choosing a language
+// stores it and re-renders every screen at once, this one included, without
+// leaving it.
+#include "l10n/strings.h"
 #include "ui/shell/screen.h"
+
+#include <QPointer>
 
 #include <vector>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace vt {
 
 class ChipSelector;
+class ParamSlider;
+class SecondaryButton;
 class SectionTitle;
+class VtDialog;
 
 // The language chips' labels: each language's own name; a code without one
 // shows the code itself.
@@ -28,13 +37,37 @@ public:
     const std::vector<SectionTitle*>& sections() const { return sections_; }
     QLabel* aboutLine() const { return about_; }
 
+    // The filament section.
+    ParamSlider* lightPerMm() const { return lightPerMm_; }
+    SecondaryButton* testStripButton() const { return testStrip_; }
+    ChipSelector* wedgeSteps() const { return wedgeSteps_; }
+    // The dialog of the latest finished test strip, while it is open.
+    VtDialog* doneDialog() const { return done_; }
+
+Q_SIGNALS:
+    // A test strip export has ended, whichever way.
+    void testStripFinished();
+
 private:
+    void addFilamentSection(QVBoxLayout* layout, QWidget* column);
+    void showFilament(const Tr& tr);
+    void printTestStrip();
+
     ChipSelector* languages_;
     std::vector<SectionTitle*> sections_;
     QLabel* printers_;
     std::vector<QLabel*> tips_;
     QLabel* privacy_;
     QLabel* about_;
+
+    SectionTitle* filamentTitle_ = nullptr;
+    ParamSlider* lightPerMm_ = nullptr;
+    QLabel* lightPerMmHint_ = nullptr;
+    SecondaryButton* testStrip_ = nullptr;
+    QLabel* wedgeChoose_ = nullptr;
+    ChipSelector* wedgeSteps_ = nullptr;
+    bool printing_ = false;
+    QPointer<VtDialog> done_;
 };
 
 } // namespace vt
