@@ -128,15 +128,35 @@ double storedLightPerMm(double fraction)
     return clampLightPerMm(std::round(fraction * 100) / 100);
 }
 
-Json stateJson(const std::string& language, double lightPerMm, const std::vector<Design>& designs)
+// What the state holds beside the library.
+struct Choices {
+    std::string language;
+    double lightPerMm = kDefaultLightPerMm;
+    bool smallerFiles = false;
+    FileFormat fileFormat = FileFormat::stl;
+};
+
+Choices choicesOf(const AppState& state)
+{
+    return {state.language(), state.lightPerMm(), state.smallerFiles(), state.fileFormat()};
+}
+
+Json stateJson(const Choices& choices, const std::vector<Design>& designs)
 {
     Json list = Json::array();
     for (const Design& design : designs)
         list.push_back(design.toJson());
     Json out = Json::object();
-    out["language"] = language;
-    if (lightPerMm != kDefaultLightPerMm)
-        out[kLightPerMmKey] = lightPerMm;
+    out["language"] = choices.language;
+    // Defaults stay unwritten: the text is then byte for byte the one earlier
+    // versions wrote, and a later change of default reaches every user who
+    // never chose.
+    if (choices.lightPerMm != kDefaultLightPerMm)
+        out[kLightPerMmKey] = choices.lightPerMm;
+    if (choices.smallerFiles)
+        out["smallerFiles"] = true;
+    if (choices.fileFormat != FileFormat::stl)
+        out["fileFormat"] = fileFormatName(choices.fileFormat);
     out["designs"] = std::move(list);
     return out;
 }
@@ -144,8 +164,7 @@ Json stateJson(const std::string& language, double lightPerMm, const std::vector
 // One write of the whole state, as it was when the change was made.
 struct StateWrite {
     QString path;
-    std::string language;
-    double lightPerMm = kDefaultLightPerMm;
+    Choices choices;
     std::vector<Design> designs;
     std::vector<std::string> deleted; // ids deleted during this run
 };
@@ -182,7 +201,7 @@ StateWritten writeMerged(const StateWrite& write)
         keepAsideIn(*settings, stored);
     }
     // Invalid UTF-8 in a name is replaced rather than failing the whole save.
-    const Json json = stateJson(write.language, write.lightPerMm, designs);
+    const Json json = stateJson(write.choices, designs);
     settings->setValue(stateKey(), QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)));
     settings->sync();
     result.ok = settings->status() == QSettings::NoError;
@@ -202,6 +221,17 @@ std::string base36(std::uint64_t value)
 }
 
 } // namespace
+
+const char* fileFormatName(FileFormat format)
+{
+    switch (format) {
+    case FileFormat::stl:
+        return "stl";
+    case FileFormat::threeMf:
+        return "3mf";
+    }
+    return "stl";
+}
 
 QString AppState::defaultStorePath()
 {
@@ -296,9 +326,17 @@ void AppState::loadJson(const Json& value)
             language_ = code;
     }
 
-    if (const auto it = map.find(kLightPerMmKey); it != map.end() && it->is_number()) {
-        if (const double stored = it->get<double>(); std::isfinite(stored))
-            lightPerMm_ = storedLightPerMm(stored);
+    lightPerMm_ = kDefaultLightPerMm;
+    if (const auto it = map.find(kLightPerMmKey); it != map.end() && it->is_number())
+        lightPerMm_ = storedLightPerMm(it->get<double>());
+
+    const auto smaller = map.find("smallerFiles");
+    smallerFiles_ = smaller != map.end() && smaller->is_boolean() && smaller->get<bool>();
+    fileFormat_ = FileFormat::stl;
+    if (const auto it = map.find("fileFormat"); it != map.end() && it->is_string()) {
+        for (const FileFormat format : {FileFormat::stl, FileFormat::threeMf})
+            if (it->get_ref<const std::string&>() == fileFormatName(format))
+                fileFormat_ = format;
     }
 
     designs_.clear();
@@ -313,7 +351,15 @@ void AppState::loadJson(const Json& value)
 
 Json AppState::toJson() const
 {
-    return stateJson(language_, lightPerMm_, designs_);
+    return stateJson(choicesOf(*this), designs_);
+}
+
+FileOptions AppState::fileOptions() const
+{
+    FileOptions options;
+    options.mesh = smallerFiles_ ? MeshDetail::compact : MeshDetail::full;
+    options.format = fileFormat_;
+    return options;
 }
 
 void AppState::finishSave(bool ok, std::vector<Design> learnt)
@@ -346,7 +392,7 @@ void AppState::save()
     }
     // The state is fixed now; the write, and the merge with what is stored
     // by then, happen on the writer thread.
-    StateWrite write{storePath_, language_, lightPerMm_, designs_, {deleted_.begin(), deleted_.end()}};
+    StateWrite write{storePath_, choicesOf(*this), designs_, {deleted_.begin(), deleted_.end()}};
     writer_.run(std::move(write), writeMerged, nullptr,
                 [this](JobOutcome<StateWritten> outcome) {
                     if (outcome.ok())
@@ -413,6 +459,18 @@ void AppState::setLanguage(std::string_view code)
     if (languageIndex(code) < 0)
         return;
     language_ = std::string(code);
+    changed();
+}
+
+void AppState::setSmallerFiles(bool on)
+{
+    smallerFiles_ = on;
+    changed();
+}
+
+void AppState::setFileFormat(FileFormat format)
+{
+    fileFormat_ = format;
     changed();
 }
 

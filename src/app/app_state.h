@@ -1,6 +1,6 @@
 #pragma once
-// The one application-wide state: the library of saved designs and the interface
-// language. It is loaded once before the first screen, notifies its listeners on
+// The one application-wide state: the library of saved designs, the interface
+// language and the user's choices for exported files. It is loaded once before the first screen, notifies its listeners on
 // every change (stateChanged) and writes itself back after every change.
 //
 // The store is a settings file (INI) holding the whole state as one JSON text
@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include "app/job_runner.h"
+#include "core/build_job.h"
 #include "core/design.h"
 #include "core/json.h"
 #include "core/tone_model.h"
@@ -43,6 +44,9 @@ inline constexpr char kUnreadableStatePrefix[] = "vitrelle_state_v1_unreadable_"
 // A store larger than this is not read (nor written over): a library of
 // thousands of designs takes a few MB.
 inline constexpr qint64 kMaxStoreBytes = qint64(64) * 1024 * 1024;
+
+// A file format's name in the stored state: "stl", "3mf".
+const char* fileFormatName(FileFormat format);
 
 class AppState : public QObject {
     Q_OBJECT
@@ -75,6 +79,13 @@ public:
 
     // Always one of appLanguages.
     const std::string& language() const { return language_; }
+    // Exports write a compact mesh (within the default tolerance) instead of
+    // the full grid. Off unless the user turned it on.
+    bool smallerFiles() const { return smallerFiles_; }
+    // The format exports are written in; STL unless the user chose another.
+    FileFormat fileFormat() const { return fileFormat_; }
+    // Both as the export takes them; the tolerance is always the default.
+    FileOptions fileOptions() const;
     // Most recently saved first.
     const std::vector<Design>& designs() const { return designs_; }
     // True when the store could not be opened at load (also when it is not a
@@ -88,13 +99,17 @@ public:
     // The settings file this state reads and writes.
     const QString& storePath() const { return storePath_; }
 
-    // Replaces the language and the light per mm (each when `value` holds a
-    // usable one; a light per mm is rounded and clamped) and the whole design
-    // list from a decoded stored state; anything that is not an object reads as
-    // an empty object, and designs whose id reads empty are skipped.
+    // Replaces the language (when `value` holds a valid one), the light per mm,
+    // the file choices and the whole design list from a decoded stored state;
+    // anything that is not an object reads as an empty object, and designs
+    // whose id reads empty are skipped. "lightPerMm" is rounded and clamped,
+    // "smallerFiles" is on only for the boolean true and "fileFormat" is read
+    // by name; a missing or other value reads as the default.
     void loadJson(const Json& value);
-    // {"language": …, "designs": [design JSON, …]} in list order, with
-    // "lightPerMm" after the language when it is not the default.
+    // {"language": …, "lightPerMm": 0.42, "smallerFiles": true, "fileFormat":
+    // "3mf", "designs": [design JSON, …]} in list order. A setting is written
+    // only when it differs from its default, so the stored text of a user who
+    // never changed them is the one earlier versions wrote.
     Json toJson() const;
 
     // Starts writing the whole current state without waiting for it. Writes are
@@ -141,6 +156,10 @@ public:
     // Sets the language and calls changed() when `code` is one of appLanguages;
     // any other code is ignored without notification or save.
     void setLanguage(std::string_view code);
+    // Set the file choices, then changed() (also when the value is the same,
+    // as for the language).
+    void setSmallerFiles(bool on);
+    void setFileFormat(FileFormat format);
 
     // A translator for the current language.
     Tr tr() const { return Tr(language_); }
@@ -183,6 +202,8 @@ private:
     bool readOnly_ = false;
     std::string language_ = "en";
     double lightPerMm_ = kDefaultLightPerMm;
+    bool smallerFiles_ = false;
+    FileFormat fileFormat_ = FileFormat::stl;
     std::vector<Design> designs_;
     // Ids deleted during this run: a merge with the store never brings them back.
     std::set<std::string, std::less<>> deleted_;

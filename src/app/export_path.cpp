@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 struct Run {
     Files& files;
     JobRunner& jobs;
+    ExportJob job;
     ExportRequest request;
     ExportOptions options;
     QObject* receiver;
@@ -57,8 +58,9 @@ void finish(const RunPtr& run, ExportEnd end, std::string error = {})
     outcome.end = end;
     outcome.error = std::move(error);
     if (end == ExportEnd::done)
-        outcome.report = run->request.wedge ? wedgeReport(outcome.result, run->request.tr)
-                                            : exportReport(outcome.result, run->request.design.kind, run->request.tr);
+        outcome.report = run->request.wedge ? wedgeReport(outcome.result, run->options.files, run->request.tr)
+                                            : exportReport(outcome.result, run->request.design.kind, run->options.files,
+                                                           run->request.tr);
     // The answer may end the receiver and, with it, the last hold on this run.
     const std::function<void(ExportOutcome)> done = std::move(run->done);
     done(std::move(outcome));
@@ -70,9 +72,10 @@ void handOver(const RunPtr& run)
         finish(run, ExportEnd::done);
         return;
     }
+    // A 3MF package names every part it holds: it goes over once.
     QList<DeliveredFile> files;
-    for (const ExportedPart& part : run->outcome.result.parts)
-        files.push_back({QString::fromStdString(part.path), QString::fromStdString(part.file)});
+    for (const ExportedPart* file : writtenFiles(run->outcome.result))
+        files.push_back({QString::fromStdString(file->path), QString::fromStdString(file->file)});
     const QString firstName = files.front().file;
     Files::chooseDestination(*run->options.handOver, files.size(), firstName, run->receiver,
         [run, files](std::optional<QString> chosen) {
@@ -137,7 +140,7 @@ void build(const RunPtr& run)
     request.lightPerMm = run->request.lightPerMm;
     request.wedge = run->request.wedge;
     run->outcome.folder = folder;
-    run->jobs.run(std::move(request), &exportJob, run->receiver,
+    run->jobs.run(std::move(request), run->job, run->receiver,
         [run](JobOutcome<ExportResult> built) {
             ExportResult result = built.ok() ? std::move(*built.result) : ExportResult{};
             if (!built.ok())
@@ -191,7 +194,7 @@ const char* ExportOutcome::messageKey() const
 void ExportPath::run(ExportRequest request, ExportOptions options, QObject* receiver,
                      std::function<void(ExportOutcome)> done)
 {
-    auto run = std::make_shared<Run>(Run{files_, jobs_, std::move(request), std::move(options), receiver,
+    auto run = std::make_shared<Run>(Run{files_, jobs_, job_, std::move(request), std::move(options), receiver,
                                          std::move(done), {}, false});
     loadPhotos(run, 0);
 }

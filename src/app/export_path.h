@@ -1,5 +1,5 @@
 #pragma once
-// The one way a design becomes STL files, taken by the editor and the
+// The one way a design becomes files to print, taken by the editor and the
 // command-line program alike: its photos again at export detail, the folder
 // the files go into, the build on a worker, the report, and the hand-over of
 // the files to a place the user picks. Where the two callers differ, an
@@ -64,7 +64,9 @@ struct ExportOptions {
     FileDialogs* handOver = nullptr;
     // Photos at editing detail and the preview's budget: a quick draft.
     bool preview = false;
-    // Mesh detail and file format of the files written.
+    // Mesh detail and file format of the files written, passed on to the
+    // build; the report follows them. A 3MF export writes one file for all
+    // the parts, handed over once.
     FileOptions files;
     // Runs once no build runs any more, before the hand-over: after the build
     // or when the export stops before it. Dropped like the answer.
@@ -100,11 +102,15 @@ struct ExportOutcome {
     const char* messageKey() const;
 };
 
+// The build that writes the files, run on a worker; exportJob unless another
+// writer is given.
+using ExportJob = ExportResult (*)(const BuildRequest&);
+
 class ExportPath {
 public:
     // Photos load through `files`; the build and the copies run on `jobs`.
     // Both must outlive every export started.
-    ExportPath(Files& files, JobRunner& jobs) : files_(files), jobs_(jobs) {}
+    ExportPath(Files& files, JobRunner& jobs, ExportJob job = &exportJob) : files_(files), jobs_(jobs), job_(job) {}
 
     // Runs the whole export and calls `done` once on the interface thread,
     // unless `receiver` (optional) is gone first. The build and the copies
@@ -119,6 +125,7 @@ public:
 private:
     Files& files_;
     JobRunner& jobs_;
+    ExportJob job_;
 };
 
 } // namespace vt

@@ -1,5 +1,7 @@
 #include "app/export_report.h"
 
+#include <algorithm>
+
 #include "core/wedge.h"
 
 namespace vt {
@@ -12,39 +14,57 @@ std::string millimetres(float min, float max, const Tr& tr)
 
 } // namespace
 
-ExportReport exportReport(const ExportResult& result, DesignKind kind, const Tr& tr)
+ExportReport exportReport(const ExportResult& result, DesignKind kind, const FileOptions& files, const Tr& tr)
 {
     ExportReport report;
     report.title = tr("export_done");
+    const std::string mb = formatNumber(static_cast<double>(result.bytes) / 1048576.0, 1, tr.language());
     if (result.parts.size() == 1) {
         const Bounds& b = result.parts.front().bounds;
         const std::string x = millimetres(b[0], b[3], tr), y = millimetres(b[1], b[4], tr),
                           z = millimetres(b[2], b[5], tr);
-        const std::string mb = formatNumber(static_cast<double>(result.bytes) / 1048576.0, 1, tr.language());
         report.lines.push_back(tr("export_size", {{"x", x}, {"y", y}, {"z", z}, {"mb", mb}}));
     } else {
+        const bool oneFile = writtenFiles(result).size() == 1;
         const std::string n = std::to_string(result.parts.size());
-        report.lines.push_back(tr("export_parts", {{"n", n}}));
+        report.lines.push_back(tr(oneFile ? "export_parts_3mf" : "export_parts", {{"n", n}}));
         for (const ExportedPart& part : result.parts) {
             const Bounds& b = part.bounds;
             std::string line = "• " + tr("part_" + part.part) + ": " + millimetres(b[0], b[3], tr) + " × " +
                                millimetres(b[1], b[4], tr) + " × " + millimetres(b[2], b[5], tr) + " mm";
+            // Copies in a package already lie on its plate: one print makes them all.
             if (part.copies >= 2) {
                 const std::string copies = std::to_string(part.copies);
-                line += " — " + tr("print_copies", {{"n", copies}});
+                line += " — " + tr(oneFile ? "copies_in_file" : "print_copies", {{"n", copies}});
             }
             report.lines.push_back(std::move(line));
         }
+        if (oneFile)
+            report.lines.push_back(tr("export_file_mb", {{"mb", mb}}));
     }
-    report.slicer = tr("open_in_slicer");
+    if (files.mesh == MeshDetail::full && result.bytes > kBigFileBytes)
+        report.lines.push_back(tr("big_file_hint"));
+    report.slicer = tr(files.format == FileFormat::threeMf ? "open_in_slicer_3mf" : "open_in_slicer");
     report.tipsTitle = tr("tips_title");
     report.tips = tr("tips_" + std::string(designKindName(kind)));
     return report;
 }
 
-ExportReport wedgeReport(const ExportResult& result, const Tr& tr)
+std::vector<const ExportedPart*> writtenFiles(const ExportResult& result)
 {
-    ExportReport report = exportReport(result, DesignKind::litho, tr);
+    std::vector<const ExportedPart*> out;
+    for (const ExportedPart& part : result.parts) {
+        const bool seen =
+            std::any_of(out.begin(), out.end(), [&part](const ExportedPart* file) { return file->path == part.path; });
+        if (!seen)
+            out.push_back(&part);
+    }
+    return out;
+}
+
+ExportReport wedgeReport(const ExportResult& result, const FileOptions& files, const Tr& tr)
+{
+    ExportReport report = exportReport(result, DesignKind::litho, files, tr);
     std::string steps;
     const std::vector<double> thicknesses = wedgeThicknesses();
     for (std::size_t i = 0; i < thicknesses.size(); ++i) {

@@ -2,6 +2,7 @@
 // The texts of the report shown when an export is done: the files made, their
 // sizes in whole millimetres, how many copies to print, and printing tips for
 // the kind, in the interface language.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,20 +12,34 @@
 
 namespace vt {
 
+// A full-grid export that wrote more than this points to the compact mesh.
+inline constexpr std::uint64_t kBigFileBytes = std::uint64_t(20) * 1024 * 1024;
+
 struct ExportReport {
-    std::string title;              // "export_done"
-    std::vector<std::string> lines; // the size line, or the parts heading and one line per part
-    std::string slicer;             // "open_in_slicer"
-    std::string tipsTitle;          // "tips_title"
-    std::string tips;               // "tips_" + kind
+    // "export_done"
+    std::string title;
+    // One piece: the size line. Several pieces, one file each: the parts
+    // heading and one line per part with the copies to print. Several pieces
+    // in one file (3MF): the heading saying they lie side by side in it, one
+    // line per part with the copies it holds, and the file's size. Then, for a full-grid export of more than kBigFileBytes,
+    // the hint at the smaller files.
+    std::vector<std::string> lines;
+    std::string slicer;    // "open_in_slicer", or its 3MF sibling
+    std::string tipsTitle; // "tips_title"
+    std::string tips;      // "tips_" + kind
 };
 
-// For a result with at least one part.
-ExportReport exportReport(const ExportResult& result, DesignKind kind, const Tr& tr);
+// For a result with at least one part, written with `files`.
+ExportReport exportReport(const ExportResult& result, DesignKind kind, const FileOptions& files, const Tr& tr);
 
-// The report of the filament test strip: its size, then every step's number
-// and thickness ("wedge_steps"), and how to read it ("tips_wedge").
-ExportReport wedgeReport(const ExportResult& result, const Tr& tr);
+// The files a result wrote, each once, in the order of their first part: a
+// 3MF package holds every part and is named by each of them.
+std::vector<const ExportedPart*> writtenFiles(const ExportResult& result);
+
+// The report of the filament test strip, written with `files`: the lines of
+// exportReport, then every step's number and thickness ("wedge_steps"), and
+// how to read it ("tips_wedge").
+ExportReport wedgeReport(const ExportResult& result, const FileOptions& files, const Tr& tr);
 
 // The reason a failed export gives in parentheses: the result's text, or words
 // for a model with nothing to print (whose bare text is "empty"). Empty for a

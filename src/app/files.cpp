@@ -30,6 +30,7 @@ const QString kDataFolderName = QStringLiteral("Vitrelle");
 const QString kPhotoFolder = QStringLiteral("fotos");
 const QString kExportFolder = QStringLiteral("exportados");
 const QString kStlSuffix = QStringLiteral(".stl");
+const QString k3mfSuffix = QStringLiteral(".3mf");
 
 // Copies are streamed through one buffer of this size.
 constexpr qint64 kCopyChunk = 1 << 20;
@@ -42,6 +43,23 @@ QString joined(const QString& folder, const QString& name)
 bool endsWithStl(const QString& path)
 {
     return path.endsWith(kStlSuffix, Qt::CaseInsensitive);
+}
+
+bool endsWith3mf(const QString& path)
+{
+    return path.endsWith(k3mfSuffix, Qt::CaseInsensitive);
+}
+
+// What an export wrote: STL files, or a 3MF package.
+bool isExportFile(const QString& name)
+{
+    return endsWithStl(name) || endsWith3mf(name);
+}
+
+// The suffix a single written file keeps when it is handed over.
+const QString& exportSuffix(const QString& writtenName)
+{
+    return endsWith3mf(writtenName) ? k3mfSuffix : kStlSuffix;
 }
 
 std::optional<Pixels> toPixels(const QImage& decoded)
@@ -505,12 +523,18 @@ QString Files::exportDir() const
     const QString path = dir(kExportFolder);
     const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isFile() || !endsWithStl(entry.fileName()))
+        if (!entry.isFile() || !isExportFile(entry.fileName()))
             continue;
         if (!QFile::remove(entry.filePath()))
             break;
     }
     return path;
+}
+
+FileFilter Files::exportFilter(const QString& writtenName)
+{
+    const QString extension = exportSuffix(writtenName).mid(1);
+    return {extension.toUpper(), {extension}};
 }
 
 void Files::chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, QObject* receiver,
@@ -519,7 +543,7 @@ void Files::chooseDestination(FileDialogs& dialogs, qsizetype count, const QStri
     if (count == 0)
         answer(std::nullopt);
     else if (count == 1)
-        dialogs.saveFile({QStringLiteral("STL"), {QStringLiteral("stl")}}, firstName, receiver, std::move(answer));
+        dialogs.saveFile(exportFilter(firstName), firstName, receiver, std::move(answer));
     else
         dialogs.chooseFolder(receiver, std::move(answer));
 }
@@ -529,7 +553,8 @@ FileAnswer Files::deliverTo(const QList<DeliveredFile>& files, const QString& ch
     if (files.isEmpty())
         return {};
     if (files.size() == 1) {
-        const QString path = endsWithStl(chosen) ? chosen : chosen + kStlSuffix;
+        const QString& suffix = exportSuffix(files.front().file);
+        const QString path = chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
         if (auto error = copyFileReplacing(files.front().path, path))
             return {std::nullopt, *error};
         return {path, {}};

@@ -1,10 +1,10 @@
 #pragma once
 // The program's files: private copies of the user's photos, their decoding
 // into Pixels with a small cache, the export folder, and the hand-over of
-// finished STL files to a place the user picks.
+// finished files (STL or 3MF) to a place the user picks.
 //
 // Everything lives in the data folder "Vitrelle" inside the user's documents
-// folder, in the sub-folders "fotos" (photo copies) and "exportados" (the STL
+// folder, in the sub-folders "fotos" (photo copies) and "exportados" (the
 // files of the latest export). A design names its photos by bare file name;
 // the path is rebuilt from "fotos" each time, and a name that is not a bare
 // file name (a path, "..", a separator) names no photo at all, so a tampered
@@ -174,7 +174,7 @@ struct FileAnswer {
     QString error;
 };
 
-// One written STL file: its full path and its file name.
+// One written file: its full path and its file name.
 struct DeliveredFile {
     QString path;
     QString file;
@@ -248,24 +248,27 @@ public:
     // Deletes photo `name` if it exists; every failure is ignored.
     void deletePhoto(const QString& name) const;
 
-    // The "exportados" folder, emptied of the STL files of earlier exports:
-    // every direct entry that is a file whose name ends in ".stl" (any case)
-    // is deleted; folders and other files stay. Cleaning stops silently at
-    // the first failure.
+    // The "exportados" folder, emptied of the files of earlier exports:
+    // every direct entry that is a file whose name ends in ".stl" or ".3mf"
+    // (any case) is deleted; folders and other files stay. Cleaning stops
+    // silently at the first failure.
     QString exportDir() const;
 
+    // The save dialog's filter for a written file: "3MF" (3mf) for a name
+    // ending in ".3mf" (any case), else "STL" (stl).
+    static FileFilter exportFilter(const QString& writtenName);
     // Asks where `count` written files go: one through the save dialog
-    // (filter "STL", offering `firstName`), two or more into a chosen folder.
-    // Answers none when there is no file or the user cancelled; dropped when
-    // `receiver` is gone.
+    // (exportFilter of `firstName`, offering `firstName`), two or more into
+    // a chosen folder. Answers none when there is no file or the user
+    // cancelled; dropped when `receiver` is gone.
     static void chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, QObject* receiver,
                                   ChosenPath answer);
     // Copies the written files to the `chosen` place: one file to the chosen
-    // path (".stl" added unless it ends in it, any case), several into the
-    // chosen folder under their own names, in order. Existing files are
-    // replaced. Answers the path or folder, none when there is no file, or
-    // the first failing copy's error (files copied before it stay). Safe on
-    // any thread.
+    // path (its own suffix, ".3mf" or else ".stl", added unless the path
+    // ends in it, any case), several into the chosen folder under their own
+    // names, in order. Existing files are replaced. Answers the path or
+    // folder, none when there is no file, or the first failing copy's error
+    // (files copied before it stay). Safe on any thread.
     static FileAnswer deliverTo(const QList<DeliveredFile>& files, const QString& chosen);
 
 private:

@@ -27,6 +27,24 @@ constexpr TranslationRow kTable[] = {
     {"discard", {"Salir sin guardar", "Leave without saving", "Quitter sans enregistrer", "Ohne Speichern verlassen"}},
     {"settings", {"Ajustes", "Settings", "Réglages", "Einstellungen"}},
     {"language", {"Idioma", "Language", "Langue", "Sprache"}},
+    {"files_heading", {"Archivos", "Files", "Fichiers", "Dateien"}},
+    {"smaller_files", {"Archivos más ligeros", "Smaller files", "Fichiers plus légers", "Kleinere Dateien"}},
+    {"smaller_files_hint",
+     {"El relieve se escribe con menos triángulos, a menos de {mm} mm del modelo completo; los laminadores lo "
+      "cargan más rápido.",
+      "The relief is written with fewer triangles, within {mm} mm of the full model; slicers load it faster.",
+      "Le relief est écrit avec moins de triangles, à moins de {mm} mm du modèle complet\u00A0; les trancheurs le "
+      "chargent plus vite.",
+      "Das Relief wird mit weniger Dreiecken geschrieben, höchstens {mm} mm vom vollen Modell entfernt; Slicer "
+      "laden es schneller."}},
+    {"file_format", {"Formato de archivo", "File format", "Format de fichier", "Dateiformat"}},
+    {"file_format_hint",
+     {"3MF: un solo archivo con todas las piezas, sus nombres y una imagen; lo abren todos los laminadores "
+      "actuales.",
+      "3MF: one file for all parts, with their names and a picture, read by every modern slicer.",
+      "3MF\u00A0: un seul fichier pour toutes les pièces, avec leurs noms et une image, lu par tous les trancheurs "
+      "récents.",
+      "3MF: eine Datei für alle Teile, mit ihren Namen und einem Bild, die jeder aktuelle Slicer liest."}},
     {"privacy", {"Privacidad", "Privacy", "Confidentialité", "Datenschutz"}},
     {"privacy_text",
      {"Tus fotos y diseños se quedan solo en este dispositivo. Las piezas se crean en el propio teléfono u "
@@ -311,6 +329,9 @@ constexpr TranslationRow kTable[] = {
     {"export_stl",
      {"Crear archivo para imprimir (STL)", "Create file to print (STL)", "Créer le fichier à imprimer (STL)",
       "Druckdatei erstellen (STL)"}},
+    {"export_3mf",
+     {"Crear archivo para imprimir (3MF)", "Create file to print (3MF)", "Créer le fichier à imprimer (3MF)",
+      "Druckdatei erstellen (3MF)"}},
     {"exporting", {"Creando la pieza…", "Creating the part…", "Création de la pièce…", "Teil wird erstellt…"}},
     {"export_wait",
      {"El archivo aún se está creando…", "The file is still being created…",
@@ -325,6 +346,14 @@ constexpr TranslationRow kTable[] = {
     {"wedge_steps",
      {"Escalones, según sus muescas: {steps}.", "Steps, by their notches: {steps}.",
       "Marches, d’après leurs encoches\u00A0: {steps}.", "Stufen, nach ihren Kerben: {steps}."}},
+    {"big_file_hint",
+     {"Archivo grande: activa «Archivos más ligeros» en Ajustes para escribir el mismo modelo con muchos menos "
+      "triángulos.",
+      "Large file: turn on \"Smaller files\" in Settings to write the same model with far fewer triangles.",
+      "Fichier volumineux\u00A0: activez «\u00A0Fichiers plus légers\u00A0» dans les Réglages pour écrire le même "
+      "modèle avec bien moins de triangles.",
+      "Große Datei: Schalte in den Einstellungen „Kleinere Dateien“ ein, um dasselbe Modell mit viel weniger "
+      "Dreiecken zu schreiben."}},
     {"open_in_slicer",
      {"Ábrelo en el programa de tu impresora (Cura, Anycubic Slicer, Bambu Studio, PrusaSlicer, Orca, Creality "
       "Print…) e imprime. Las medidas ya están en milímetros.",
@@ -334,6 +363,15 @@ constexpr TranslationRow kTable[] = {
       "Creality Print…) et imprimez. Les dimensions sont déjà en millimètres.",
       "Öffne sie in der Software deines Druckers (Cura, Anycubic Slicer, Bambu Studio, PrusaSlicer, Orca, "
       "Creality Print…) und drucke. Die Maße sind bereits in Millimetern."}},
+    {"open_in_slicer_3mf",
+     {"Ábrelo en el programa de tu impresora (Bambu Studio, PrusaSlicer, Orca, Cura, Creality Print…) e imprime. "
+      "Todo aparece en la placa con su nombre y en milímetros.",
+      "Open it in your printer software (Bambu Studio, PrusaSlicer, Orca, Cura, Creality Print…) and print. "
+      "Everything arrives on the plate with its name, in millimetres.",
+      "Ouvrez-le dans le logiciel de votre imprimante (Bambu Studio, PrusaSlicer, Orca, Cura, Creality Print…) et "
+      "imprimez. Tout arrive sur le plateau avec son nom, en millimètres.",
+      "Öffne sie in der Software deines Druckers (Bambu Studio, PrusaSlicer, Orca, Cura, Creality Print…) und "
+      "drucke. Alles landet mit Namen und in Millimetern auf der Druckplatte."}},
     {"any_printer",
      {"Funciona con cualquier impresora 3D de filamento.", "Works with any filament 3D printer.",
       "Fonctionne avec toute imprimante 3D à filament.", "Funktioniert mit jedem Filament-3D-Drucker."}},
@@ -473,7 +511,14 @@ constexpr TranslationRow kTable[] = {
     {"export_parts",
      {"Se crearon {n} archivos, uno por pieza:", "{n} files were created, one per part:",
       "{n} fichiers ont été créés, un par pièce\u00A0:", "{n} Dateien wurden erstellt, eine pro Teil:"}},
+    {"export_parts_3mf",
+     {"Un archivo con las {n} piezas, colocadas una al lado de otra en la placa:",
+      "One file with the {n} parts, laid side by side on the plate:",
+      "Un seul fichier avec les {n} pièces, posées côte à côte sur le plateau\u00A0:",
+      "Eine Datei mit allen {n} Teilen, nebeneinander auf der Druckplatte:"}},
+    {"export_file_mb", {"Archivo de {mb} MB.", "{mb} MB file.", "Fichier de {mb} Mo.", "Datei mit {mb} MB."}},
     {"print_copies", {"imprimir {n} veces", "print {n}", "imprimer {n} fois", "{n}-mal drucken"}},
+    {"copies_in_file", {"{n} copias", "{n} copies", "{n} exemplaires", "{n} Stück"}},
     {"part_base", {"Base", "Base", "Socle", "Fuß"}},
     {"part_pole", {"Tubo", "Tube", "Tube", "Rohr"}},
     {"part_head", {"Cabezal", "Head", "Tête", "Kopf"}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -397,6 +398,128 @@ TEST_F(AppStateTest, StoredLightPerMmIsRoundedAndClampedAndOddValuesIgnored)
         const auto state = load();
         EXPECT_EQ(state->language(), "fr") << c.stored;
         EXPECT_EQ(state->lightPerMm(), c.read) << c.stored;
+    }
+}
+
+// ------------------------------------------------------------------ file choices
+
+// How the stored text's file choices read: only the boolean true turns
+// smaller files on, only a known format name changes the format; anything
+// else is the default and leaves the rest of the state alone.
+TEST_F(AppStateTest, FileChoicesReadTheirDefaultsUnlessStoredExactly)
+{
+    const struct {
+        const char* name;
+        const char* stored;
+        bool smallerFiles;
+        FileFormat format;
+    } cases[] = {
+        {"written before the choices existed", R"({"language":"de","designs":[{"id":"a"}]})", false, FileFormat::stl},
+        {"both chosen", R"({"language":"de","smallerFiles":true,"fileFormat":"3mf","designs":[{"id":"a"}]})", true,
+         FileFormat::threeMf},
+        {"defaults written out", R"({"language":"de","smallerFiles":false,"fileFormat":"stl","designs":[{"id":"a"}]})",
+         false, FileFormat::stl},
+        {"true as text", R"({"language":"de","smallerFiles":"true","designs":[{"id":"a"}]})", false, FileFormat::stl},
+        {"true as a number", R"({"language":"de","smallerFiles":1,"designs":[{"id":"a"}]})", false, FileFormat::stl},
+        {"null", R"({"language":"de","smallerFiles":null,"fileFormat":null,"designs":[{"id":"a"}]})", false,
+         FileFormat::stl},
+        {"format in capitals", R"({"language":"de","fileFormat":"3MF","designs":[{"id":"a"}]})", false,
+         FileFormat::stl},
+        {"unknown format", R"({"language":"de","fileFormat":"obj","designs":[{"id":"a"}]})", false, FileFormat::stl},
+        {"format as a number", R"({"language":"de","fileFormat":3,"designs":[{"id":"a"}]})", false, FileFormat::stl},
+        {"format as a list", R"({"language":"de","smallerFiles":true,"fileFormat":["3mf"],"designs":[{"id":"a"}]})",
+         true, FileFormat::stl},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putStored(QString::fromUtf8(c.stored));
+        const auto state = load("fr");
+        EXPECT_EQ(state->smallerFiles(), c.smallerFiles);
+        EXPECT_EQ(state->fileFormat(), c.format);
+        const FileOptions options = state->fileOptions();
+        EXPECT_EQ(options.mesh, c.smallerFiles ? MeshDetail::compact : MeshDetail::full);
+        EXPECT_EQ(options.format, c.format);
+        EXPECT_EQ(options.tolerance, kDefaultTolerance);
+        EXPECT_EQ(state->language(), "de");
+        EXPECT_EQ(idsOf(*state), std::vector<std::string>{"a"});
+        state->waitForSaves();
+        EXPECT_EQ(stored().toString().toStdString(), c.stored) << "loading alone writes nothing";
+    }
+}
+
+// The choices are stored beside the language and come back after a restart;
+// back at their defaults, the stored text is again byte for byte the one a
+// user who never touched them has.
+TEST_F(AppStateTest, FileChoicesAreStoredOnlyWhileTheyDifferFromTheDefaults)
+{
+    QString untouched;
+    {
+        const auto state = load("es");
+        state->saveDesign(makeDesign("a"));
+        state->waitForSaves();
+        untouched = stored().toString();
+        EXPECT_FALSE(untouched.contains(QStringLiteral("smallerFiles"))) << untouched.toStdString();
+        EXPECT_FALSE(untouched.contains(QStringLiteral("fileFormat"))) << untouched.toStdString();
+
+        state->setSmallerFiles(true);
+        state->setFileFormat(FileFormat::threeMf);
+        state->waitForSaves();
+        const Json json = *storedJson();
+        std::vector<std::string> keys;
+        for (auto it = json.begin(); it != json.end(); ++it)
+            keys.push_back(it.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"language", "smallerFiles", "fileFormat", "designs"}));
+        EXPECT_EQ(json["smallerFiles"], true);
+        EXPECT_EQ(json["fileFormat"], "3mf");
+    }
+    {
+        const auto again = load("de");
+        EXPECT_TRUE(again->smallerFiles());
+        EXPECT_EQ(again->fileFormat(), FileFormat::threeMf);
+        EXPECT_EQ(again->language(), "es");
+        // One back to its default: only the other stays stored.
+        again->setSmallerFiles(false);
+        again->waitForSaves();
+        const Json json = *storedJson();
+        EXPECT_FALSE(json.contains("smallerFiles"));
+        EXPECT_EQ(json["fileFormat"], "3mf");
+        again->setFileFormat(FileFormat::stl);
+        again->waitForSaves();
+    }
+    EXPECT_EQ(stored().toString(), untouched);
+}
+
+// Listeners hear of the choices like of the language: every setting
+// notifies and writes once, the value already in force too.
+TEST_F(AppStateTest, FileChoicesNotifyAndWriteLikeTheLanguage)
+{
+    const auto state = load("de");
+    int notified = 0;
+    QObject::connect(state.get(), &AppState::stateChanged, [&] { ++notified; });
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        bool smallerFiles;
+        FileFormat format;
+    } steps[] = {
+        {"smaller on", [&] { state->setSmallerFiles(true); }, true, FileFormat::stl},
+        {"smaller on again", [&] { state->setSmallerFiles(true); }, true, FileFormat::stl},
+        {"3MF", [&] { state->setFileFormat(FileFormat::threeMf); }, true, FileFormat::threeMf},
+        {"3MF again", [&] { state->setFileFormat(FileFormat::threeMf); }, true, FileFormat::threeMf},
+        {"smaller off", [&] { state->setSmallerFiles(false); }, false, FileFormat::threeMf},
+    };
+    int expected = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        putStored(QStringLiteral("replaced by the next write"));
+        step.set();
+        ++expected;
+        EXPECT_EQ(notified, expected);
+        state->waitForSaves();
+        const auto json = storedJson();
+        ASSERT_TRUE(json);
+        EXPECT_EQ(json->value("smallerFiles", false), step.smallerFiles);
+        EXPECT_EQ(json->value("fileFormat", std::string("stl")), fileFormatName(step.format));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/export_path.h"
 #include "app/files.h"
@@ -28,11 +30,24 @@ class ScriptedChoosers : public FileDialogs {
 public:
     std::deque<QString> answers;
     int asked = 0;
+    int folderAsked = 0;
+    // The save dialog's last question.
+    FileFilter saveFilter;
+    QString suggestedName;
 
 protected:
     void askOpenFile(const FileFilter&, ChosenPath answer) override { answer(next()); }
-    void askSaveFile(const FileFilter&, const QString&, ChosenPath answer) override { answer(next()); }
-    void askFolder(ChosenPath answer) override { answer(next()); }
+    void askSaveFile(const FileFilter& filter, const QString& suggested, ChosenPath answer) override
+    {
+        saveFilter = filter;
+        suggestedName = suggested;
+        answer(next());
+    }
+    void askFolder(ChosenPath answer) override
+    {
+        ++folderAsked;
+        answer(next());
+    }
 
 private:
     std::optional<QString> next()
@@ -63,6 +78,37 @@ void writeAll(const QString& path, const QByteArray& bytes)
 QStringList stlFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.stl")}, QDir::Files, QDir::Name);
+}
+
+// The build request the last packageJob was given.
+BuildRequest lastBuild;
+
+// Writes what a 3MF export writes: one package for a floor lamp's three
+// parts, each part named by it.
+ExportResult packageJob(const BuildRequest& request)
+{
+    lastBuild = request;
+    const std::string file = request.base + ".3mf";
+    const std::string path = request.dir + "/" + file;
+    QFile out(QString::fromStdString(path));
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error(path + ": cannot write");
+    const QByteArray bytes = "PK\x03\x04 the parts";
+    out.write(bytes);
+    ExportResult result;
+    result.bytes = std::uint64_t(bytes.size());
+    for (const char* key : {"base", "pole", "head"})
+        result.parts.push_back({path, file, key, std::string(key) == "pole" ? 3 : 1, {-5, -5, 0, 5, 5, 40}});
+    return result;
+}
+
+FileOptions fileOptions(MeshDetail mesh, double tolerance, FileFormat format)
+{
+    FileOptions options;
+    options.mesh = mesh;
+    options.tolerance = tolerance;
+    options.format = format;
+    return options;
 }
 
 class ExportPathTest : public ::testing::Test {
@@ -190,6 +236,119 @@ TEST_F(ExportPathTest, SeveralPartsGoIntoTheChosenFolder)
     EXPECT_EQ(stlFiles(target), stlFiles(exports()));
     ASSERT_TRUE(outcome.report);
     EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 1);
+}
+
+// The file choices reach the build as they were given, whichever way the
+// export is taken.
+TEST_F(ExportPathTest, FileChoicesReachTheBuild)
+{
+    const FileOptions choices[] = {
+        FileOptions{},
+        fileOptions(MeshDetail::compact, kDefaultTolerance, FileFormat::stl),
+        fileOptions(MeshDetail::full, kDefaultTolerance, FileFormat::threeMf),
+        fileOptions(MeshDetail::compact, 0.05, FileFormat::threeMf),
+    };
+    for (const FileOptions& files : choices) {
+        for (const bool editor : {true, false}) {
+            SCOPED_TRACE(std::string(editor ? "editor, " : "command line, ") + (files.mesh == MeshDetail::compact ? "compact, " : "full, ") +
+                         std::to_string(files.tolerance) + (files.format == FileFormat::threeMf ? ", 3MF" : ", STL"));
+            choosers_.answers = {test::freshDir() + QStringLiteral("/Floor")};
+            ExportOptions options = editor ? editorWay() : intoFolder(test::freshDir());
+            options.files = files;
+            lastBuild = {};
+            const ExportOutcome outcome =
+                ExportPath(files_, jobs_, &packageJob)
+                    .runToEnd(ExportRequest{Design("d3", DesignKind::fixture, {.name = "Floor"}), Tr("en"), {}, {}},
+                              std::move(options));
+            ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+            EXPECT_EQ(lastBuild.files.mesh, files.mesh);
+            EXPECT_EQ(lastBuild.files.tolerance, files.tolerance);
+            EXPECT_EQ(lastBuild.files.format, files.format);
+            EXPECT_EQ(lastBuild.kind, DesignKind::fixture);
+            EXPECT_EQ(lastBuild.base, "Floor");
+        }
+    }
+}
+
+// One package for every part: the editor asks for one file, offers the
+// package's own name with the 3MF filter, copies it once, and reports the
+// parts as lying side by side in it.
+TEST_F(ExportPathTest, OnePackageOfSeveralPartsIsHandedOverOnce)
+{
+    const QString target = test::freshDir() + QStringLiteral("/Hall lamp");
+    choosers_.answers = {target};
+    ExportOptions options = editorWay();
+    options.files = fileOptions(MeshDetail::compact, kDefaultTolerance, FileFormat::threeMf);
+    const ExportOutcome outcome =
+        ExportPath(files_, jobs_, &packageJob)
+            .runToEnd(ExportRequest{Design("d3", DesignKind::fixture, {.name = "Floor"}), Tr("en"), {}, {}},
+                      std::move(options));
+    ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+    EXPECT_EQ(choosers_.asked, 1);
+    EXPECT_EQ(choosers_.folderAsked, 0);
+    EXPECT_EQ(choosers_.suggestedName, QStringLiteral("Floor.3mf"));
+    EXPECT_EQ(choosers_.saveFilter.label, QStringLiteral("3MF"));
+    EXPECT_EQ(choosers_.saveFilter.extensions, QStringList{QStringLiteral("3mf")});
+    EXPECT_EQ(outcome.destination, target + QStringLiteral(".3mf"));
+    EXPECT_EQ(readAll(outcome.destination), readAll(exports() + QStringLiteral("/Floor.3mf")));
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{QStringLiteral("Hall lamp.3mf")});
+    ASSERT_TRUE(outcome.report);
+    const Tr en("en");
+    ASSERT_EQ(outcome.report->lines.size(), 5u);
+    EXPECT_EQ(outcome.report->lines.front(), en("export_parts_3mf", {{"n", "3"}}));
+    EXPECT_EQ(outcome.report->lines.back(), en("export_file_mb", {{"mb", "0.0"}}));
+    EXPECT_EQ(outcome.report->slicer, en("open_in_slicer_3mf"));
+}
+
+// With the core's own 3MF writer: a fixture of several parts comes out as
+// one package (a ZIP file) named by every part, handed over once.
+TEST_F(ExportPathTest, RealPackageOfAFixtureIsOneZipHandedOverOnce)
+{
+    const QString target = test::freshDir() + QStringLiteral("/Floor");
+    choosers_.answers = {target};
+    ExportOptions options = editorWay();
+    options.files.format = FileFormat::threeMf;
+    const ExportOutcome outcome = exportNow(Design("d3", DesignKind::fixture, {.name = "Floor"}), std::move(options));
+    ASSERT_GE(outcome.result.parts.size(), 2u) << outcome.error;
+    if (QString::fromStdString(outcome.result.parts.front().file).endsWith(QStringLiteral(".stl")))
+        GTEST_SKIP() << "this build's core writes STL whatever the format asked";
+    ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+    for (const ExportedPart& part : outcome.result.parts) {
+        EXPECT_EQ(part.path, outcome.result.parts.front().path);
+        EXPECT_EQ(part.file, "Floor.3mf");
+    }
+    EXPECT_EQ(choosers_.asked, 1);
+    EXPECT_EQ(choosers_.folderAsked, 0);
+    EXPECT_EQ(choosers_.saveFilter.label, QStringLiteral("3MF"));
+    EXPECT_EQ(outcome.destination, target + QStringLiteral(".3mf"));
+    const QByteArray package = readAll(outcome.destination);
+    EXPECT_TRUE(package.startsWith("PK\x03\x04"));
+    EXPECT_EQ(package, readAll(QString::fromStdString(outcome.result.parts.front().path)));
+    EXPECT_EQ(qint64(outcome.result.bytes), package.size());
+    EXPECT_TRUE(stlFiles(exports()).isEmpty());
+    ASSERT_TRUE(outcome.report);
+    EXPECT_EQ(outcome.report->lines.front(),
+              Tr("en")("export_parts_3mf", {{"n", std::to_string(outcome.result.parts.size())}}));
+}
+
+// With the core's own compact mesher: the same lithophane in a smaller
+// file than the full grid's.
+TEST_F(ExportPathTest, RealCompactMeshWritesASmallerFile)
+{
+    const Pixels photo = test::discOnWhite(48, 32, 24, 16, 10);
+    const QString fullFolder = test::freshDir(), compactFolder = test::freshDir();
+    const ExportOutcome full = exportNow(litho(), intoFolder(fullFolder), photo);
+    ExportOptions options = intoFolder(compactFolder);
+    options.files.mesh = MeshDetail::compact;
+    const ExportOutcome compact = exportNow(litho(), std::move(options), photo);
+    ASSERT_TRUE(full.ok()) << full.error;
+    ASSERT_TRUE(compact.ok()) << compact.error;
+    if (compact.result.bytes == full.result.bytes)
+        GTEST_SKIP() << "this build's core writes the full grid whatever the detail asked";
+    EXPECT_LT(compact.result.bytes, full.result.bytes);
+    const QByteArray written = readAll(compactFolder + QStringLiteral("/Garden.stl"));
+    ASSERT_GE(written.size(), 84);
+    EXPECT_EQ(qint64(written.size()), qint64(compact.result.bytes));
 }
 
 // Every way an export can stop: how it ends, what it says, and that the

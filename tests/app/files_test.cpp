@@ -660,21 +660,28 @@ TEST_F(FilesTest, LoadPixelsLaterAnswersOnTheInterfaceThreadAndCaches)
 
 // ---- the export folder ------------------------------------------------------
 
-TEST_F(FilesTest, ExportDirDeletesOnlyStlFiles)
+TEST_F(FilesTest, ExportDirDeletesOnlyExportedFiles)
 {
     QDir().mkpath(exports() + QStringLiteral("/sub"));
     QDir().mkpath(exports() + QStringLiteral("/folder.stl"));
+    QDir().mkpath(exports() + QStringLiteral("/folder.3mf"));
     writeFile(exports() + QStringLiteral("/old.stl"), "solid");
     writeFile(exports() + QStringLiteral("/OLD_pole_x3.STL"), "solid");
     writeFile(exports() + QStringLiteral("/.hidden.Stl"), "solid");
+    writeFile(exports() + QStringLiteral("/Older.3mf"), "PK");
+    writeFile(exports() + QStringLiteral("/LOUD.3MF"), "PK");
     writeFile(exports() + QStringLiteral("/notes.txt"), "keep");
     writeFile(exports() + QStringLiteral("/model.stl.txt"), "keep");
+    writeFile(exports() + QStringLiteral("/model.3mf.zip"), "keep");
     writeFile(exports() + QStringLiteral("/sub/inner.stl"), "keep");
+    writeFile(exports() + QStringLiteral("/sub/inner.3mf"), "keep");
 
     EXPECT_EQ(files_.exportDir(), exports());
-    EXPECT_EQ(entries(exports()), (QStringList{QStringLiteral("folder.stl"), QStringLiteral("model.stl.txt"),
-                                               QStringLiteral("notes.txt"), QStringLiteral("sub")}));
-    EXPECT_EQ(entries(exports() + QStringLiteral("/sub")), QStringList{QStringLiteral("inner.stl")});
+    EXPECT_EQ(entries(exports()),
+              (QStringList{QStringLiteral("folder.3mf"), QStringLiteral("folder.stl"), QStringLiteral("model.3mf.zip"),
+                           QStringLiteral("model.stl.txt"), QStringLiteral("notes.txt"), QStringLiteral("sub")}));
+    EXPECT_EQ(entries(exports() + QStringLiteral("/sub")),
+              (QStringList{QStringLiteral("inner.3mf"), QStringLiteral("inner.stl")}));
 }
 
 TEST_F(FilesTest, ExportDirIsCreatedWhenMissing)
@@ -768,6 +775,38 @@ TEST_F(DeliverTest, OneFileGoesThroughTheSaveDialogWithStlAdded)
     EXPECT_EQ(dialogs_.suggestedName, QStringLiteral("Lamp_part0.stl"));
     EXPECT_EQ(dialogs_.filter.label, QStringLiteral("STL"));
     EXPECT_EQ(dialogs_.filter.extensions, QStringList{QStringLiteral("stl")});
+}
+
+// A 3MF package holds every part: it goes through the save dialog as one
+// file, offered with its own name, and keeps its own suffix.
+TEST_F(DeliverTest, OnePackageGoesThroughTheSaveDialogWith3mfAdded)
+{
+    const QString folder = files_.exportDir();
+    const QString package = folder + QStringLiteral("/Hall.3mf");
+    writeFile(package, "PK package");
+    const QList<DeliveredFile> list{{package, QStringLiteral("Hall.3mf")}};
+    const QString target = test::freshDir();
+    const struct {
+        const char* chosen;
+        const char* expected;
+    } cases[] = {
+        {"lamp", "lamp.3mf"},
+        {"lamp.3mf", "lamp.3mf"},
+        {"LAMP.3MF", "LAMP.3MF"},
+        {"lamp.stl", "lamp.stl.3mf"},
+    };
+    for (const auto& c : cases) {
+        dialogs_.answer = target + QLatin1Char('/') + QString::fromUtf8(c.chosen);
+        const FileAnswer answer = deliver(list);
+        const QString expected = target + QLatin1Char('/') + QString::fromUtf8(c.expected);
+        EXPECT_EQ(answer.value, expected) << c.chosen;
+        EXPECT_EQ(readFile(expected), QByteArray("PK package")) << c.chosen;
+        EXPECT_EQ(dialogs_.asked, QStringLiteral("save")) << c.chosen;
+        EXPECT_EQ(dialogs_.suggestedName, QStringLiteral("Hall.3mf"));
+        EXPECT_EQ(dialogs_.filter.label, QStringLiteral("3MF"));
+        EXPECT_EQ(dialogs_.filter.extensions, QStringList{QStringLiteral("3mf")});
+    }
+    EXPECT_EQ(entries(target).size(), 3); // lamp.3mf twice, LAMP.3MF, lamp.stl.3mf
 }
 
 TEST_F(DeliverTest, SeveralFilesGoIntoTheChosenFolderReplacingOldOnes)

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <future>
 #include <semaphore>
+#include <stdexcept>
 
 #include "app/export_report.h"
 #include "core/litho.h"
@@ -81,6 +82,27 @@ PreviewData markedPreview(const BuildRequest& request)
     const double width = request.params.value("width", 0.0);
     data.bounds = {0, 0, 0, float(width), 2, 3};
     return data;
+}
+
+// The build request the last packageJob was given.
+BuildRequest lastExport;
+
+// Writes what a 3MF export of a floor lamp writes: one package holding its
+// three parts, each part named by it.
+ExportResult packageJob(const BuildRequest& request)
+{
+    lastExport = request;
+    const std::string file = request.base + ".3mf";
+    const std::string path = request.dir + "/" + file;
+    QFile out(QString::fromStdString(path));
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error(path + ": cannot write");
+    out.write("PK\x03\x04 the parts");
+    ExportResult result;
+    result.bytes = std::uint64_t(out.size());
+    for (const char* key : {"base", "pole", "head"})
+        result.parts.push_back({path, file, key, std::string(key) == "pole" ? 3 : 1, {-5, -5, 0, 5, 5, 40}});
+    return result;
 }
 
 std::vector<std::string> photoFiles(const UiHome& home)
@@ -991,35 +1013,42 @@ private Q_SLOTS:
     void doneDialogIsOneLabelPerLine_data()
     {
         QTest::addColumn<int>("parts");
-        QTest::newRow("one file") << 1;
-        QTest::newRow("three parts") << 3;
+        QTest::addColumn<bool>("package");
+        QTest::newRow("one file") << 1 << false;
+        QTest::newRow("three parts") << 3 << false;
+        QTest::newRow("three parts in one 3MF") << 3 << true;
     }
     void doneDialogIsOneLabelPerLine()
     {
         QFETCH(int, parts);
+        QFETCH(bool, package);
         UiHome home;
         home.store({{"designs", Json::array({designJson("f1", DesignKind::fixture, "Hall")})}});
         UiApp app(home);
         EditorScreen* editor = openStored(app, "f1", &markedPreview);
         ExportResult result;
         const char* keys[] = {"base", "pole", "head"};
-        for (int i = 0; i < parts; ++i)
-            result.parts.push_back(
-                {"/tmp/x/Hall.stl", "Hall.stl", keys[i], i == 1 ? 3 : 1, {-10, -10, 0, 10, 10, 40.4f}});
+        for (int i = 0; i < parts; ++i) {
+            const std::string file = package ? "Hall.3mf" : parts == 1 ? "Hall.stl" : "Hall_" + std::string(keys[i]) + ".stl";
+            result.parts.push_back({"/tmp/x/" + file, file, keys[i], i == 1 ? 3 : 1, {-10, -10, 0, 10, 10, 40.4f}});
+        }
         result.bytes = 2'000'000;
+        FileOptions files;
+        files.format = package ? FileFormat::threeMf : FileFormat::stl;
         const QString destination = QStringLiteral("/home/ana/Prints/Hall");
-        editor->showDone(result, destination);
+        editor->showDone(result, destination, files);
         VtDialog* done = editor->openDialogBox();
         QVERIFY(done && done->isVisible());
         QCOMPARE(done->windowTitle(), en("export_done"));
-        shoot(app.window.get(), QStringLiteral("done_dialog_%1").arg(parts), done);
-        const ExportReport report = exportReport(result, DesignKind::fixture, Tr("en"));
+        shoot(app.window.get(), QStringLiteral("done_dialog_%1%2").arg(parts).arg(package ? QLatin1String("_3mf") : QLatin1String()), done);
+        const ExportReport report = exportReport(result, DesignKind::fixture, files, Tr("en"));
         QStringList expected{destination};
         for (const std::string& line : report.lines)
             expected.push_back(QString::fromStdString(line));
         expected << QString::fromStdString(report.slicer) << QString::fromStdString(report.tipsTitle)
                  << QString::fromStdString(report.tips);
-        QCOMPARE(expected.size(), parts == 1 ? 5 : 4 + 1 + parts);
+        // The package's size closes its list of parts.
+        QCOMPARE(expected.size(), parts == 1 ? 5 : 4 + 1 + parts + (package ? 1 : 0));
         const std::vector<QLabel*>& labels = done->paragraphs();
         QCOMPARE(int(labels.size()), int(expected.size()));
         for (int i = 0; i < expected.size(); ++i) {
@@ -1052,6 +1081,74 @@ private Q_SLOTS:
         QCOMPARE(gapAbove(labels.size() - 3), 10);
         QCOMPARE(gapAbove(labels.size() - 2), 18);
         QCOMPARE(gapAbove(labels.size() - 1), 4);
+        answerDialog(done, 3);
+    }
+
+    // The export button names the format chosen in the settings, in every
+    // language, and follows a change of it while the editor is open.
+    void exportButtonNamesTheChosenFormat()
+    {
+        UiHome home;
+        home.store({{"language", "fr"}, {"designs", Json::array({designJson("f1", DesignKind::fixture, "Hall")})}});
+        UiApp app(home);
+        EditorScreen* editor = openStored(app, "f1", &markedPreview);
+        for (const std::string_view language : appLanguages) {
+            app.state->setLanguage(language);
+            const Tr tr(language);
+            for (const FileFormat format : {FileFormat::threeMf, FileFormat::stl}) {
+                app.state->setFileFormat(format);
+                const QString label =
+                    QString::fromStdString(tr(format == FileFormat::threeMf ? "export_3mf" : "export_stl"));
+                QCOMPARE(editor->exportButton()->text(), label);
+                QCOMPARE(accessible(editor->exportButton())->text(QAccessible::Name), label);
+            }
+        }
+        QVERIFY(Tr("de")("export_3mf") != Tr("de")("export_stl"));
+    }
+
+    // With smaller files and 3MF chosen in the stored settings, the editor's
+    // export asks the build for a compact mesh in a 3MF package, hands the
+    // one package over through the save dialog and reports its parts.
+    void exportTakesTheFileChoices()
+    {
+        UiHome home;
+        home.store({{"language", "en"},
+                    {"smallerFiles", true},
+                    {"fileFormat", "3mf"},
+                    {"designs", Json::array({designJson("f1", DesignKind::fixture, "Hall")})}});
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        const QString target = outside.filePath(QStringLiteral("lamp"));
+        dialogs.saves.push_back(target);
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "f1", &markedPreview);
+        editor->setExportJob(&packageJob);
+        QCOMPARE(editor->exportButton()->text(), en("export_3mf"));
+        lastExport = {};
+        QSignalSpy finished(editor, &EditorScreen::exportFinished);
+        editor->exportDesign();
+        QVERIFY(finished.wait(30000));
+
+        QVERIFY(lastExport.files.mesh == MeshDetail::compact);
+        QVERIFY(lastExport.files.format == FileFormat::threeMf);
+        QCOMPARE(lastExport.files.tolerance, kDefaultTolerance);
+        QCOMPARE(dialogs.saveCalls, 1);
+        QCOMPARE(dialogs.folderCalls, 0);
+        QCOMPARE(dialogs.suggestedName, QStringLiteral("Hall.3mf"));
+        QCOMPARE(dialogs.saveFilter.label, QStringLiteral("3MF"));
+        const QString file = target + QStringLiteral(".3mf");
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("lamp.3mf")});
+
+        VtDialog* done = editor->openDialogBox();
+        QVERIFY(done && done->isVisible());
+        QStringList lines;
+        for (const QLabel* label : done->paragraphs())
+            lines << label->text();
+        QCOMPARE(lines.front(), file);
+        QVERIFY2(lines.contains(QString::fromStdString(Tr("en")("export_parts_3mf", {{"n", "3"}}))),
+                 qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY2(lines.contains(en("open_in_slicer_3mf")), qPrintable(lines.join(QLatin1Char('|'))));
         answerDialog(done, 3);
     }
 

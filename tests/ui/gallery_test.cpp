@@ -4,6 +4,7 @@
 // The checks here only make sure that each picture was drawn at all and that
 // no panel is wider than its column.
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -235,6 +236,16 @@ private Q_SLOTS:
                 QVERIFY(app.top<SettingsScreen>());
                 app.top<SettingsScreen>()->languages()->chips().front()->setFocus(Qt::TabFocusReason);
                 save(grabAt(app.window.get(), dpr), QStringLiteral("settings"), lang, dpr);
+
+                // The file choices away from their defaults, the focus on the 3MF chip.
+                auto* settings = app.top<SettingsScreen>();
+                app.state->setSmallerFiles(true);
+                app.state->setFileFormat(FileFormat::threeMf);
+                auto* settingsArea = settings->findChild<QScrollArea*>();
+                QVERIFY(settingsArea);
+                settingsArea->ensureWidgetVisible(settings->fileFormatHint());
+                settings->fileFormats()->chips().back()->setFocus(Qt::TabFocusReason);
+                save(grabAt(app.window.get(), dpr), QStringLiteral("settings_files"), lang, dpr);
             }
             {
                 UiHome home;
@@ -315,10 +326,18 @@ private Q_SLOTS:
         ExportResult one;
         one.parts.push_back({"/tmp/x/Grandma's garden.stl", "Grandma's garden.stl", "", 1, {-60, -2, 0, 60, 2, 81.4f}});
         one.bytes = 3'460'000;
-        editor->showDone(one, QStringLiteral("/home/ana/Documents/Prints/Grandma's garden.stl"));
+        editor->showDone(one, QStringLiteral("/home/ana/Documents/Prints/Grandma's garden.stl"), FileOptions{});
         QTRY_VERIFY(editor->openDialogBox() && editor->openDialogBox()->isVisible());
         save(grabWithDialog(app.window.get(), editor->openDialogBox(), 1.0), QStringLiteral("done_dialog"), lang, 1.0);
         save(grabWithDialog(app.window.get(), editor->openDialogBox(), 2.0), QStringLiteral("done_dialog"), lang, 2.0);
+        editor->openDialogBox()->reject();
+        QTRY_VERIFY(!editor->openDialogBox() || !editor->openDialogBox()->isVisible());
+
+        // A full-grid file over 20 MB: the line pointing at smaller files.
+        one.bytes = 27'300'000;
+        editor->showDone(one, QStringLiteral("/home/ana/Documents/Prints/Grandma's garden.stl"), FileOptions{});
+        QTRY_VERIFY(editor->openDialogBox() && editor->openDialogBox()->isVisible());
+        save(grabWithDialog(app.window.get(), editor->openDialogBox(), 1.0), QStringLiteral("done_dialog_big"), lang, 1.0);
         editor->openDialogBox()->reject();
         QTRY_VERIFY(!editor->openDialogBox() || !editor->openDialogBox()->isVisible());
 
@@ -341,9 +360,24 @@ private Q_SLOTS:
             parts.parts.push_back({std::string("/tmp/x/Floor lamp - ") + part.key + ".stl",
                                    std::string("Floor lamp - ") + part.key + ".stl", part.key, part.copies, part.bounds});
         parts.bytes = 5'800'000;
-        fixture->showDone(parts, QStringLiteral("/home/ana/Documents/Prints"));
+        fixture->showDone(parts, QStringLiteral("/home/ana/Documents/Prints"), FileOptions{});
         QTRY_VERIFY(fixture->openDialogBox() && fixture->openDialogBox()->isVisible());
         save(grabWithDialog(app.window.get(), fixture->openDialogBox(), 1.0), QStringLiteral("done_dialog_parts"), lang, 1.0);
+        fixture->openDialogBox()->reject();
+        QTRY_VERIFY(!fixture->openDialogBox() || !fixture->openDialogBox()->isVisible());
+
+        // The same parts side by side in one 3MF package.
+        for (ExportedPart& part : parts.parts) {
+            part.path = "/tmp/x/Floor lamp.3mf";
+            part.file = "Floor lamp.3mf";
+        }
+        parts.bytes = 1'900'000;
+        FileOptions package;
+        package.mesh = MeshDetail::compact;
+        package.format = FileFormat::threeMf;
+        fixture->showDone(parts, QStringLiteral("/home/ana/Documents/Prints/Floor lamp.3mf"), package);
+        QTRY_VERIFY(fixture->openDialogBox() && fixture->openDialogBox()->isVisible());
+        save(grabWithDialog(app.window.get(), fixture->openDialogBox(), 1.0), QStringLiteral("done_dialog_3mf"), lang, 1.0);
         fixture->openDialogBox()->reject();
     }
 

@@ -37,8 +37,9 @@ public:
 class ScriptedDialogs : public FileDialogs {
 public:
     void askOpenFile(const FileFilter&, ChosenPath answer) override { answer(next(opens, openCalls)); }
-    void askSaveFile(const FileFilter&, const QString& suggested, ChosenPath answer) override
+    void askSaveFile(const FileFilter& filter, const QString& suggested, ChosenPath answer) override
     {
+        saveFilter = filter;
         suggestedName = suggested;
         answer(next(saves, saveCalls));
     }
@@ -46,6 +47,7 @@ public:
 
     std::deque<QString> opens, saves, folders;
     int openCalls = 0, saveCalls = 0, folderCalls = 0;
+    FileFilter saveFilter;
     QString suggestedName;
 
 private:

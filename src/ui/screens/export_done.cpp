@@ -31,11 +31,12 @@ std::vector<DialogText> doneText(const ExportReport& report, const QString& dest
 VtDialog* openExportDone(QWidget* owner, const ExportResult& result, const ExportReport& report,
                          const QString& destination, const Tr& tr)
 {
-    // The file a slicer opens: the only one, or the first part.
+    // The file a slicer opens: the only one (a 3MF package holds every part),
+    // or the first part's.
+    const bool oneFile = writtenFiles(result).size() == 1;
     const QFileInfo target(destination);
-    const QString file = result.parts.size() == 1 ? destination
-                                                  : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
-    const QString folder = result.parts.size() == 1 ? target.absolutePath() : destination;
+    const QString file = oneFile ? destination : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
+    const QString folder = oneFile ? target.absolutePath() : destination;
     // "Got it" stands at the end of the row like every dialog's main answer,
     // and has the focus as the answer closing gives.
     VtDialog* dialog = openReportDialog(owner, qs(report.title), doneText(report, destination),

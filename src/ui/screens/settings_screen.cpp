@@ -20,6 +20,7 @@
 #include "ui/widgets/content_width.h"
 #include "ui/widgets/section_title.h"
 #include "ui/widgets/text_label.h"
+#include "ui/widgets/toggle_row.h"
 
 #ifndef VITRELLE_VERSION
 #define VITRELLE_VERSION "0.0.0"
@@ -31,6 +32,7 @@ namespace {
 constexpr int kSettingsWidth = 820;
 // Kinds whose tips the settings show; the others' appear after an export.
 constexpr std::string_view kTipKinds[] = {"litho", "lamp", "figure"};
+constexpr FileFormat kFileFormats[] = {FileFormat::stl, FileFormat::threeMf};
 
 } // namespace
 
@@ -45,6 +47,11 @@ QString languageLabel(std::string_view code)
     if (code == "de")
         return QStringLiteral("Deutsch");
     return qs(code);
+}
+
+QString fileFormatLabel(FileFormat format)
+{
+    return format == FileFormat::threeMf ? QStringLiteral("3MF") : QStringLiteral("STL");
 }
 
 SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent) : Screen(scope, parent)
@@ -73,6 +80,28 @@ SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent) : Screen(scope,
             [this](const QString& code) { this->scope().state().setLanguage(u8(code)); });
     languages_->setObjectName(QStringLiteral("languages"));
     layout->addWidget(languages_);
+
+    section();
+    smallerFiles_ = new ToggleRow({}, {}, false, column);
+    smallerFiles_->setObjectName(QStringLiteral("smallerFiles"));
+    connect(smallerFiles_, &QAbstractButton::clicked, this,
+            [this](bool on) { this->scope().state().setSmallerFiles(on); });
+    layout->addWidget(smallerFiles_);
+    formatTitle_ = paragraph();
+    ChipSelector::Options formats;
+    for (const FileFormat format : kFileFormats)
+        formats.emplace_back(QString::fromLatin1(fileFormatName(format)), fileFormatLabel(format));
+    formats_ = new ChipSelector(formats, {}, column);
+    formats_->setObjectName(QStringLiteral("fileFormats"));
+    connect(formats_, &ChipSelector::chosen, this, [this](const QString& name) {
+        for (const FileFormat format : kFileFormats)
+            if (name == QLatin1String(fileFormatName(format)))
+                this->scope().state().setFileFormat(format);
+    });
+    layout->addWidget(formats_);
+    formatHint_ = textLabel({}, TextStyle::hint, Qt::AlignLeft, column);
+    layout->addWidget(formatHint_);
+
     section();
     printers_ = paragraph();
     addFilamentSection(layout, column);
@@ -95,10 +124,25 @@ void SettingsScreen::showState()
 {
     const Tr tr = scope().tr();
     scaffold()->setTitle(qs(tr("settings")));
-    languages_->setCurrent(qs(scope().state().language()));
-    const char* titles[] = {"language", "printers", "tips_title", "privacy"};
+    const AppState& state = scope().state();
+    languages_->setCurrent(qs(state.language()));
+    const char* titles[] = {"language", "files_heading", "printers", "tips_title", "privacy"};
     for (std::size_t i = 0; i < sections_.size(); ++i)
         sections_[i]->setText(qs(tr(titles[i])));
+
+    smallerFiles_->setTitle(qs(tr("smaller_files")));
+    smallerFiles_->setSubtitle(
+        qs(tr("smaller_files_hint", {{"mm", formatNumber(kDefaultTolerance, 2, tr.language())}})));
+    smallerFiles_->setValue(state.smallerFiles());
+    const QString formatTitle = qs(tr("file_format"));
+    formatTitle_->setText(formatTitle);
+    // The chips read as "STL, File format" to a screen reader.
+    formats_->setAccessibleName(formatTitle);
+    for (Chip* chip : formats_->chips())
+        chip->setAccessibleDescription(formatTitle);
+    formats_->setCurrent(QString::fromLatin1(fileFormatName(state.fileFormat())));
+    formatHint_->setText(qs(tr("file_format_hint")));
+
     printers_->setText(qs(tr("printers_text")));
     for (std::size_t i = 0; i < tips_.size(); ++i) {
         const std::string kind(kTipKinds[i]);
@@ -178,6 +222,11 @@ void SettingsScreen::showFilament(const Tr& tr)
     wedgeSteps_->setCurrent(current);
 }
 
+VtDialog* SettingsScreen::doneDialog() const
+{
+    return done_;
+}
+
 void SettingsScreen::printTestStrip()
 {
     if (printing_)
@@ -189,6 +238,7 @@ void SettingsScreen::printTestStrip()
                           std::nullopt, scope().state().lightPerMm(), true};
     ExportOptions options;
     options.handOver = &scope().fileDialogs();
+    options.files = scope().state().fileOptions();
     ExportPath(scope().files(), scope().jobs())
         .run(std::move(request), std::move(options), this, [this](const ExportOutcome& outcome) {
             printing_ = false;

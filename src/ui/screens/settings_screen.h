@@ -1,16 +1,20 @@
 #pragma once
 // The settings: the interface language (chips with each language's own
-// name), the printers the files suit, the filament (its light through 1 mm,
-// a test strip to measure it and the step chosen on the strip), printing
-// tips, the privacy note and the program's version. Choosing a language
-// stores it and re-renders every screen at once, this one included, without
-// leaving it.
+// name), the files exports write (smaller files, the file format), the
+// printers the files suit, the filament (its light through 1 mm, a test strip
+// to measure it and the step chosen on the strip), printing tips, the privacy
+// note and the program's version. Choosing a language stores it and
+// re-renders every screen at once, this one included, without leaving it; the
+// file choices and the filament are stored the same way and taken by the next
+// preview or export.
 #include "l10n/strings.h"
 #include "ui/shell/screen.h"
 
 #include <QPointer>
 
 #include <vector>
+
+#include "core/build_job.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -21,11 +25,15 @@ class ChipSelector;
 class ParamSlider;
 class SecondaryButton;
 class SectionTitle;
+class ToggleRow;
 class VtDialog;
 
 // The language chips' labels: each language's own name; a code without one
 // shows the code itself.
 QString languageLabel(std::string_view code);
+
+// The format chips' labels, the same in every language: "STL", "3MF".
+QString fileFormatLabel(FileFormat format);
 
 class SettingsScreen : public Screen {
     Q_OBJECT
@@ -34,6 +42,9 @@ public:
     void showState() override;
 
     ChipSelector* languages() const { return languages_; }
+    ToggleRow* smallerFiles() const { return smallerFiles_; }
+    ChipSelector* fileFormats() const { return formats_; }
+    QLabel* fileFormatHint() const { return formatHint_; }
     const std::vector<SectionTitle*>& sections() const { return sections_; }
     QLabel* aboutLine() const { return about_; }
 
@@ -42,7 +53,7 @@ public:
     SecondaryButton* testStripButton() const { return testStrip_; }
     ChipSelector* wedgeSteps() const { return wedgeSteps_; }
     // The dialog of the latest finished test strip, while it is open.
-    VtDialog* doneDialog() const { return done_; }
+    VtDialog* doneDialog() const;
 
 Q_SIGNALS:
     // A test strip export has ended, whichever way.
@@ -54,6 +65,10 @@ private:
     void printTestStrip();
 
     ChipSelector* languages_;
+    ToggleRow* smallerFiles_;
+    QLabel* formatTitle_;
+    ChipSelector* formats_;
+    QLabel* formatHint_;
     std::vector<SectionTitle*> sections_;
     QLabel* printers_;
     std::vector<QLabel*> tips_;

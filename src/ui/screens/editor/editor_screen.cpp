@@ -605,16 +605,18 @@ void EditorScreen::runExport()
     // Where a photo cannot be loaded again, the editor's own stands in.
     options.standIns = PhotoStandIns{session_.pixels(PhotoSlot::front), session_.pixels(PhotoSlot::side)};
     options.handOver = &scope().fileDialogs();
+    const FileOptions files = scope().state().fileOptions();
+    options.files = files;
     options.built = [this] {
         exporting_ = false;
         updateView();
     };
-    ExportPath(scope().files(), scope().jobs())
+    ExportPath(scope().files(), scope().jobs(), exportJob_)
         .run(ExportRequest{session_.design(), scope().tr(), std::nullopt, std::nullopt, scope().state().lightPerMm()},
              std::move(options), this,
-             [this](const ExportOutcome& outcome) {
+             [this, files](const ExportOutcome& outcome) {
                  if (outcome.ok()) {
-                     showDone(outcome.result, outcome.destination);
+                     showDone(outcome.result, outcome.destination, files);
                      return;
                  }
                  // A cancelled hand-over says nothing: the files stay in the export folder.
@@ -624,10 +626,10 @@ void EditorScreen::runExport()
              });
 }
 
-void EditorScreen::showDone(const ExportResult& result, const QString& destination)
+void EditorScreen::showDone(const ExportResult& result, const QString& destination, const FileOptions& files)
 {
     const Tr tr = scope().tr();
-    dialog_ = openExportDone(this, result, exportReport(result, session_.design().kind, tr), destination, tr);
+    dialog_ = openExportDone(this, result, exportReport(result, session_.design().kind, files, tr), destination, tr);
     endExport();
 }
 
@@ -677,7 +679,8 @@ void EditorScreen::updateView()
     if (preview_)
         sizeLine_->setText(sizeLabel(session_.design(), *preview_, tr.language()));
     sizeLine_->setVisible(preview_ != nullptr);
-    if (const QString label = qs(tr(exporting_ ? "exporting" : "export_stl")); exportButton_->text() != label) {
+    const char* exportKey = scope().state().fileFormat() == FileFormat::threeMf ? "export_3mf" : "export_stl";
+    if (const QString label = qs(tr(exporting_ ? "exporting" : exportKey)); exportButton_->text() != label) {
         exportButton_->setLabel(label);
         exportButton_->setAccessibleName(label);
     }

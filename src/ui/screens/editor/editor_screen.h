@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/edit_session.h"
+#include "app/export_path.h"
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/image_tools.h"
@@ -89,8 +90,9 @@ public:
     // The whole export: save when needed, build at export resolution, hand
     // the files over, report.
     void exportDesign();
-    // The closing report of an export whose files went to `destination`.
-    void showDone(const ExportResult& result, const QString& destination);
+    // The closing report of an export written with `files` whose files went
+    // to `destination` (the one file chosen, or the folder of several).
+    void showDone(const ExportResult& result, const QString& destination, const FileOptions& files);
     // "Lithophane 3" for the third lithophane of the library.
     QString defaultName() const;
     // One step back or forth in the editing history; false when there is none.
@@ -120,6 +122,9 @@ public:
     // or order its answers); previewJob by default.
     using PreviewJob = std::function<PreviewData(const BuildRequest&)>;
     void setPreviewJob(PreviewJob job) { previewJob_ = std::move(job); }
+    // The function an export runs on its worker to write the files;
+    // exportJob by default.
+    void setExportJob(ExportJob job) { exportJob_ = job; }
 
 Q_SIGNALS:
     // A preview result was put on screen.
@@ -189,6 +194,7 @@ private:
     quint64 generation_ = 0;
     QTimer* previewTimer_;
     PreviewJob previewJob_;
+    ExportJob exportJob_ = &exportJob;
     QString startPhoto_;
 
     Viewer3D* viewer_;
