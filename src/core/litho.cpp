@@ -124,7 +124,7 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
     const double gv = p.frame / g.height;
     const Tone tone = p.tone();
     const bool filament = p.toneModel == ToneModel::filament;
-    const double perMm = clampLightPerMm(lightPerMm);
+    const LightLaw law(t0, t1, clampLightPerMm(lightPerMm));
 
     // The heart's frame follows its outline: corners near an empty cell, by edge distance in rows.
     Mask distance;
@@ -183,12 +183,12 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
             if (filament) {
                 // Brightness and contrast act on the encoded tone, as they do for the linear mapping.
                 const double level = tone.level(linearToSrgb(linearLum(pixels, u, v)));
-                t = filamentThickness(srgbToLinear(level), t0, t1, perMm);
+                t = law.thickness(srgbToLinear(level));
             } else {
                 t = (1 - tone.level(pixels.lum(u, v))) * (t1 - t0) + t0;
             }
             f.thickness[k] = static_cast<float>(t);
-            f.light[k] = static_cast<float>(lightThrough(t, t0, t1, perMm));
+            f.light[k] = static_cast<float>(law.light(t));
         }
     }
     return f;

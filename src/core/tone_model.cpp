@@ -73,23 +73,36 @@ double linearLum(const Pixels& pixels, double u, double v)
            (linearLumAt(pixels, x0, y0 + 1) * (1 - fx) + linearLumAt(pixels, x0 + 1, y0 + 1) * fx) * fy;
 }
 
-double filamentThickness(double y, double t0, double t1, double lightPerMm)
+LightLaw::LightLaw(double t0, double t1, double lightPerMm)
+    : t0_(t0), t1_(t1), logPerMm_(std::log(lightPerMm)), tMin_(std::exp((t1 - t0) * logPerMm_))
+{
+}
+
+double LightLaw::thickness(double y) const
 {
     // The ends are set, not computed, so that white and black land exactly on
     // the plate's limits whatever the rounding of the logarithms.
     if (!(y > 0))
-        return t1;
+        return t1_;
     if (y >= 1)
-        return t0;
-    const double logT1 = std::log(lightPerMm);
-    const double tMin = std::pow(lightPerMm, t1 - t0);
-    return std::clamp(t0 + std::log(tMin + (1 - tMin) * y) / logT1, t0, t1);
+        return t0_;
+    return std::clamp(t0_ + std::log(tMin_ + (1 - tMin_) * y) / logPerMm_, t0_, t1_);
+}
+
+double LightLaw::light(double t) const
+{
+    // The same expression as tMin_, so that t1 gives exactly 0.
+    return std::clamp((std::exp((t - t0_) * logPerMm_) - tMin_) / (1 - tMin_), 0.0, 1.0);
+}
+
+double filamentThickness(double y, double t0, double t1, double lightPerMm)
+{
+    return LightLaw(t0, t1, lightPerMm).thickness(y);
 }
 
 double lightThrough(double t, double t0, double t1, double lightPerMm)
 {
-    const double tMin = std::pow(lightPerMm, t1 - t0);
-    return std::clamp((std::pow(lightPerMm, t - t0) - tMin) / (1 - tMin), 0.0, 1.0);
+    return LightLaw(t0, t1, lightPerMm).light(t);
 }
 
 double contrastRange(double t0, double t1, double lightPerMm)

@@ -50,6 +50,19 @@ double linearLumAt(const Pixels& pixels, int x, int y);
 // half-integers; non-finite positions read as the nearest edge, NaN as 0).
 double linearLum(const Pixels& pixels, double u, double v);
 
+// The exponential law for one plate, between t0 (white) and t1 (black,
+// t1 > t0), and one filament, with its constants worked out once: what the
+// two functions below compute, for a plate's every corner.
+class LightLaw {
+public:
+    LightLaw(double t0, double t1, double lightPerMm);
+    double thickness(double y) const; // filamentThickness
+    double light(double t) const;     // lightThrough
+
+private:
+    double t0_, t1_, logPerMm_, tMin_;
+};
+
 // The thickness (mm) between t0 (white) and t1 (black, t1 > t0) that lets
 // through the fraction `y` (linear light, clamped into [0, 1]) of the range
 // between black and white: t0 + ln(Tmin + (1 - Tmin)·y) / ln T1 with
