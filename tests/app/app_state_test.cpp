@@ -14,6 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/test_env.h"
+#include "core/litho.h"
 
 namespace vt {
 namespace {
@@ -381,6 +382,24 @@ TEST_F(AppStateTest, LightPerMmIsStoredOnlyAwayFromTheDefault)
         state->waitForSaves();
         EXPECT_FALSE(storedJson()->contains(kLightPerMmKey)) << "back at the default, the key goes";
     }
+}
+
+TEST_F(AppStateTest, StoredLithophaneWithoutToneModelIsWrittenBackUnchanged)
+{
+    // A lithophane saved before the tone choice existed: its map lacks the key.
+    const std::string old = R"({"id":"old","kind":"litho","name":"Garden","params":{"shape":"flat","width":100.0,)"
+                            R"("tMin":0.8,"tMax":3.0,"frame":3.0,"brightness":0.0,"contrast":1.0,"invert":false,)"
+                            R"("curveDeg":120.0,"foot":true,"baseHole":40.0},"image":"foto_1.jpg","image2":"",)"
+                            R"("crop":[0.0,0.0,1.0,1.0],"crop2":[0.0,0.0,1.0,1.0],"updated":"2025-03-01T10:00:00.000"})";
+    putStored(q(R"({"language":"en","designs":[)" + old + "]}"));
+    const auto state = load();
+    ASSERT_EQ(state->designs().size(), 1u);
+    EXPECT_EQ(LithoParams::fromJson(state->designs()[0].params).toneModel, ToneModel::linear);
+    state->saveDesign(makeDesign("new")); // another design changes: the old one is written again
+    state->waitForSaves();
+    const Json json = *storedJson();
+    ASSERT_EQ(json["designs"].size(), 2u);
+    EXPECT_EQ(json["designs"][1].dump(), Json::parse(old).dump());
 }
 
 TEST_F(AppStateTest, StoredLightPerMmIsRoundedAndClampedAndOddValuesIgnored)
