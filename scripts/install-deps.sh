@@ -8,7 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
   libgl-dev
   nlohmann-json3-dev
+  libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
+  lib3mf-dev
   libbenchmark-dev
   admesh
   fonts-material-design-icons-iconfont

@@ -222,17 +222,6 @@ std::string base36(std::uint64_t value)
 
 } // namespace
 
-const char* fileFormatName(FileFormat format)
-{
-    switch (format) {
-    case FileFormat::stl:
-        return "stl";
-    case FileFormat::threeMf:
-        return "3mf";
-    }
-    return "stl";
-}
-
 QString AppState::defaultStorePath()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vitrelle"), QStringLiteral("Vitrelle"))
@@ -333,11 +322,8 @@ void AppState::loadJson(const Json& value)
     const auto smaller = map.find("smallerFiles");
     smallerFiles_ = smaller != map.end() && smaller->is_boolean() && smaller->get<bool>();
     fileFormat_ = FileFormat::stl;
-    if (const auto it = map.find("fileFormat"); it != map.end() && it->is_string()) {
-        for (const FileFormat format : {FileFormat::stl, FileFormat::threeMf})
-            if (it->get_ref<const std::string&>() == fileFormatName(format))
-                fileFormat_ = format;
-    }
+    if (const auto it = map.find("fileFormat"); it != map.end() && it->is_string())
+        fileFormat_ = fileFormatFromName(it->get_ref<const std::string&>()).value_or(FileFormat::stl);
 
     designs_.clear();
     if (const auto it = map.find("designs"); it != map.end() && it->is_array()) {

@@ -45,9 +45,6 @@ inline constexpr char kUnreadableStatePrefix[] = "vitrelle_state_v1_unreadable_"
 // thousands of designs takes a few MB.
 inline constexpr qint64 kMaxStoreBytes = qint64(64) * 1024 * 1024;
 
-// A file format's name in the stored state: "stl", "3mf".
-const char* fileFormatName(FileFormat format);
-
 class AppState : public QObject {
     Q_OBJECT
 

@@ -46,6 +46,7 @@ void setExportTarget(BuildRequest& request, const std::string& dir, const std::s
 {
     request.dir = dir;
     request.base = safeFileName(designName, "Vitrelle");
+    request.title = designName;
     request.names = partFileNames(tr);
 }
 

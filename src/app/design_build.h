@@ -41,8 +41,8 @@ BuildRequest buildRequest(const Design& design, const std::optional<Pixels>& pho
 std::map<std::string, std::string> partFileNames(const Tr& tr);
 
 // Makes `request` an export into folder `dir`: the base file name is the
-// design's name made file-safe ("Vitrelle" when nothing is left) and the parts
-// are named in tr's language.
+// design's name made file-safe ("Vitrelle" when nothing is left), the title
+// (of a 3MF package) the name as it is, and the parts are named in tr's language.
 void setExportTarget(BuildRequest& request, const std::string& dir, const std::string& designName, const Tr& tr);
 
 // A saved design's photos, decoded uncropped at `side` through the files'

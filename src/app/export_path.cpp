@@ -1,6 +1,7 @@
 #include "app/export_path.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QList>
 
 #include <memory>
@@ -74,8 +75,10 @@ void handOver(const RunPtr& run)
     }
     // A 3MF package names every part it holds: it goes over once.
     QList<DeliveredFile> files;
-    for (const ExportedPart* file : writtenFiles(run->outcome.result))
-        files.push_back({QString::fromStdString(file->path), QString::fromStdString(file->file)});
+    for (const std::string& path : run->outcome.result.files()) {
+        const QString file = QString::fromStdString(path);
+        files.push_back({file, QFileInfo(file).fileName()});
+    }
     const QString firstName = files.front().file;
     Files::chooseDestination(*run->options.handOver, files.size(), firstName, run->receiver,
         [run, files](std::optional<QString> chosen) {

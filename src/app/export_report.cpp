@@ -1,7 +1,5 @@
 #include "app/export_report.h"
 
-#include <algorithm>
-
 #include "core/wedge.h"
 
 namespace vt {
@@ -25,7 +23,7 @@ ExportReport exportReport(const ExportResult& result, DesignKind kind, const Fil
                           z = millimetres(b[2], b[5], tr);
         report.lines.push_back(tr("export_size", {{"x", x}, {"y", y}, {"z", z}, {"mb", mb}}));
     } else {
-        const bool oneFile = writtenFiles(result).size() == 1;
+        const bool oneFile = result.files().size() == 1;
         const std::string n = std::to_string(result.parts.size());
         report.lines.push_back(tr(oneFile ? "export_parts_3mf" : "export_parts", {{"n", n}}));
         for (const ExportedPart& part : result.parts) {
@@ -48,18 +46,6 @@ ExportReport exportReport(const ExportResult& result, DesignKind kind, const Fil
     report.tipsTitle = tr("tips_title");
     report.tips = tr("tips_" + std::string(designKindName(kind)));
     return report;
-}
-
-std::vector<const ExportedPart*> writtenFiles(const ExportResult& result)
-{
-    std::vector<const ExportedPart*> out;
-    for (const ExportedPart& part : result.parts) {
-        const bool seen =
-            std::any_of(out.begin(), out.end(), [&part](const ExportedPart* file) { return file->path == part.path; });
-        if (!seen)
-            out.push_back(&part);
-    }
-    return out;
 }
 
 ExportReport wedgeReport(const ExportResult& result, const FileOptions& files, const Tr& tr)

@@ -32,9 +32,6 @@ struct ExportReport {
 // For a result with at least one part, written with `files`.
 ExportReport exportReport(const ExportResult& result, DesignKind kind, const FileOptions& files, const Tr& tr);
 
-// The files a result wrote, each once, in the order of their first part: a
-// 3MF package holds every part and is named by each of them.
-std::vector<const ExportedPart*> writtenFiles(const ExportResult& result);
 
 // The report of the filament test strip, written with `files`: the lines of
 // exportReport, then every step's number and thickness ("wedge_steps"), and

@@ -248,7 +248,9 @@ Json resultJson(const ExportResult& result)
                          {"part", part.part},
                          {"copies", part.copies},
                          {"bounds", part.bounds}});
-    return {{"parts", std::move(parts)},
+    return {{"format", fileFormatName(result.format)},
+            {"files", result.files()},
+            {"parts", std::move(parts)},
             {"bytes", result.bytes},
             {"error", result.error ? Json(*result.error) : Json(nullptr)}};
 }
@@ -265,6 +267,7 @@ int exportFiles(const Options& o)
     ExportOptions options;
     options.folder = fs::path(o.out);
     options.preview = o.preview;
+    options.files.format = o.format;
     const ExportOutcome outcome =
         ExportPath(files, jobs).runToEnd(
             ExportRequest{in.design, tr, in.photo, in.photo2, lightPerMmFor(o, in), o.kind == kWedgeKind},
@@ -292,8 +295,8 @@ int exportFiles(const Options& o)
 
     const ExportReport& report = *outcome.report;
     std::cout << report.title << '\n' << outcome.folder << "\n\n";
-    for (const ExportedPart& part : result.parts)
-        std::cout << part.path << '\n';
+    for (const std::string& file : result.files())
+        std::cout << file << '\n';
     std::cout << '\n';
     for (const std::string& line : report.lines)
         std::cout << line << '\n';
@@ -366,7 +369,12 @@ int run(const Options& options)
         // A script reading --json gets an answer on every failure, not only the model's.
         if (options.json && !stopped.reason.empty()) {
             if (options.command == Command::exportFiles)
-                std::cout << jsonText({{"parts", Json::array()}, {"bytes", 0}, {"error", stopped.reason}}) << '\n';
+                std::cout << jsonText({{"format", fileFormatName(options.format)},
+                                       {"files", Json::array()},
+                                       {"parts", Json::array()},
+                                       {"bytes", 0},
+                                       {"error", stopped.reason}})
+                          << '\n';
             else if (options.command == Command::list)
                 std::cout << jsonText({{"error", stopped.reason}}) << '\n';
         }

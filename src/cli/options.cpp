@@ -117,7 +117,7 @@ ParseResult parseArguments(const std::vector<std::string>& args)
         } else {
             static const std::set<std::string> withValue{"--out", "--png", "--design", "--photo", "--photo2",
                                                         "--crop", "--crop2", "--set", "--params", "--name",
-                                                        "--lang", "--size", "--yaw", "--pitch",
+                                                        "--lang", "--size", "--yaw", "--pitch", "--format",
                                                         "--light-per-mm"};
             if (!withValue.contains(flag))
                 return fail("unknown option: " + flag);
@@ -152,6 +152,11 @@ ParseResult parseArguments(const std::vector<std::string>& args)
                 if (languageIndex(*v) < 0)
                     return fail("unknown language: " + *v + " (one of es, en, fr, de)");
                 o.language = *v;
+            } else if (flag == "--format") {
+                const auto format = fileFormatFromName(*v);
+                if (!format)
+                    return fail("unknown format: " + *v + " (stl or 3mf)");
+                o.format = *format;
             } else if (flag == "--size") {
                 if (!parseSize(*v, o.width, o.height))
                     return fail("bad --size: " + *v + " (WxH, 1 to 8192 each)");
@@ -187,9 +192,9 @@ ParseResult parseArguments(const std::vector<std::string>& args)
 std::string usage()
 {
     return R"(Usage:
-  vitrelle-cli export KIND --out DIR [inputs] [--name NAME] [--lang CODE] [--preview] [--json]
-  vitrelle-cli export --design ID|NAME --out DIR [--lang CODE] [--preview] [--json]
-  vitrelle-cli export wedge --out DIR [--name NAME] [--lang CODE] [--json]
+  vitrelle-cli export KIND --out DIR [inputs] [--name NAME] [--lang CODE] [--format F] [--preview] [--json]
+  vitrelle-cli export --design ID|NAME --out DIR [--lang CODE] [--format F] [--preview] [--json]
+  vitrelle-cli export wedge --out DIR [--name NAME] [--lang CODE] [--format F] [--json]
   vitrelle-cli render KIND --png FILE [inputs] [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli render --design ID|NAME --png FILE [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli list [--json]
@@ -214,13 +219,16 @@ Inputs:
                        lithophanes with toneModel=filament and the lit view
 
 Export:
-  --out DIR            the folder for the STL files (made if missing); other files in
+  --out DIR            the folder for the files (made if missing); other files in
                        it are left alone
+  --format stl|3mf     one STL file per printed piece (default), or one 3MF package
+                       holding every piece, named, with a thumbnail
   --name NAME          the design name, which names the files (default Vitrelle)
   --lang CODE          es, en, fr or de for part names and the report (default: the
                        system's language when it is one of these, else en)
   --preview            decode photos at 640 pixels and build at the preview detail
-  --json               print the result as one JSON object
+  --json               print the result as one JSON object: the format, the files
+                       written and every part
 
 Render (what the editor's viewer shows, as a PNG):
   --png FILE           the picture to write

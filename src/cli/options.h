@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/build_job.h"
 #include "core/image_tools.h"
 #include "core/json.h"
 
@@ -34,6 +35,7 @@ struct Options {
     std::optional<std::string> language;
     bool preview = false;
     bool json = false;
+    FileFormat format = FileFormat::stl; // --format
     std::optional<bool> lit;
     int width = 1280, height = 720;
     std::optional<double> yaw, pitch;

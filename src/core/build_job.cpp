@@ -15,7 +15,9 @@
 #include "core/lamp.h"
 #include "core/litho.h"
 #include "core/monument.h"
+#include "core/png_write.h"
 #include "core/stl.h"
+#include "core/three_mf.h"
 #include "core/wedge.h"
 
 namespace vt {
@@ -93,6 +95,8 @@ public:
         }
     }
 
+    bool empty() const { return result.parts.empty(); }
+
     ExportResult result;
 
 private:
@@ -103,7 +107,133 @@ private:
     std::string base_;
 };
 
+// Gathers the pieces of an export and writes them as one 3MF package: each
+// piece an object named as its STL file's suffix is, laid out beside the
+// others, with a thumbnail of them all; like PieceWriter's files, the package
+// takes its name only once complete.
+class PackageWriter {
+public:
+    explicit PackageWriter(const BuildRequest& request) : request_(request)
+    {
+        if (request.dir.empty())
+            throw std::invalid_argument("no export folder");
+        base_ = safeFileName(request.base, "Vitrelle");
+        result.format = FileFormat::threeMf;
+    }
+
+    void write(Mesh&& mesh, const std::string& key, int copies)
+    {
+        if (mesh.empty())
+            return;
+        // The name its STL file would carry after the base, the key when none is given.
+        const auto entry = request_.names.find(key);
+        const bool named = entry != request_.names.end() && !entry->second.empty();
+        pieces_.push_back({std::move(mesh), named ? entry->second : key, key, copies});
+    }
+
+    void commit()
+    {
+        const std::string file = base_ + ".3mf";
+        const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
+        ThreeMfPackage package;
+        package.title = request_.title.empty() ? base_ : request_.title;
+        package.application = applicationName();
+        package.creationDate = todayDate();
+        for (const Piece& piece : pieces_)
+            package.objects.push_back({&piece.mesh, piece.name.empty() ? package.title : piece.name, piece.copies});
+        package.items = layOutOnBed(package.objects);
+        package.thumbnailPng = encodePng(drawThumbnail(package.objects, package.items, thumbnailView()));
+
+        StagedFile staged(path);
+        if (const auto error = writeThreeMf(package, staged))
+            throw std::runtime_error(*error);
+        if (const auto error = staged.commit())
+            throw std::runtime_error(*error);
+        std::error_code unknown;
+        const auto size = std::filesystem::file_size(path, unknown);
+        result.bytes = unknown ? 0 : size;
+        for (const Piece& piece : pieces_)
+            result.parts.push_back({path.string(), file, piece.key, piece.copies, piece.mesh.bounds()});
+    }
+
+    bool empty() const { return pieces_.empty(); }
+
+    ExportResult result;
+
+private:
+    struct Piece {
+        Mesh mesh;
+        std::string name; // the object's name; empty for a single-piece design
+        std::string key;
+        int copies;
+    };
+
+    // As the editor first shows the kind: lithophanes against the light,
+    // figures lying flat seen from above; a fixture's pieces lie side by side
+    // on the bed, so they are seen from higher up than the standing assembly.
+    ThumbnailView thumbnailView() const
+    {
+        ThumbnailView view;
+        view.lit = request_.kind == DesignKind::litho;
+        view.yaw = view.lit ? -0.3 : -0.5;
+        if (request_.kind == DesignKind::figure && FigureParams::fromJson(request_.params).mode != FigureMode::stand)
+            view.pitch = 0.9;
+        else if (request_.kind == DesignKind::fixture)
+            view.pitch = 0.6;
+        return view;
+    }
+
+    const BuildRequest& request_;
+    std::vector<Piece> pieces_;
+    std::string base_;
+};
+
+// Builds the request's pieces into `writer` (PieceWriter or PackageWriter).
+template <typename Writer>
+ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json& params)
+{
+    if (request.wedge) {
+        writer.write(buildWedge(), "", 1);
+    } else if (request.kind == DesignKind::fixture) {
+        const FixtureParams p = FixtureParams::fromJson(params);
+        buildFixtureParts(p, [&](FixturePart&& piece) {
+            writer.write(std::move(piece.mesh), piece.name, piece.copies);
+        });
+    } else {
+        writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2,
+                               request.lightPerMm),
+                     "", 1);
+    }
+    if (writer.empty())
+        return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint, request.files.format};
+    writer.commit();
+    return std::move(writer.result);
+}
+
 } // namespace
+
+std::vector<std::string> ExportResult::files() const
+{
+    std::vector<std::string> paths;
+    for (const ExportedPart& part : parts)
+        if (std::find(paths.begin(), paths.end(), part.path) == paths.end())
+            paths.push_back(part.path);
+    return paths;
+}
+
+const char* fileFormatName(FileFormat format)
+{
+    return format == FileFormat::threeMf ? "3mf" : "stl";
+}
+
+std::optional<FileFormat> fileFormatFromName(std::string_view name)
+{
+    if (name == "stl")
+        return FileFormat::stl;
+    if (name == "3mf")
+        return FileFormat::threeMf;
+    return std::nullopt;
+}
 
 const Pixels& blank()
 {
@@ -179,29 +309,20 @@ PreviewData previewJob(const BuildRequest& request)
 ExportResult exportJob(const BuildRequest& request)
 {
     try {
-        const DesignKind kind = checkedKind(request.kind);
+        checkedKind(request.kind);
         const Json& params = paramsOf(request);
-        PieceWriter writer(request);
-        if (request.wedge) {
-            writer.write(buildWedge(), "", 1);
-        } else if (kind == DesignKind::fixture) {
-            const FixtureParams p = FixtureParams::fromJson(params);
-            buildFixtureParts(p, [&](FixturePart&& piece) { writer.write(piece.mesh, piece.name, piece.copies); });
-        } else {
-            writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2,
-                                   request.lightPerMm),
-                         "", 1);
+        if (request.files.format == FileFormat::threeMf) {
+            PackageWriter writer(request);
+            return writeExport(writer, request, params);
         }
-        if (writer.result.parts.empty())
-            return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint};
-        writer.commit();
-        return std::move(writer.result);
+        PieceWriter writer(request);
+        return writeExport(writer, request, params);
     } catch (const std::invalid_argument& failure) {
-        return ExportResult{{}, 0, failure.what(), ExportFailure::badRequest};
+        return ExportResult{{}, 0, failure.what(), ExportFailure::badRequest, request.files.format};
     } catch (const std::exception& failure) {
-        return ExportResult{{}, 0, failure.what(), ExportFailure::failed};
+        return ExportResult{{}, 0, failure.what(), ExportFailure::failed, request.files.format};
     } catch (...) {
-        return ExportResult{{}, 0, "unknown failure", ExportFailure::failed};
+        return ExportResult{{}, 0, "unknown failure", ExportFailure::failed, request.files.format};
     }
 }
 

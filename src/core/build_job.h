@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/design.h"
@@ -53,6 +54,7 @@ struct BuildRequest {
     std::string dir;                 // export only: the folder the files go into
     std::string base;                // export only: the base file name
     std::map<std::string, std::string> names; // export only: part key -> display name (made file-safe again)
+    std::string title;               // export only: the design's name as the user wrote it (a 3MF package's title)
     bool previewBudget = false;      // export only: build at the preview budget (quick drafts)
     FileOptions files;               // export only: mesh detail and file format
     double lightPerMm = kDefaultLightPerMm; // the filament's light through 1 mm (lithophanes' tone and light values)
@@ -66,9 +68,11 @@ struct PreviewData {
     Bounds bounds{};
 };
 
+// One printed piece. A 3MF export writes one package holding every piece:
+// each part then names that one file.
 struct ExportedPart {
     std::string path;  // full path of the written file
-    std::string file;  // its name: base + suffix + ".stl"
+    std::string file;  // its name: base + suffix + ".stl", or base + ".3mf" for a package
     std::string part;  // the fixture part key, empty for a single-piece design
     int copies = 1;    // how many to print
     Bounds bounds{};   // as written, standing on the bed
@@ -84,12 +88,20 @@ enum class ExportFailure {
 
 struct ExportResult {
     std::vector<ExportedPart> parts;
-    std::uint64_t bytes = 0;
+    std::uint64_t bytes = 0;          // of every file written together
     std::optional<std::string> error; // the text shown in parentheses after "export_failed"; none on success
     ExportFailure failure = ExportFailure::none;
+    FileFormat format = FileFormat::stl;
 
     Bounds bounds() const { return parts.empty() ? Bounds{} : parts.front().bounds; }
+    // The full paths of the files written, each once, in the parts' order:
+    // one per part for STL, the one package for 3MF.
+    std::vector<std::string> files() const;
 };
+
+// "stl" or "3mf": the format's name on the command line, in reports and as the file extension.
+const char* fileFormatName(FileFormat format);
+std::optional<FileFormat> fileFormatFromName(std::string_view name);
 
 // The 2 × 2 light grey image that stands in for a missing photo.
 const Pixels& blank();
@@ -111,9 +123,11 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
 PreviewData previewJob(const BuildRequest& request);
 
 // Never throws: every failure becomes `error`. Part names and the base name are
-// made file-safe again here, so no request can write outside its folder. A
-// wedge request writes the test strip as its single file, whatever its kind
-// and parameters.
+// made file-safe again here, so no request can write outside its folder.
+// Writes one STL file per piece, or with FileFormat::threeMf one package
+// "<base>.3mf" holding every piece (see core/three_mf.h).
+// A wedge request writes the test strip as its single piece, whatever its
+// kind and parameters.
 ExportResult exportJob(const BuildRequest& request);
 
 } // namespace vt

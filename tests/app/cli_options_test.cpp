@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"badSet", {"export", "lamp", "--out", "o", "--set", "height"}, "bad --set"},
         {"setWithoutKey", {"export", "lamp", "--out", "o", "--set", "=3"}, "bad --set"},
         {"badLanguage", {"export", "lamp", "--out", "o", "--lang", "it"}, "unknown language"},
+        {"badFormat", {"export", "lamp", "--out", "o", "--format", "obj"}, "unknown format: obj (stl or 3mf)"},
+        {"formatInCapitals", {"export", "lamp", "--out", "o", "--format", "3MF"}, "unknown format"},
+        {"formatWithoutValue", {"export", "lamp", "--out", "o", "--format"}, "--format needs a value"},
         {"kindAndDesign", {"export", "lamp", "--design", "x", "--out", "o"}, "not both"},
         {"neitherKindNorDesign", {"export", "--out", "o"}, "name a kind"},
         {"designWithPhoto", {"export", "--design", "x", "--out", "o", "--photo", "p.jpg"}, "takes no --photo"},
@@ -75,7 +78,7 @@ TEST(CliParse, ValuesLandInTheirFields)
     const ParseResult parsed = parseArguments({"export", "monument", "--out", "prints", "--photo", "a.jpg",
                                                "--crop2", "full", "--crop", "0.1,0,0.9,1", "--set", "height=90",
                                                "--set", "mode=twoPhotos", "--set", "tags=[1,2]", "--name", "Tower",
-                                               "--lang", "fr", "--preview"});
+                                               "--lang", "fr", "--preview", "--format", "3mf"});
     ASSERT_EQ(parsed.error, "");
     const Options& o = parsed.options;
     EXPECT_EQ(o.command, Command::exportFiles);
@@ -93,6 +96,8 @@ TEST(CliParse, ValuesLandInTheirFields)
     EXPECT_EQ(o.language, "fr");
     EXPECT_TRUE(o.preview);
     EXPECT_FALSE(o.json);
+    EXPECT_EQ(o.format, FileFormat::threeMf);
+    EXPECT_EQ(parseArguments({"export", "lamp", "--out", "o"}).options.format, FileFormat::stl) << "STL unless asked";
 }
 
 TEST(CliParse, SetReadsJsonWhenItIsJsonAndTextOtherwise)

@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QtEndian>
 #include <QStringList>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/app_state.h"
@@ -17,6 +19,7 @@
 #include "core/json.h"
 #include "support/solid_check.h"
 #include "support/stl_read.h"
+#include "support/three_mf_read.h"
 #include "test_env.h"
 
 namespace vt {
@@ -238,6 +241,81 @@ TEST(Cli, BadInputGetsItsMessageAndStatus)
             EXPECT_FALSE(QDir(out).exists() && !QDir(out).isEmpty());
         }
     }
+}
+
+// A 3MF export is one package holding every part: the JSON names the format
+// and the one file, keeps the parts, and the package reads back with the
+// parts' translated names and the design's name as typed, markup and all.
+TEST(Cli, ThreeMfExportIsOnePackageReportedAsSuch)
+{
+    const QString out = test::freshDir();
+    const QString name = QStringLiteral("Tom & <Jerry> \"🌙\"");
+    const CliRun run = cli({QStringLiteral("export"), QStringLiteral("fixture"), QStringLiteral("--out"), out,
+                         QStringLiteral("--name"), name, QStringLiteral("--lang"), QStringLiteral("en"),
+                         QStringLiteral("--preview"), QStringLiteral("--format"), QStringLiteral("3mf"),
+                         QStringLiteral("--json")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const Json result = parseJson(run.out);
+    ASSERT_TRUE(result.is_object()) << run.out.toStdString();
+    const std::string path = (out + QStringLiteral("/Tom__Jerry_.3mf")).toStdString();
+    EXPECT_EQ(result["format"], "3mf");
+    EXPECT_EQ(result["files"], Json::array({path}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Tom__Jerry_.3mf")});
+    EXPECT_EQ(result["bytes"].get<std::uint64_t>(), std::filesystem::file_size(path));
+    ASSERT_EQ(result["parts"].size(), 3u);
+    std::vector<std::string> keys;
+    for (const Json& part : result["parts"]) {
+        EXPECT_EQ(part["path"], path);
+        keys.push_back(part["part"].get<std::string>());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"base", "pole", "head"}));
+
+    const test::ThreeMfRead read = test::readThreeMf(path);
+    ASSERT_EQ(read.objects.size(), 3u);
+    EXPECT_EQ(read.objects[0].name, "Base");
+    EXPECT_EQ(read.objects[1].name, "Tube");
+    EXPECT_EQ(read.objects[2].name, "Head");
+    EXPECT_EQ(read.items.size(), 2 + result["parts"][1]["copies"].get<std::size_t>());
+
+    // Qt's XML reader, a conforming one, gets the title back as it was typed.
+    const std::vector<test::ZipEntry> entries = test::readZipEntries(path);
+    const auto model = std::find_if(entries.begin(), entries.end(),
+                                    [](const test::ZipEntry& e) { return e.name == "3D/3dmodel.model"; });
+    ASSERT_NE(model, entries.end());
+    QXmlStreamReader xml(QByteArray::fromStdString(model->bytes));
+    QString title, modelNamespace;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QStringLiteral("model"))
+            modelNamespace = xml.namespaceUri().toString();
+        else if (xml.name() == QStringLiteral("metadata")
+                 && xml.attributes().value(QStringLiteral("name")) == QStringLiteral("Title"))
+            title = xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(title, name);
+    EXPECT_EQ(modelNamespace, QStringLiteral("http://schemas.microsoft.com/3dmanufacturing/core/2015/02"));
+
+    // Without --json the one file is listed once and the report still lists the parts.
+    const QString text = test::freshDir();
+    const CliRun plain = cli({QStringLiteral("export"), QStringLiteral("fixture"), QStringLiteral("--out"), text,
+                           QStringLiteral("--name"), QStringLiteral("Lamp"), QStringLiteral("--lang"),
+                           QStringLiteral("en"), QStringLiteral("--preview"), QStringLiteral("--format"),
+                           QStringLiteral("3mf")});
+    ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.out.count(QStringLiteral("Lamp.3mf")), 1) << plain.out.toStdString();
+    EXPECT_TRUE(plain.out.contains(QStringLiteral("• Tube: ")));
+
+    // A failure still says which format was asked for.
+    const CliRun failed = cli({QStringLiteral("export"), QStringLiteral("lamp"), QStringLiteral("--out"),
+                            QString::fromStdString(path), QStringLiteral("--format"), QStringLiteral("3mf"),
+                            QStringLiteral("--json")});
+    EXPECT_EQ(failed.status, 1);
+    const Json failure = parseJson(failed.out);
+    EXPECT_EQ(failure["format"], "3mf") << failed.out.toStdString();
+    EXPECT_EQ(failure["files"], Json::array());
+    EXPECT_FALSE(failure["error"].is_null());
 }
 
 TEST(Cli, ARelativeOutputFolderIsReportedAsAnAbsolutePath)

@@ -235,7 +235,28 @@ TEST_F(ExportPathTest, SeveralPartsGoIntoTheChosenFolder)
     EXPECT_EQ(outcome.destination, target);
     EXPECT_EQ(stlFiles(target), stlFiles(exports()));
     ASSERT_TRUE(outcome.report);
+    EXPECT_EQ(outcome.result.files().size(), outcome.result.parts.size()) << "one STL file per part";
     EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 1);
+}
+
+// A package holds every part: it is handed over as the one file it is, and
+// the report still lists the parts.
+TEST_F(ExportPathTest, PackageOfSeveralPartsIsHandedOverAsOneFile)
+{
+    const QString target = test::freshDir() + QStringLiteral("/copy");
+    choosers_.answers = {target};
+    ExportOptions options = editorWay();
+    options.files.format = FileFormat::threeMf;
+    const ExportOutcome outcome = exportNow(Design("d3", DesignKind::fixture, {.name = "Floor"}), std::move(options));
+    ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+    ASSERT_GE(outcome.result.parts.size(), 2u);
+    const QString package = exports() + QStringLiteral("/Floor.3mf");
+    EXPECT_EQ(outcome.result.files(), std::vector<std::string>{QFile::encodeName(package).toStdString()});
+    EXPECT_EQ(choosers_.asked, 1);
+    EXPECT_NE(outcome.destination, target) << "one file is saved under a name, not copied into a folder";
+    EXPECT_EQ(readAll(outcome.destination), readAll(package));
+    ASSERT_TRUE(outcome.report);
+    EXPECT_EQ(outcome.report->lines.size(), outcome.result.parts.size() + 2) << "the heading, the parts, the size";
 }
 
 // The file choices reach the build as they were given, whichever way the
@@ -310,8 +331,6 @@ TEST_F(ExportPathTest, RealPackageOfAFixtureIsOneZipHandedOverOnce)
     options.files.format = FileFormat::threeMf;
     const ExportOutcome outcome = exportNow(Design("d3", DesignKind::fixture, {.name = "Floor"}), std::move(options));
     ASSERT_GE(outcome.result.parts.size(), 2u) << outcome.error;
-    if (QString::fromStdString(outcome.result.parts.front().file).endsWith(QStringLiteral(".stl")))
-        GTEST_SKIP() << "this build's core writes STL whatever the format asked";
     ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
     for (const ExportedPart& part : outcome.result.parts) {
         EXPECT_EQ(part.path, outcome.result.parts.front().path);

@@ -135,19 +135,5 @@ TEST(ExportReport, EveryLanguageSaysItInItsOwnWords)
     }
 }
 
-TEST(ExportReport, WrittenFilesNameEachFileOnceInOrder)
-{
-    EXPECT_EQ(writtenFiles(ExportResult{}).size(), 0u);
-    const ExportResult separate = floorLamp(false, 1);
-    const std::vector<const ExportedPart*> three = writtenFiles(separate);
-    ASSERT_EQ(three.size(), 3u);
-    for (std::size_t i = 0; i < three.size(); ++i)
-        EXPECT_EQ(three[i], &separate.parts[i]);
-    const ExportResult package = floorLamp(true, 1);
-    const std::vector<const ExportedPart*> one = writtenFiles(package);
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one.front(), &package.parts.front());
-}
-
 } // namespace
 } // namespace vt

@@ -87,7 +87,8 @@ help=$("$root/usr/bin/vitrelle-cli" --help) || fail "the unpacked vitrelle-cli -
 grep -q "^Usage:" <<<"$help" || fail "the unpacked vitrelle-cli --help printed no usage"
 
 # --- Control fields: the version is the project's, the dependencies name the
-# Qt 6 libraries the programs link and the plugins Qt loads at run time.
+# Qt 6 libraries and libzip (3MF packages) the programs link, and the plugins
+# Qt loads at run time.
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == vitrelle ]] || fail "Package is '$(field Package)'"
 [[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
@@ -100,7 +101,7 @@ description=$(field Description)
 depends=$(field Depends)
 echo "Depends: $depends"
 depends_names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-image-formats-plugins libqt6svg6; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-image-formats-plugins libqt6svg6 libzip4 zlib1g; do
   grep -qxF "$package" <<<"$depends_names" || fail "Depends does not name $package"
 done
 grep -q "vitrelle" <<<"$depends" && fail "Depends names a package of our own library: $depends"

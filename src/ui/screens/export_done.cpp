@@ -33,7 +33,7 @@ VtDialog* openExportDone(QWidget* owner, const ExportResult& result, const Expor
 {
     // The file a slicer opens: the only one (a 3MF package holds every part),
     // or the first part's.
-    const bool oneFile = writtenFiles(result).size() == 1;
+    const bool oneFile = result.files().size() == 1;
     const QFileInfo target(destination);
     const QString file = oneFile ? destination : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
     const QString folder = oneFile ? target.absolutePath() : destination;
