@@ -1,5 +1,6 @@
 // The lithophane at the export cell (0.3 mm, 400 × 267 cells from a 3 : 2
-// photo) for each shape, and a patterned, ribbed, twisted lamp at 1 mm.
+// photo) for each shape, its corner values alone with each tone mapping, and
+// a patterned, ribbed, twisted lamp at 1 mm.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -40,6 +41,22 @@ void buildLithoAtExportCell(benchmark::State& state, vt::LithoShape shape)
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 
+// Thickness and light of every corner: the part of the build the tone mapping changes.
+void lithoCornersAtExportCell(benchmark::State& state, vt::ToneModel model)
+{
+    const vt::Pixels photo = exportPhoto();
+    vt::LithoParams p;
+    p.toneModel = model;
+    const vt::LithoGrid grid = vt::lithoGrid(p, photo.aspect(), 0.3);
+    const vt::CellMask mask = vt::lithoCellMask(p, grid);
+    for (auto _ : state) {
+        vt::LithoCorners corners = vt::lithoCorners(p, photo, grid, mask, 0.5);
+        benchmark::DoNotOptimize(corners);
+    }
+}
+
+BENCHMARK_CAPTURE(lithoCornersAtExportCell, linear, vt::ToneModel::linear)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lithoCornersAtExportCell, filament, vt::ToneModel::filament)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buildLithoAtExportCell, flat, vt::LithoShape::flat)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buildLithoAtExportCell, curved, vt::LithoShape::curved)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buildLithoAtExportCell, cylinder, vt::LithoShape::cylinder)->Unit(benchmark::kMillisecond);

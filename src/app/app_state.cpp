@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <unordered_set>
@@ -121,16 +122,23 @@ std::vector<Design> othersStored(const Json& library, const std::vector<Design>&
     return out;
 }
 
+// The filament setting as stored: whole percentages within the range.
+double storedLightPerMm(double fraction)
+{
+    return clampLightPerMm(std::round(fraction * 100) / 100);
+}
+
 // What the state holds beside the library.
 struct Choices {
     std::string language;
+    double lightPerMm = kDefaultLightPerMm;
     bool smallerFiles = false;
     FileFormat fileFormat = FileFormat::stl;
 };
 
 Choices choicesOf(const AppState& state)
 {
-    return {state.language(), state.smallerFiles(), state.fileFormat()};
+    return {state.language(), state.lightPerMm(), state.smallerFiles(), state.fileFormat()};
 }
 
 Json stateJson(const Choices& choices, const std::vector<Design>& designs)
@@ -143,6 +151,8 @@ Json stateJson(const Choices& choices, const std::vector<Design>& designs)
     // Defaults stay unwritten: the text is then byte for byte the one earlier
     // versions wrote, and a later change of default reaches every user who
     // never chose.
+    if (choices.lightPerMm != kDefaultLightPerMm)
+        out[kLightPerMmKey] = choices.lightPerMm;
     if (choices.smallerFiles)
         out["smallerFiles"] = true;
     if (choices.fileFormat != FileFormat::stl)
@@ -305,6 +315,10 @@ void AppState::loadJson(const Json& value)
             language_ = code;
     }
 
+    lightPerMm_ = kDefaultLightPerMm;
+    if (const auto it = map.find(kLightPerMmKey); it != map.end() && it->is_number())
+        lightPerMm_ = storedLightPerMm(it->get<double>());
+
     const auto smaller = map.find("smallerFiles");
     smallerFiles_ = smaller != map.end() && smaller->is_boolean() && smaller->get<bool>();
     fileFormat_ = FileFormat::stl;
@@ -415,6 +429,15 @@ std::string AppState::newId()
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     return base36(static_cast<std::uint64_t>(std::max<std::int64_t>(micros, 0))) + std::to_string(idCounter_);
+}
+
+void AppState::setLightPerMm(double fraction)
+{
+    const double stored = storedLightPerMm(fraction);
+    if (stored == lightPerMm_)
+        return;
+    lightPerMm_ = stored;
+    changed();
 }
 
 void AppState::setLanguage(std::string_view code)

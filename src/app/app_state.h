@@ -26,11 +26,14 @@
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/json.h"
+#include "core/tone_model.h"
 #include "l10n/strings.h"
 
 namespace vt {
 
 inline constexpr char kStateKey[] = "vitrelle_state_v1";
+// The stored state's key for the filament's light through 1 mm (a fraction).
+inline constexpr char kLightPerMmKey[] = "lightPerMm";
 
 // A stored value that could not be read as a library (not JSON, or JSON of
 // another shape) is copied to a key with this prefix and the time it was found
@@ -93,17 +96,17 @@ public:
     // The settings file this state reads and writes.
     const QString& storePath() const { return storePath_; }
 
-    // Replaces the language (when `value` holds a valid one), the file choices
-    // and the whole design list from a decoded stored state; anything that is
-    // not an object reads as an empty object, and designs whose id reads empty
-    // are skipped. "smallerFiles" is on only for the boolean true and
-    // "fileFormat" is read by name; a missing or other value reads as the
-    // default.
+    // Replaces the language (when `value` holds a valid one), the light per mm,
+    // the file choices and the whole design list from a decoded stored state;
+    // anything that is not an object reads as an empty object, and designs
+    // whose id reads empty are skipped. "lightPerMm" is rounded and clamped,
+    // "smallerFiles" is on only for the boolean true and "fileFormat" is read
+    // by name; a missing or other value reads as the default.
     void loadJson(const Json& value);
-    // {"language": …, "smallerFiles": true, "fileFormat": "3mf", "designs":
-    // [design JSON, …]} in list order. A file choice is written only when it
-    // differs from its default, so the stored text of a user who never changed
-    // them is the one earlier versions wrote.
+    // {"language": …, "lightPerMm": 0.42, "smallerFiles": true, "fileFormat":
+    // "3mf", "designs": [design JSON, …]} in list order. A setting is written
+    // only when it differs from its default, so the stored text of a user who
+    // never changed them is the one earlier versions wrote.
     Json toJson() const;
 
     // Starts writing the whole current state without waiting for it. Writes are
@@ -158,6 +161,15 @@ public:
     // A translator for the current language.
     Tr tr() const { return Tr(language_); }
 
+    // The filament's light through 1 mm as a fraction, in whole percentages
+    // from kMinLightPerMm to kMaxLightPerMm; kDefaultLightPerMm until set.
+    // Stored under kLightPerMmKey only when it differs from the default, so
+    // the stored text of a user who keeps it is what it always was.
+    double lightPerMm() const { return lightPerMm_; }
+    // Rounds to a whole percentage and clamps; calls changed() when that
+    // differs from the current value, and does nothing otherwise.
+    void setLightPerMm(double fraction);
+
 Q_SIGNALS:
     // Emitted by changed(): every listener rebuilds from the state.
     void stateChanged();
@@ -186,6 +198,7 @@ private:
     bool unreadableText_ = false;
     bool readOnly_ = false;
     std::string language_ = "en";
+    double lightPerMm_ = kDefaultLightPerMm;
     bool smallerFiles_ = false;
     FileFormat fileFormat_ = FileFormat::stl;
     std::vector<Design> designs_;

@@ -59,7 +59,9 @@ void finish(const RunPtr& run, ExportEnd end, std::string error = {})
     outcome.end = end;
     outcome.error = std::move(error);
     if (end == ExportEnd::done)
-        outcome.report = exportReport(outcome.result, run->request.design.kind, run->options.files, run->request.tr);
+        outcome.report = run->request.wedge ? wedgeReport(outcome.result, run->options.files, run->request.tr)
+                                            : exportReport(outcome.result, run->request.design.kind, run->options.files,
+                                                           run->request.tr);
     // The answer may end the receiver and, with it, the last hold on this run.
     const std::function<void(ExportOutcome)> done = std::move(run->done);
     done(std::move(outcome));
@@ -138,6 +140,8 @@ void build(const RunPtr& run)
     setExportTarget(request, folder, design.name, run->request.tr);
     request.previewBudget = run->options.preview;
     request.files = run->options.files;
+    request.lightPerMm = run->request.lightPerMm;
+    request.wedge = run->request.wedge;
     run->outcome.folder = folder;
     run->jobs.run(std::move(request), run->job, run->receiver,
         [run](JobOutcome<ExportResult> built) {
@@ -163,7 +167,8 @@ void build(const RunPtr& run)
 // from `slot` on; then the build.
 void loadPhotos(const RunPtr& run, int slot)
 {
-    for (; slot < kPhotoSlots && usesPhoto(run->request.design.kind); ++slot) {
+    const bool photos = usesPhoto(run->request.design.kind) && !run->request.wedge;
+    for (; slot < kPhotoSlots && photos; ++slot) {
         const std::string& name = photoNameOf(*run, slot);
         if (photoOf(*run, slot) || name.empty())
             continue;

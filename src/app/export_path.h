@@ -37,6 +37,11 @@ struct ExportRequest {
     // Photos decoded already and uncropped, used instead of loading the
     // design's named photo (the command line's own picture files).
     std::optional<Pixels> photo, photo2;
+    // The filament's light through 1 mm, which shapes a lithophane matched to it.
+    double lightPerMm = kDefaultLightPerMm;
+    // The filament test strip instead of the design, whose name then only
+    // names the file: no photo is loaded and the report lists the steps.
+    bool wedge = false;
 };
 
 // The pictures that stand in for a named photo that cannot be loaded again,

@@ -1,5 +1,7 @@
 #include "app/export_report.h"
 
+#include "core/wedge.h"
+
 namespace vt {
 namespace {
 
@@ -43,6 +45,21 @@ ExportReport exportReport(const ExportResult& result, DesignKind kind, const Fil
     report.slicer = tr(files.format == FileFormat::threeMf ? "open_in_slicer_3mf" : "open_in_slicer");
     report.tipsTitle = tr("tips_title");
     report.tips = tr("tips_" + std::string(designKindName(kind)));
+    return report;
+}
+
+ExportReport wedgeReport(const ExportResult& result, const FileOptions& files, const Tr& tr)
+{
+    ExportReport report = exportReport(result, DesignKind::litho, files, tr);
+    std::string steps;
+    const std::vector<double> thicknesses = wedgeThicknesses();
+    for (std::size_t i = 0; i < thicknesses.size(); ++i) {
+        if (i > 0)
+            steps += " · ";
+        steps += std::to_string(i + 1) + ": " + formatNumber(thicknesses[i], 1, tr.language()) + " mm";
+    }
+    report.lines.push_back(tr("wedge_steps", {{"steps", steps}}));
+    report.tips = tr("tips_wedge");
     return report;
 }
 

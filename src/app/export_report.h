@@ -33,6 +33,11 @@ struct ExportReport {
 ExportReport exportReport(const ExportResult& result, DesignKind kind, const FileOptions& files, const Tr& tr);
 
 
+// The report of the filament test strip, written with `files`: the lines of
+// exportReport, then every step's number and thickness ("wedge_steps"), and
+// how to read it ("tips_wedge").
+ExportReport wedgeReport(const ExportResult& result, const FileOptions& files, const Tr& tr);
+
 // The reason a failed export gives in parentheses: the result's text, or words
 // for a model with nothing to print (whose bare text is "empty"). Empty for a
 // result without failure.

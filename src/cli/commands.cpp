@@ -17,6 +17,8 @@
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/design_photos.h"
+#include "core/file_names.h"
+#include "core/wedge.h"
 #include "l10n/strings.h"
 
 namespace vt::cli {
@@ -94,6 +96,7 @@ void warn(const std::string& message)
 struct Inputs {
     Design design{"", DesignKind::litho};
     std::optional<Pixels> photo, photo2;
+    double lightPerMm = kDefaultLightPerMm; // the saved setting for a saved design
 };
 
 std::string language(const Options& o)
@@ -198,7 +201,7 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr, bool loadPhotos)
     const std::unique_ptr<AppState> state = AppState::loadReadOnly();
     if (state->libraryUnreadable())
         stop(kFailed, kLibraryUnreadable);
-    Inputs in{findDesign(*state, o.design), std::nullopt, std::nullopt};
+    Inputs in{findDesign(*state, o.design), std::nullopt, std::nullopt, state->lightPerMm()};
     if (!usesPhoto(in.design.kind))
         return in;
     for (const std::string& image : {in.design.image, in.design.image2})
@@ -216,13 +219,23 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr, bool loadPhotos)
     return in;
 }
 
-BuildRequest requestFor(const Inputs& in)
+double lightPerMmFor(const Options& o, const Inputs& in)
 {
-    return buildRequest(in.design, in.photo, in.photo2);
+    return o.lightPerMm.value_or(in.lightPerMm);
+}
+
+BuildRequest requestFor(const Options& o, const Inputs& in)
+{
+    BuildRequest request = buildRequest(in.design, in.photo, in.photo2);
+    request.lightPerMm = lightPerMmFor(o, in);
+    return request;
 }
 
 Inputs gatherInputs(const Options& o, const Tr& tr, bool loadSavedPhotos = true)
 {
+    if (o.kind == kWedgeKind)
+        return Inputs{Design("", DesignKind::litho, {.name = o.name.value_or(asciiName(tr("wedge_file")))}),
+                      std::nullopt, std::nullopt};
     return o.design.empty() ? inputsFromCommandLine(o, tr) : inputsFromLibrary(o, tr, loadSavedPhotos);
 }
 
@@ -256,7 +269,9 @@ int exportFiles(const Options& o)
     options.preview = o.preview;
     options.files.format = o.format;
     const ExportOutcome outcome =
-        ExportPath(files, jobs).runToEnd(ExportRequest{in.design, tr, in.photo, in.photo2}, std::move(options));
+        ExportPath(files, jobs).runToEnd(
+            ExportRequest{in.design, tr, in.photo, in.photo2, lightPerMmFor(o, in), o.kind == kWedgeKind},
+            std::move(options));
     if (outcome.end == ExportEnd::photoUnreadable)
         fail(tr, outcome.messageKey(), outcome.error);
     if (savedPhotos)
@@ -265,8 +280,12 @@ int exportFiles(const Options& o)
         fail(tr, outcome.messageKey(), outcome.error);
 
     const ExportResult& result = outcome.result;
-    if (o.json)
-        std::cout << jsonText(resultJson(result)) << '\n';
+    if (o.json) {
+        Json report = resultJson(result);
+        if (o.kind == kWedgeKind && !result.error)
+            report["steps"] = wedgeThicknesses();
+        std::cout << jsonText(report) << '\n';
+    }
     if (result.error) {
         std::cerr << "vitrelle-cli: " << failureMessage(tr, "export_failed", *result.error) << '\n';
         throw Stop{kFailed, {}}; // the report above holds the error
@@ -292,7 +311,7 @@ int renderPicture(const Options& o)
 
     PreviewData data;
     try {
-        data = previewJob(requestFor(in));
+        data = previewJob(requestFor(o, in));
     } catch (const std::exception& failure) {
         stop(kFailed, std::string("the preview could not be built (") + failure.what() + ")");
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/design.h"
+#include "core/tone_model.h"
 #include "l10n/strings.h"
 
 namespace vt::cli {
@@ -96,7 +97,7 @@ ParseResult parseArguments(const std::vector<std::string>& args)
     std::size_t i = 1;
     if (o.command != Command::list && i < args.size() && args[i].rfind("--", 0) != 0) {
         o.kind = args[i++];
-        if (!designKindFromName(o.kind))
+        if (!designKindFromName(o.kind) && !(o.kind == kWedgeKind && o.command == Command::exportFiles))
             return fail("unknown kind: " + o.kind + " (one of litho, lamp, figure, fixture, monument)");
     }
 
@@ -116,7 +117,8 @@ ParseResult parseArguments(const std::vector<std::string>& args)
         } else {
             static const std::set<std::string> withValue{"--out", "--png", "--design", "--photo", "--photo2",
                                                         "--crop", "--crop2", "--set", "--params", "--name",
-                                                        "--lang", "--size", "--yaw", "--pitch", "--format"};
+                                                        "--lang", "--size", "--yaw", "--pitch", "--format",
+                                                        "--light-per-mm"};
             if (!withValue.contains(flag))
                 return fail("unknown option: " + flag);
             const std::string* v = value();
@@ -163,6 +165,11 @@ ParseResult parseArguments(const std::vector<std::string>& args)
                 if (!angle)
                     return fail("bad " + flag + ": " + *v + " (radians)");
                 (flag == "--yaw" ? o.yaw : o.pitch) = *angle;
+            } else if (flag == "--light-per-mm") {
+                const auto percent = parseNumber(*v);
+                if (!percent)
+                    return fail("bad --light-per-mm: " + *v + " (a percentage, 20 to 90)");
+                o.lightPerMm = clampLightPerMm(*percent / 100);
             }
         }
     }
@@ -171,6 +178,8 @@ ParseResult parseArguments(const std::vector<std::string>& args)
         return o.kind.empty() ? result : fail("list takes no kind");
     if (o.kind.empty() == o.design.empty())
         return fail(o.design.empty() ? "name a kind or a saved design (--design)" : "name a kind or --design, not both");
+    if (o.kind == kWedgeKind && (!o.photo.empty() || !o.photo2.empty() || !o.paramsFile.empty() || !o.sets.empty()))
+        return fail("the test strip (wedge) takes no --photo, --params or --set");
     if (!o.design.empty() && (!o.photo.empty() || !o.photo2.empty() || !o.paramsFile.empty() || !o.sets.empty()))
         return fail("--design exports the saved photos and parameters; it takes no --photo, --params or --set");
     if (o.command == Command::exportFiles && o.out.empty())
@@ -185,11 +194,13 @@ std::string usage()
     return R"(Usage:
   vitrelle-cli export KIND --out DIR [inputs] [--name NAME] [--lang CODE] [--format F] [--preview] [--json]
   vitrelle-cli export --design ID|NAME --out DIR [--lang CODE] [--format F] [--preview] [--json]
+  vitrelle-cli export wedge --out DIR [--name NAME] [--lang CODE] [--format F] [--json]
   vitrelle-cli render KIND --png FILE [inputs] [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli render --design ID|NAME --png FILE [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli list [--json]
 
-KIND is one of litho, lamp, figure, fixture, monument.
+KIND is one of litho, lamp, figure, fixture, monument. "export wedge" writes the
+filament test strip: eight steps from 0.4 to 3.2 mm, numbered by their notches.
 
 Inputs:
   --photo FILE         the photo (lithophanes, figures and monuments; without one the
@@ -202,6 +213,10 @@ Inputs:
   --params FILE.json   a parameter map, read as the application reads a design's
   --set KEY=VALUE      one parameter; VALUE is read as JSON when it is JSON
                        (numbers, true, false, lists), else as text; repeatable
+  --light-per-mm PERCENT
+                       the light 1 mm of the filament lets through, 20 to 90 (clamped;
+                       default: the saved setting for --design, else 50); it shapes
+                       lithophanes with toneModel=filament and the lit view
 
 Export:
   --out DIR            the folder for the files (made if missing); other files in

@@ -39,7 +39,11 @@ struct Options {
     std::optional<bool> lit;
     int width = 1280, height = 720;
     std::optional<double> yaw, pitch;
+    std::optional<double> lightPerMm; // --light-per-mm, as a fraction within the setting's range
 };
+
+// The kind name `export` takes for the filament test strip besides the design kinds.
+inline constexpr char kWedgeKind[] = "wedge";
 
 struct ParseResult {
     Options options;

@@ -18,6 +18,7 @@
 #include "core/png_write.h"
 #include "core/stl.h"
 #include "core/three_mf.h"
+#include "core/wedge.h"
 
 namespace vt {
 namespace {
@@ -191,15 +192,17 @@ private:
 template <typename Writer>
 ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json& params)
 {
-    if (request.kind == DesignKind::fixture) {
+    if (request.wedge) {
+        writer.write(buildWedge(), "", 1);
+    } else if (request.kind == DesignKind::fixture) {
         const FixtureParams p = FixtureParams::fromJson(params);
         buildFixtureParts(p, [&](FixturePart&& piece) {
             writer.write(std::move(piece.mesh), piece.name, piece.copies);
         });
     } else {
-        writer.write(
-            buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2, request.files), "",
-            1);
+        writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2,
+                               request.lightPerMm, request.files),
+                     "", 1);
     }
     if (writer.empty())
         return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint, request.files.format};
@@ -273,7 +276,7 @@ std::optional<double> compactTolerance(const FileOptions& files)
 } // namespace
 
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
-               const std::optional<Pixels>& pixels2, const FileOptions& files)
+               const std::optional<Pixels>& pixels2, double lightPerMm, const FileOptions& files)
 {
     const double budget = preview ? kPreviewCells : kExportCells;
     const std::optional<double> compact = compactTolerance(files);
@@ -283,7 +286,7 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     case DesignKind::litho: {
         const LithoParams p = LithoParams::fromJson(params);
         const double w = p.width;
-        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), compact);
+        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), lightPerMm, compact);
     }
     case DesignKind::lamp: {
         const LampParams p = LampParams::fromJson(params);
@@ -306,7 +309,8 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
 
 PreviewData previewJob(const BuildRequest& request)
 {
-    const Mesh mesh = buildMesh(request.kind, paramsOf(request), request.pixels, true, request.pixels2);
+    const Mesh mesh =
+        buildMesh(request.kind, paramsOf(request), request.pixels, true, request.pixels2, request.lightPerMm);
     const auto positions = mesh.positions();
     const auto triangles = mesh.triangles();
     const auto light = mesh.light();

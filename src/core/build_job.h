@@ -16,6 +16,7 @@
 #include "core/image_tools.h"
 #include "core/json.h"
 #include "core/mesh.h"
+#include "core/tone_model.h"
 
 namespace vt {
 
@@ -56,6 +57,8 @@ struct BuildRequest {
     std::string title;               // export only: the design's name as the user wrote it (a 3MF package's title)
     bool previewBudget = false;      // export only: build at the preview budget (quick drafts)
     FileOptions files;               // export only: mesh detail and file format
+    double lightPerMm = kDefaultLightPerMm; // the filament's light through 1 mm (lithophanes' tone and light values)
+    bool wedge = false;              // export only: the filament test strip instead of the design
 };
 
 struct PreviewData {
@@ -110,12 +113,14 @@ double figureCell(const struct FigureParams& p, double aspect, bool preview);
 double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const std::optional<Pixels>& pixels2,
                     bool preview);
 
-// Builds the kind's model at the preview or the export budget. Throws
-// std::invalid_argument for a value outside the enumeration. `files.mesh`
-// compact meshes the relief sheets of lithophanes and figures within
-// `files.tolerance` (clamped to its range); the other kinds keep their meshes.
+// Builds the kind's model at the preview or the export budget; `lightPerMm`
+// is the filament's light through 1 mm. Throws std::invalid_argument for a
+// value outside the enumeration. `files.mesh` compact meshes the relief
+// sheets of lithophanes and figures within `files.tolerance` (clamped to its
+// range); the other kinds keep their meshes.
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
-               const std::optional<Pixels>& pixels2, const FileOptions& files = {});
+               const std::optional<Pixels>& pixels2, double lightPerMm = kDefaultLightPerMm,
+               const FileOptions& files = {});
 
 // Throws (std::exception) on a bad request or a generator's failure.
 PreviewData previewJob(const BuildRequest& request);
@@ -124,6 +129,8 @@ PreviewData previewJob(const BuildRequest& request);
 // made file-safe again here, so no request can write outside its folder.
 // Writes one STL file per piece, or with FileFormat::threeMf one package
 // "<base>.3mf" holding every piece (see core/three_mf.h).
+// A wedge request writes the test strip as its single piece, whatever its
+// kind and parameters.
 ExportResult exportJob(const BuildRequest& request);
 
 } // namespace vt

@@ -22,7 +22,7 @@ namespace {
 
 using L = LithoParams;
 
-constexpr std::array<Param<L>, 11> kLithoTable{
+constexpr std::array<Param<L>, 12> kLithoTable{
     params::choice<L, &L::shape>("shape", kLithoShapeNames, "shape_"),
     params::real("width", &L::width, 40, 300, params::slider("width", "mm", 0, 40, 300, 1)),
     params::real("tMin", &L::tMin, 0.4, 2, params::slider("t_min", "mm", 1, 0.4, 2, 0.1)),
@@ -35,6 +35,8 @@ constexpr std::array<Param<L>, 11> kLithoTable{
     params::flag("foot", &L::foot),
     // 0 is "no ring", set by the base switch; the slider starts at 10.
     params::real("baseHole", &L::baseHole, 0, 120, params::slider("base_hole", "mm", 0, 10, 120, 1)),
+    // Last, so that every map written before it keeps its order.
+    params::choice<L, &L::toneModel>("toneModel", kToneModelNames, "tone_"),
 };
 
 } // namespace
@@ -112,7 +114,8 @@ CellMask lithoCellMask(const LithoParams& p, const LithoGrid& g)
     return mask;
 }
 
-LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const LithoGrid& g, const CellMask& mask)
+LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const LithoGrid& g, const CellMask& mask,
+                          double lightPerMm)
 {
     const bool wrap = p.shape == LithoShape::cylinder;
     const int nu = g.columns, nv = g.rows;
@@ -121,6 +124,8 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
     const double gu = p.frame / g.width;
     const double gv = p.frame / g.height;
     const Tone tone = p.tone();
+    const bool filament = p.toneModel == ToneModel::filament;
+    const LightLaw law(t0, t1, clampLightPerMm(lightPerMm));
 
     // The heart's frame follows its outline: corners near an empty cell, by edge distance in rows.
     Mask distance;
@@ -175,10 +180,16 @@ LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const Lith
                 continue;
             }
             const double u = wrap ? fu : std::clamp((fu - gu) / (1 - 2 * gu), 0.0, 1.0);
-            // The light value (t1 - T) / (t1 - t0) is the level itself.
-            const double level = tone.level(pixels.lum(u, v));
-            f.thickness[k] = static_cast<float>((1 - level) * (t1 - t0) + t0);
-            f.light[k] = static_cast<float>(level);
+            double t = 0;
+            if (filament) {
+                // Brightness and contrast act on the encoded tone, as they do for the linear mapping.
+                const double level = tone.level(linearToSrgb(linearLum(pixels, u, v)));
+                t = law.thickness(srgbToLinear(level));
+            } else {
+                t = (1 - tone.level(pixels.lum(u, v))) * (t1 - t0) + t0;
+            }
+            f.thickness[k] = static_cast<float>(t);
+            f.light[k] = static_cast<float>(law.light(t));
         }
     }
     return f;
@@ -197,13 +208,14 @@ int lithoChordColumns(const LithoParams& p, const LithoGrid& g, double tolerance
     return std::max(1, static_cast<int>(std::floor(arc / (g.width / g.columns))));
 }
 
-Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, std::optional<double> compact)
+Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, double lightPerMm,
+                std::optional<double> compact)
 {
     const LithoGrid g = lithoGrid(p, pixels.aspect(), cell);
     const int nu = g.columns, nv = g.rows;
     const bool wrap = p.shape == LithoShape::cylinder;
     const CellMask mask = lithoCellMask(p, g);
-    const LithoCorners field = lithoCorners(p, pixels, g, mask);
+    const LithoCorners field = lithoCorners(p, pixels, g, mask, lightPerMm);
 
     // A corner at depth d into the plate lies at base + d · inward, both per
     // column; the height depends only on the row. The smooth face is depth 0.

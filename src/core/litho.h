@@ -15,6 +15,7 @@
 #include "core/param_table.h"
 #include "core/mesh.h"
 #include "core/sheet.h"
+#include "core/tone_model.h"
 
 namespace vt {
 
@@ -47,15 +48,18 @@ struct LithoParams {
     double curveDeg = 120;  // degrees, bend of the curved plate; 30 … 180
     bool foot = true;       // a bar to stand on (all shapes but the cylinder)
     double baseHole = 40;   // mm, cylinder only: hole in its base ring; 0 = no ring; 0 … 120
+    ToneModel toneModel = ToneModel::linear; // even thickness steps, or matched to the filament's light
 
     // Every key of the map in its order, with type, range and slider; fromJson,
     // toJson and clamping follow it.
     static std::span<const Param<LithoParams>> table();
     // Never fails: a non-object reads as empty; a missing, non-numeric or
     // non-finite real takes its default, every real is clamped to its range;
-    // an unknown shape is flat; invert is true only for `true`, foot false only for `false`.
+    // an unknown shape is flat, an unknown or missing tone model linear;
+    // invert is true only for `true`, foot false only for `false`.
     static LithoParams fromJson(const Json& map);
-    // Every key in field order; reals as reals, the shape by name, flags as booleans.
+    // Every key in field order; reals as reals, the shape and the tone model
+    // by name, flags as booleans.
     Json toJson() const;
 
     Tone tone() const { return {brightness, contrast, invert}; }
@@ -88,12 +92,20 @@ CellMask lithoCellMask(const LithoParams& p, const LithoGrid& grid);
 // columns for the cylinder, whose last corner column is its first. A frame
 // corner has thickness tMax and light 0; the picture is fitted whole inside
 // the frame (the heart's frame follows its outline, by edge distance in rows).
+//
+// The tone (Tone::level) becomes thickness by the record's toneModel: linear
+// takes even steps from t0 (white) to t1 (black); filament reads the photo in
+// linear light, applies the tone to its sRGB encoding and takes the thickness
+// that lets that tone's linear light through (filamentThickness). Either way
+// a corner's light value is lightThrough of its thickness for `lightPerMm`,
+// the filament's light through 1 mm (0.2 … 0.9).
 struct LithoCorners {
     int perRow = 0;
     std::vector<float> thickness;
     std::vector<float> light;
 };
-LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const LithoGrid& grid, const CellMask& mask);
+LithoCorners lithoCorners(const LithoParams& p, const Pixels& pixels, const LithoGrid& grid, const CellMask& mask,
+                          double lightPerMm = kDefaultLightPerMm);
 
 // How many columns a straight chord of the bent plates (curved, cylinder) may
 // span and stay within `tolerance` mm of its arc; 0 for the flat shapes.
@@ -102,7 +114,9 @@ int lithoChordColumns(const LithoParams& p, const LithoGrid& grid, double tolera
 // The lithophane as closed shells: the plate (its relief between min(tMin,
 // tMax − 0.2) for white and tMax for black, a solid frame of tMax around the
 // picture, which is fitted whole inside the frame) with one light value per
-// vertex (0 dark … 1 bright; the frame 0), then for the cylinder with a base
+// vertex (the light let through relative to the thinnest point for a filament
+// letting `lightPerMm` through 1 mm: 1 white, 0 black and the frame), then
+// for the cylinder with a base
 // hole a base ring (3 mm under the tube, 3 mm wider than it), or for the other
 // shapes with `foot` a bar under the plate, both without light values (-1).
 // `pixels` is the cropped photo (an empty one reads white); `cell` the wanted
@@ -110,7 +124,7 @@ int lithoChordColumns(const LithoParams& p, const LithoGrid& grid, double tolera
 // tolerance in mm) the plate is a compact sheet: its relief within that
 // thickness of the full grid's, and on the bent shapes every chord within it
 // of its arc; without, the full grid.
-Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell,
+Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, double lightPerMm = kDefaultLightPerMm,
                 std::optional<double> compact = std::nullopt);
 
 } // namespace vt

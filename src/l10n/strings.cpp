@@ -156,6 +156,40 @@ constexpr TranslationRow kTable[] = {
       "Les zones fines laissent passer la lumière et paraissent claires\u00A0; les zones épaisses paraissent "
       "sombres. Valeurs courantes\u00A0: 0,8 et 3 mm.",
       "Dünne Stellen lassen Licht durch und wirken hell; dicke Stellen wirken dunkel. Üblich: 0,8 und 3 mm."}},
+    {"tone_linear", {"Pasos uniformes", "Even steps", "Paliers réguliers", "Gleichmäßige Stufen"}},
+    {"tone_filament",
+     {"Ajustado al filamento", "Matched to the filament", "Adapté au filament", "Auf das Filament abgestimmt"}},
+    {"tone_hint",
+     {"«Pasos uniformes» cambia el grosor en pasos iguales según el brillo de la foto; «Ajustado al filamento» "
+      "calcula cada grosor a partir de la luz que deja pasar tu filamento, para que los tonos medios se vean como "
+      "en la foto.",
+      "“Even steps” changes the thickness in equal steps with the photo’s brightness; “Matched to the filament” "
+      "works out each thickness from the light your filament lets through, so the mid-tones look as they do in the "
+      "photo.",
+      "«\u00A0Paliers réguliers\u00A0» fait varier l’épaisseur par pas égaux selon la luminosité de la photo\u00A0; "
+      "«\u00A0Adapté au filament\u00A0» calcule chaque épaisseur d’après la lumière que laisse passer votre "
+      "filament, pour que les tons moyens rendent comme sur la photo.",
+      "„Gleichmäßige Stufen“ ändert die Dicke in gleichen Schritten mit der Helligkeit des Fotos; „Auf das Filament "
+      "abgestimmt“ berechnet jede Dicke aus dem Licht, das dein Filament durchlässt, damit die Mitteltöne wie im "
+      "Foto wirken."}},
+    {"filament", {"Filamento", "Filament", "Filament", "Filament"}},
+    {"light_per_mm", {"Luz a través de 1 mm", "Light through 1 mm", "Lumière à travers 1 mm", "Licht durch 1 mm"}},
+    {"light_per_mm_hint",
+     {"La parte de la luz que deja pasar 1 mm de tu filamento (PLA blanco: un 50 % aprox.); la usan la vista con "
+      "luz y las litofanías ajustadas al filamento.",
+      "The share of light that 1 mm of your filament lets through (white PLA: about 50%); the lit view and "
+      "lithophanes matched to the filament use it.",
+      "La part de lumière que laisse passer 1 mm de votre filament (PLA blanc\u00A0: environ 50\u00A0%)\u00A0; la "
+      "vue éclairée et les lithophanies adaptées au filament s’en servent.",
+      "Der Anteil des Lichts, den 1 mm deines Filaments durchlässt (weißes PLA: etwa 50 %); die beleuchtete "
+      "Ansicht und auf das Filament abgestimmte Lithophanien verwenden ihn."}},
+    {"wedge_print",
+     {"Imprimir una tira de prueba", "Print a test strip", "Imprimer une bande de test", "Teststreifen drucken"}},
+    {"wedge_choose",
+     {"Escalón que se vio la mitad de claro que el más fino:", "Step that looked half as bright as the thinnest:",
+      "Marche qui paraissait deux fois moins claire que la plus fine\u00A0:",
+      "Stufe, die halb so hell wirkte wie die dünnste:"}},
+    {"wedge_file", {"Tira de prueba", "Test strip", "Bande de test", "Teststreifen"}},
     {"frame", {"Marco", "Frame", "Cadre", "Rahmen"}},
     {"foot",
      {"Soporte para que se mantenga de pie", "Stand so it stays upright", "Pied pour qu’elle tienne debout",
@@ -309,6 +343,9 @@ constexpr TranslationRow kTable[] = {
     {"export_size",
      {"Tamaño: {x} × {y} × {z} mm · archivo de {mb} MB.", "Size: {x} × {y} × {z} mm · {mb} MB file.",
       "Taille\u00A0: {x} × {y} × {z} mm · fichier de {mb} Mo.", "Größe: {x} × {y} × {z} mm · Datei mit {mb} MB."}},
+    {"wedge_steps",
+     {"Escalones, según sus muescas: {steps}.", "Steps, by their notches: {steps}.",
+      "Marches, d’après leurs encoches\u00A0: {steps}.", "Stufen, nach ihren Kerben: {steps}."}},
     {"big_file_hint",
      {"Archivo grande: activa «Archivos más ligeros» en Ajustes para escribir el mismo modelo con muchos menos "
       "triángulos.",
@@ -365,6 +402,19 @@ constexpr TranslationRow kTable[] = {
       "Couches de 0,12 mm pour faire ressortir le relief.",
       "Jede Farbe, wie exportiert. Stehende Figuren: Füge am Sockel einen Rand (Brim) hinzu. Schichten von "
       "0,12 mm, damit das Relief sichtbar wird."}},
+    {"tips_wedge",
+     {"Imprímela como una litofanía, con el mismo filamento y los mismos ajustes. Ponla delante de la lámpara que "
+      "vayas a usar y busca el escalón que se vea la mitad de claro que el más fino (el de una muesca); luego elige "
+      "ese escalón en Ajustes, en la sección Filamento.",
+      "Print it like a lithophane, with the same filament and settings. Hold it against the lamp you will use and "
+      "find the step that looks half as bright as the thinnest one (the one with one notch); then choose that step "
+      "in Settings, under Filament.",
+      "Imprimez-la comme une lithophanie, avec le même filament et les mêmes réglages. Placez-la devant la lampe "
+      "que vous utiliserez et repérez la marche qui paraît deux fois moins claire que la plus fine (celle à une "
+      "encoche)\u00A0; choisissez ensuite cette marche dans Réglages, section Filament.",
+      "Drucke ihn wie eine Lithophanie, mit demselben Filament und denselben Einstellungen. Halte ihn vor die "
+      "Lampe, die du verwenden wirst, und suche die Stufe, die halb so hell wirkt wie die dünnste (die mit einer "
+      "Kerbe); wähle diese Stufe dann in den Einstellungen unter Filament."}},
     {"printers", {"Impresoras", "Printers", "Imprimantes", "Drucker"}},
     {"printers_text",
      {"Vitrelle crea archivos STL, el formato que abren todos los programas de impresión 3D. Funciona con "

@@ -14,6 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/test_env.h"
+#include "core/litho.h"
 
 namespace vt {
 namespace {
@@ -346,6 +347,77 @@ TEST_F(AppStateTest, SetLanguageAcceptsOnlyTheAppLanguages)
     EXPECT_EQ(state->language(), "fr");
     EXPECT_EQ(state->tr()("delete"), "Supprimer");
     EXPECT_EQ((*storedJson())["language"], "fr");
+}
+
+TEST_F(AppStateTest, LightPerMmIsStoredOnlyAwayFromTheDefault)
+{
+    // A user who keeps 50 % stores exactly what was stored before the setting existed.
+    const std::string before = R"({"language":"de","designs":[{"id":"a","kind":"lamp"}]})";
+    putStored(q(before));
+    {
+        const auto state = load();
+        EXPECT_EQ(state->lightPerMm(), kDefaultLightPerMm);
+        int notified = 0;
+        QObject::connect(state.get(), &AppState::stateChanged, [&] { ++notified; });
+        state->setLightPerMm(0.5041); // rounds to the default: no change, no write
+        state->waitForSaves();
+        EXPECT_EQ(notified, 0);
+        EXPECT_EQ(stored().toString().toStdString(), before);
+
+        state->setLightPerMm(0.4249);
+        state->waitForSaves();
+        EXPECT_EQ(notified, 1);
+        EXPECT_EQ(state->lightPerMm(), 0.42);
+        const Json json = *storedJson();
+        ASSERT_EQ(json.size(), 3u);
+        auto key = json.begin();
+        EXPECT_EQ(key.key(), "language");
+        EXPECT_EQ((++key).key(), kLightPerMmKey) << "beside the language, before the designs";
+        EXPECT_EQ(json[kLightPerMmKey], 0.42);
+    }
+    {
+        const auto state = load();
+        EXPECT_EQ(state->lightPerMm(), 0.42);
+        state->setLightPerMm(kDefaultLightPerMm);
+        state->waitForSaves();
+        EXPECT_FALSE(storedJson()->contains(kLightPerMmKey)) << "back at the default, the key goes";
+    }
+}
+
+TEST_F(AppStateTest, StoredLithophaneWithoutToneModelIsWrittenBackUnchanged)
+{
+    // A lithophane saved before the tone choice existed: its map lacks the key.
+    const std::string old = R"({"id":"old","kind":"litho","name":"Garden","params":{"shape":"flat","width":100.0,)"
+                            R"("tMin":0.8,"tMax":3.0,"frame":3.0,"brightness":0.0,"contrast":1.0,"invert":false,)"
+                            R"("curveDeg":120.0,"foot":true,"baseHole":40.0},"image":"foto_1.jpg","image2":"",)"
+                            R"("crop":[0.0,0.0,1.0,1.0],"crop2":[0.0,0.0,1.0,1.0],"updated":"2025-03-01T10:00:00.000"})";
+    putStored(q(R"({"language":"en","designs":[)" + old + "]}"));
+    const auto state = load();
+    ASSERT_EQ(state->designs().size(), 1u);
+    EXPECT_EQ(LithoParams::fromJson(state->designs()[0].params).toneModel, ToneModel::linear);
+    state->saveDesign(makeDesign("new")); // another design changes: the old one is written again
+    state->waitForSaves();
+    const Json json = *storedJson();
+    ASSERT_EQ(json["designs"].size(), 2u);
+    EXPECT_EQ(json["designs"][1].dump(), Json::parse(old).dump());
+}
+
+TEST_F(AppStateTest, StoredLightPerMmIsRoundedAndClampedAndOddValuesIgnored)
+{
+    struct Case {
+        const char* stored; // the value of "lightPerMm", as JSON
+        double read;
+    };
+    const Case cases[] = {{"0.333", 0.33}, {"0.05", kMinLightPerMm}, {"7", kMaxLightPerMm},
+                          {"-1", kMinLightPerMm}, {"\"0.3\"", kDefaultLightPerMm},
+                          {"null", kDefaultLightPerMm}, {"true", kDefaultLightPerMm},
+                          {"[0.3]", kDefaultLightPerMm}};
+    for (const Case& c : cases) {
+        putStored(q(std::string(R"({"language":"fr",")") + kLightPerMmKey + "\":" + c.stored + R"(,"designs":[]})"));
+        const auto state = load();
+        EXPECT_EQ(state->language(), "fr") << c.stored;
+        EXPECT_EQ(state->lightPerMm(), c.read) << c.stored;
+    }
 }
 
 // ------------------------------------------------------------------ file choices

@@ -227,6 +227,9 @@ TEST(Cli, BadInputGetsItsMessageAndStatus)
         {"unreadable photo", {e, QStringLiteral("litho"), o, out, QStringLiteral("--photo"), text, QStringLiteral("--lang"), QStringLiteral("en")}, 1, "The photo could not be opened. ("},
         {"out is a file", {e, QStringLiteral("lamp"), o, aFile, QStringLiteral("--lang"), QStringLiteral("en")}, 1, "The file could not be created. ("},
         {"bad size", {QStringLiteral("render"), QStringLiteral("lamp"), QStringLiteral("--png"), out + QStringLiteral(".png"), QStringLiteral("--size"), QStringLiteral("0x10")}, 2, "bad --size"},
+        {"light per mm not a number", {e, QStringLiteral("litho"), o, out, QStringLiteral("--light-per-mm"), QStringLiteral("half")}, 2, "bad --light-per-mm"},
+        {"test strip with a photo", {e, QStringLiteral("wedge"), o, out, QStringLiteral("--photo"), text}, 2, "takes no --photo"},
+        {"test strip rendered", {QStringLiteral("render"), QStringLiteral("wedge"), QStringLiteral("--png"), out + QStringLiteral(".png")}, 2, "unknown kind: wedge"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +393,54 @@ TEST(Cli, RenderWritesThePictureTheViewerWouldShow)
     const QColor centre = image.pixelColor(160, 100);
     EXPECT_GT(centre.red(), 100);
     EXPECT_LT(image.pixelColor(0, 0).red(), 40);
+}
+
+TEST(Cli, ExportWedgeWritesTheTestStripAndListsItsSteps)
+{
+    const QString out = test::freshDir();
+    const CliRun json = cli({QStringLiteral("export"), QStringLiteral("wedge"), QStringLiteral("--out"), out,
+                             QStringLiteral("--json")});
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    const Json report = parseJson(json.out);
+    ASSERT_TRUE(report.is_object()) << json.out.toStdString();
+    ASSERT_EQ(report["parts"].size(), 1u);
+    const std::vector<double> steps = report["steps"].get<std::vector<double>>();
+    ASSERT_EQ(steps.size(), 8u);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_NEAR(steps[i], 0.4 * double(i + 1), 1e-9) << i;
+    EXPECT_TRUE(test::isClosedSolid(test::readStl(report["parts"][0]["path"].get<std::string>())));
+
+    const CliRun text = cli({QStringLiteral("export"), QStringLiteral("wedge"), QStringLiteral("--out"), out,
+                             QStringLiteral("--lang"), QStringLiteral("es")});
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Tira_de_prueba.stl")) || text.out.contains(QStringLiteral("Tira de prueba.stl")))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Escalones, según sus muescas: 1: 0,4 mm · 2: 0,8 mm")))
+        << text.out.toStdString();
+}
+
+TEST(Cli, LightPerMmShapesOnlyFilamentLithophanesAndIsClamped)
+{
+    const QString dir = test::freshDir();
+    const QString photo = drawPhoto(dir);
+    const auto exported = [&](const QString& model, const QString& percent) {
+        const QString out = dir + QStringLiteral("/") + model + percent;
+        const CliRun run = cli({QStringLiteral("export"), QStringLiteral("litho"), QStringLiteral("--photo"), photo,
+                                QStringLiteral("--set"), QStringLiteral("toneModel=") + model, QStringLiteral("--preview"),
+                                QStringLiteral("--light-per-mm"), percent, QStringLiteral("--out"), out});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        QFile file(out + QStringLiteral("/Vitrelle.stl"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString linear = QStringLiteral("linear"), filament = QStringLiteral("filament");
+    const QByteArray evenSteps = exported(linear, QStringLiteral("30"));
+    ASSERT_FALSE(evenSteps.isEmpty());
+    EXPECT_EQ(exported(linear, QStringLiteral("80")), evenSteps) << "even steps print the same for every filament";
+    const QByteArray dim = exported(filament, QStringLiteral("20"));
+    EXPECT_NE(dim, evenSteps);
+    EXPECT_EQ(exported(filament, QStringLiteral("5")), dim) << "below the range reads as 20 %";
+    EXPECT_NE(exported(filament, QStringLiteral("80")), dim);
+    EXPECT_EQ(exported(filament, QStringLiteral("90")), exported(filament, QStringLiteral("250")));
 }
 
 TEST(Cli, ExportsASavedDesignWithItsPhotoAndNeverWritesTheLibrary)

@@ -204,6 +204,27 @@ TEST_F(ExportPathTest, EditorCleansTheExportFolderReloadsThePhotoAndHandsTheFile
     EXPECT_EQ(readAll(folder + QStringLiteral("/Garden.stl")), written);
 }
 
+TEST_F(ExportPathTest, TestStripLoadsNoPhotoAndReportsItsSteps)
+{
+    // The design names a photo that is not there: the strip needs none, so nothing fails.
+    Design design = litho("missing.png");
+    design.name = "Strip";
+    const QString target = test::freshDir() + QStringLiteral("/strip");
+    choosers_.answers = {target};
+    ExportOptions options = editorWay(std::nullopt);
+    const ExportOutcome outcome = ExportPath(files_, jobs_).runToEnd(
+        ExportRequest{design, Tr("fr"), std::nullopt, std::nullopt, 0.3, true}, std::move(options));
+    ASSERT_EQ(outcome.end, ExportEnd::done) << outcome.error;
+    EXPECT_EQ(stlFiles(exports()), QStringList{QStringLiteral("Strip.stl")});
+    EXPECT_EQ(readAll(outcome.destination), readAll(exports() + QStringLiteral("/Strip.stl")));
+    ASSERT_TRUE(outcome.report);
+    EXPECT_EQ(outcome.report->tips, Tr("fr")("tips_wedge"));
+    ASSERT_EQ(outcome.report->lines.size(), 2u);
+    EXPECT_EQ(outcome.report->lines[1],
+              "Marches, d’après leurs encoches\u00A0: 1: 0,4 mm · 2: 0,8 mm · 3: 1,2 mm · 4: 1,6 mm · 5: 2,0 mm · "
+              "6: 2,4 mm · 7: 2,8 mm · 8: 3,2 mm.");
+}
+
 TEST_F(ExportPathTest, SeveralPartsGoIntoTheChosenFolder)
 {
     const QString target = test::freshDir();

@@ -8,8 +8,10 @@
 
 #include "core/build_job.h"
 #include "core/design.h"
+#include "core/wedge.h"
 #include "support/image_fixtures.h"
 #include "support/solid_check.h"
+#include "support/stl_read.h"
 #include "support/temp_dir.h"
 
 namespace vt {
@@ -102,6 +104,42 @@ TEST(BuildJob, SinglePieceExportIsNamedAfterTheBase)
     EXPECT_EQ(result.parts[0].file, "Lamp.stl");
     EXPECT_EQ(result.parts[0].part, "");
     EXPECT_EQ(result.parts[0].copies, 1);
+}
+
+TEST(BuildJob, WedgeExportWritesTheTestStripWhateverTheDesign)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor(DesignKind::fixture); // several pieces as a design; one strip here
+    r.dir = dir.path().string();
+    r.base = "Strip";
+    r.wedge = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    ASSERT_EQ(result.parts.size(), 1u);
+    EXPECT_EQ(result.parts[0].file, "Strip.stl");
+    const Mesh written = test::readStl(result.parts[0].path);
+    EXPECT_TRUE(test::isClosedSolid(written));
+    EXPECT_EQ(written.triangleCount(), buildWedge().triangleCount());
+    EXPECT_EQ(result.bounds(), buildWedge().bounds());
+}
+
+TEST(BuildJob, FilamentReachesTheLithophaneThroughTheRequest)
+{
+    BuildRequest r = requestFor(DesignKind::litho);
+    r.pixels = photo(60, 40);
+    const auto build = [&r](double perMm) {
+        r.lightPerMm = perMm;
+        return previewJob(r);
+    };
+    const PreviewData standard = previewJob(r);
+    const PreviewData dim = build(0.25), clear = build(0.85);
+    // Even steps: the same plate, lit as each filament lets light through.
+    EXPECT_EQ(dim.positions, clear.positions);
+    EXPECT_NE(dim.light, clear.light);
+    EXPECT_EQ(build(kDefaultLightPerMm).light, standard.light);
+
+    r.params["toneModel"] = "filament";
+    EXPECT_NE(build(0.25).positions, build(0.85).positions) << "matched to the filament, the plate itself changes";
 }
 
 TEST(BuildJob, FixturePiecesAreNamedFromNamesWithCopies)

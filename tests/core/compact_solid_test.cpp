@@ -226,7 +226,8 @@ TEST_P(CompactSolid, MatchesTheFullGridWithinTheTolerance)
     const double tolerance = 0.02;
     const Mesh full = buildMesh(c.kind, c.params, photo, true, std::nullopt);
     const Mesh compact =
-        buildMesh(c.kind, c.params, photo, true, std::nullopt, FileOptions{MeshDetail::compact, tolerance});
+        buildMesh(c.kind, c.params, photo, true, std::nullopt, kDefaultLightPerMm,
+                  FileOptions{MeshDetail::compact, tolerance});
     ASSERT_TRUE(test::isClosedSolid(compact));
     EXPECT_TRUE(test::standsOnBed(compact));
     EXPECT_LT(compact.triangleCount(), full.triangleCount());
@@ -252,7 +253,7 @@ TEST(CompactSolid, ErrorFollowsTheToleranceAndFewerTrianglesForMore)
     const Mesh full = buildLitho(p, photo, 1.0);
     std::int64_t previous = full.triangleCount() + 1;
     for (const double tolerance : {kMinTolerance, kDefaultTolerance, kMaxTolerance}) {
-        const Mesh compact = buildLitho(p, photo, 1.0, tolerance);
+        const Mesh compact = buildLitho(p, photo, 1.0, kDefaultLightPerMm, tolerance);
         ASSERT_TRUE(test::isClosedSolid(compact)) << tolerance;
         const double error = largestHeightDifference(full, compact, Axis::y);
         EXPECT_LE(error, tolerance + 1e-4);

@@ -10,6 +10,7 @@
 
 #include "core/litho.h"
 #include "core/subject_mask.h"
+#include "support/image_fixtures.h"
 #include "support/solid_check.h"
 
 namespace vt {
@@ -19,7 +20,7 @@ TEST(LithoParams, DefaultsWriteEveryKeyInOrder)
 {
     const Json j = LithoParams{}.toJson();
     const Json expected = Json::parse(R"({"shape":"flat","width":120.0,"tMin":0.8,"tMax":3.0,"frame":3.0,
-        "brightness":0.0,"contrast":1.0,"invert":false,"curveDeg":120.0,"foot":true,"baseHole":40.0})");
+        "brightness":0.0,"contrast":1.0,"invert":false,"curveDeg":120.0,"foot":true,"baseHole":40.0,"toneModel":"linear"})");
     EXPECT_EQ(j.dump(), expected.dump());
     for (const auto& [key, value] : j.items()) {
         if (value.is_number()) {
@@ -75,6 +76,34 @@ TEST(Tone, LevelMapsBrightnessThroughGainAndShift)
     EXPECT_EQ(t.brightness, 0.1);
     EXPECT_EQ(t.contrast, 0.5);
     EXPECT_TRUE(t.invert);
+}
+
+TEST(LithoParams, ToneModelReadByNameAndWrittenLast)
+{
+    struct Case {
+        const char* json;
+        ToneModel model;
+    };
+    const Case cases[] = {{R"({})", ToneModel::linear},
+                          {R"({"toneModel":"filament"})", ToneModel::filament},
+                          {R"({"toneModel":"linear"})", ToneModel::linear},
+                          {R"({"toneModel":"Filament"})", ToneModel::linear},
+                          {R"({"toneModel":1})", ToneModel::linear},
+                          {R"({"toneModel":true})", ToneModel::linear}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LithoParams::fromJson(Json::parse(c.json)).toneModel, c.model) << c.json;
+
+    // A map stored before the choice existed reads as linear; written again it
+    // keeps every byte it had and gains the new key at its end.
+    const std::string stored = R"({"shape":"curved","width":150.0,"tMin":0.6,"tMax":3.2,"frame":2.5,)"
+                               R"("brightness":0.1,"contrast":1.2,"invert":false,"curveDeg":90.0,"foot":true,"baseHole":40.0})";
+    const std::string written = LithoParams::fromJson(Json::parse(stored)).toJson().dump();
+    EXPECT_EQ(written, stored.substr(0, stored.size() - 1) + R"(,"toneModel":"linear"})");
+
+    LithoParams p;
+    p.toneModel = ToneModel::filament;
+    EXPECT_EQ(p.toJson()["toneModel"], "filament");
+    EXPECT_EQ(LithoParams::fromJson(p.toJson()).toneModel, ToneModel::filament);
 }
 
 TEST(LithoSize, OuterSizePerShape)
@@ -218,26 +247,32 @@ TEST(BuildLitho, PlainPhotosGiveUniformThicknessAndLight)
         {"white inverted", 255, true, 0.8, 3, 3, 0}, {"black inverted", 0, true, 0.8, 3, 0.8, 1},
         {"crossed limits, white", 255, false, 2.0, 1.5, 1.3, 1}, {"crossed limits, black", 0, false, 2.0, 1.5, 1.5, 0},
     };
+    // White and black are the plate's limits under either mapping and for any filament.
     for (const auto shape : {LithoShape::flat, LithoShape::curved, LithoShape::cylinder, LithoShape::heart}) {
         for (const Case& c : cases) {
-            LithoParams p;
-            p.shape = shape;
-            p.frame = 0;
-            p.invert = c.invert;
-            p.tMin = c.tMin;
-            p.tMax = c.tMax;
-            const Mesh mesh = buildLitho(p, plainPhoto(30, 20, c.grey), 2);
-            const std::string name = std::string(lithoShapeName(shape)) + ", " + c.name;
-            ASSERT_TRUE(test::isClosedSolid(mesh)) << name;
-            const auto t = plateThickness(mesh);
-            ASSERT_FALSE(t.empty()) << name;
-            const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
-            EXPECT_NEAR(*lo, c.thickness, 1e-4) << name;
-            EXPECT_NEAR(*hi, c.thickness, 1e-4) << name;
-            const auto light = mesh.light().first(plateVertices(mesh));
-            EXPECT_EQ(std::count(light.begin(), light.end(), static_cast<float>(c.light)),
-                      static_cast<std::ptrdiff_t>(light.size()))
-                << name;
+            for (const auto model : {ToneModel::linear, ToneModel::filament}) {
+                LithoParams p;
+                p.shape = shape;
+                p.frame = 0;
+                p.invert = c.invert;
+                p.tMin = c.tMin;
+                p.tMax = c.tMax;
+                p.toneModel = model;
+                const double perMm = model == ToneModel::linear ? kDefaultLightPerMm : 0.3;
+                const Mesh mesh = buildLitho(p, plainPhoto(30, 20, c.grey), 2, perMm);
+                const std::string name = std::string(lithoShapeName(shape)) + ", " + c.name + ", " +
+                                         std::string(kToneModelNames[static_cast<std::size_t>(model)]);
+                ASSERT_TRUE(test::isClosedSolid(mesh)) << name;
+                const auto t = plateThickness(mesh);
+                ASSERT_FALSE(t.empty()) << name;
+                const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+                EXPECT_NEAR(*lo, c.thickness, 1e-4) << name;
+                EXPECT_NEAR(*hi, c.thickness, 1e-4) << name;
+                const auto light = mesh.light().first(plateVertices(mesh));
+                EXPECT_EQ(std::count(light.begin(), light.end(), static_cast<float>(c.light)),
+                          static_cast<std::ptrdiff_t>(light.size()))
+                    << name;
+            }
         }
     }
 }
@@ -268,12 +303,105 @@ TEST(LithoCorners, FrameIsSolidAndTheWholePhotoShowsInside)
         }
     }
     ASSERT_GE(firstPicture, 0);
-    EXPECT_NEAR(c.light[static_cast<std::size_t>(firstPicture + c.perRow * v)], ramp.lumAt(0, 0), 1e-6);
-    EXPECT_NEAR(c.light[static_cast<std::size_t>(lastPicture + c.perRow * v)], ramp.lumAt(99, 0), 1e-6);
+    // Even thickness steps: white at 0.8 mm, black at 3 mm.
+    const auto thicknessOf = [](double lum) { return (1 - lum) * 2.2 + 0.8; };
+    EXPECT_NEAR(c.thickness[static_cast<std::size_t>(firstPicture + c.perRow * v)], thicknessOf(ramp.lumAt(0, 0)), 1e-5);
+    EXPECT_NEAR(c.thickness[static_cast<std::size_t>(lastPicture + c.perRow * v)], thicknessOf(ramp.lumAt(99, 0)), 1e-5);
     for (int row = 0; row <= g.rows; ++row) {
         const double y = row * cellV;
         const bool frame = y < 3 - 1e-9 || y > g.height - 3 + 1e-9;
         EXPECT_EQ(c.light[static_cast<std::size_t>(g.columns / 2 + c.perRow * row)] == 0.0f, frame) << "row " << row;
+    }
+}
+
+// The corner at the middle of a frameless 0.8 … 3 mm plate of one colour.
+LithoCorners middleOf(ToneModel model, const Pixels& photo, double perMm, LithoParams p = {})
+{
+    p.frame = 0;
+    p.toneModel = model;
+    const LithoGrid g = lithoGrid(p, photo.aspect(), 10);
+    return lithoCorners(p, photo, g, lithoCellMask(p, g), perMm);
+}
+std::size_t middleCorner(const LithoCorners& c)
+{
+    const std::size_t rows = c.thickness.size() / static_cast<std::size_t>(c.perRow);
+    return static_cast<std::size_t>(c.perRow / 2) + static_cast<std::size_t>(c.perRow) * (rows / 2);
+}
+
+TEST(LithoCorners, MidGreyThicknessAndLightForBothMappings)
+{
+    struct Case {
+        const char* name;
+        ToneModel model;
+        double perMm;
+        double thickness, light;
+    };
+    // Grey 128: 0.502 encoded, 0.2159 in linear light. The linear mapping keeps
+    // its thickness whatever the filament; its light follows T1^(t - t0). The
+    // filament mapping lets the linear light of the tone itself through.
+    const Case cases[] = {
+        {"linear at 20 %", ToneModel::linear, 0.2, 1.895686274509804, 0.14671651174880795},
+        {"linear at 50 %", ToneModel::linear, 0.5, 1.895686274509804, 0.31989760958817826},
+        {"linear at 80 %", ToneModel::linear, 0.8, 1.895686274509804, 0.4408839440650827},
+        {"filament at 20 %", ToneModel::filament, 0.2, 1.6903688900223548, 0.21586050011389926},
+        {"filament at 50 %", ToneModel::filament, 0.5, 2.1713896158130845, 0.21586050011389926},
+        {"filament at 80 %", ToneModel::filament, 0.8, 2.425345557325189, 0.21586050011389926},
+    };
+    const Pixels grey = plainPhoto(30, 20, 128);
+    for (const Case& c : cases) {
+        const LithoCorners corners = middleOf(c.model, grey, c.perMm);
+        const std::size_t k = middleCorner(corners);
+        EXPECT_NEAR(corners.thickness[k], c.thickness, 1e-6) << c.name;
+        EXPECT_NEAR(corners.light[k], c.light, 1e-6) << c.name;
+    }
+}
+
+TEST(LithoCorners, FilamentMappingReadsColourInLinearLightAndTonesItEncoded)
+{
+    struct Case {
+        const char* name;
+        Pixels photo;
+        LithoParams params;
+        double light; // the tone in linear light, which the filament mapping lets through
+    };
+    LithoParams negative;
+    negative.invert = true;
+    LithoParams brighter;
+    brighter.brightness = 0.2;
+    const Case cases[] = {
+        {"green", test::plainPixels(4, 4, {0, 255, 0, 255}), {}, 0.7152},
+        {"red", test::plainPixels(4, 4, {255, 0, 0, 255}), {}, 0.2126},
+        {"black at half alpha", test::plainPixels(4, 4, {0, 0, 0, 128}), {}, 1 - 128 / 255.0},
+        // Brightness, contrast and invert act on the encoded tone, then it is decoded.
+        {"grey 128, negative", plainPhoto(4, 4, 128), negative, srgbToLinear(1 - 128 / 255.0)},
+        {"grey 128, brighter", plainPhoto(4, 4, 128), brighter, srgbToLinear(128 / 255.0 + 0.2)},
+    };
+    for (const Case& c : cases) {
+        const LithoCorners corners = middleOf(ToneModel::filament, c.photo, 0.5, c.params);
+        const std::size_t k = middleCorner(corners);
+        EXPECT_NEAR(corners.light[k], c.light, 1e-6) << c.name;
+        EXPECT_NEAR(corners.thickness[k], filamentThickness(c.light, 0.8, 3, 0.5), 1e-6) << c.name;
+    }
+}
+
+TEST(LithoCorners, FrameLightIsZeroAndLinearThicknessIgnoresTheFilament)
+{
+    LithoParams p; // frame 3
+    const Pixels photo = photoLike();
+    const LithoGrid g = lithoGrid(p, photo.aspect(), 1);
+    const CellMask mask = lithoCellMask(p, g);
+    const LithoCorners dim = lithoCorners(p, photo, g, mask, 0.25);
+    const LithoCorners clear = lithoCorners(p, photo, g, mask, 0.85);
+    EXPECT_EQ(dim.thickness, clear.thickness) << "even steps are the same plate for every filament";
+    EXPECT_EQ(dim.thickness, lithoCorners(p, photo, g, mask).thickness);
+    for (std::size_t k = 0; k < dim.light.size(); ++k) {
+        if (dim.thickness[k] == 3.0f) {
+            ASSERT_EQ(dim.light[k], 0.0f) << k;
+            ASSERT_EQ(clear.light[k], 0.0f) << k;
+        } else {
+            // A clearer filament shows mid-tones brighter: the same plate lets more light through.
+            ASSERT_LE(dim.light[k], clear.light[k]) << k;
+        }
     }
 }
 

@@ -746,6 +746,43 @@ private Q_SLOTS:
         QTRY_COMPARE(slider(editor, "width")->shownValue(), width);
     }
 
+    void lithophaneToneChipsReachThePreviewWithTheFilament()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("p.png"));
+        home.store({{"language", "fr"},
+                    {kLightPerMmKey, 0.3},
+                    {"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
+        UiApp app(home, "fr");
+        auto asked = std::make_shared<std::vector<BuildRequest>>();
+        EditorScreen* editor = openStored(app, "d1", [asked](const BuildRequest& r) {
+            asked->push_back(r);
+            return markedPreview(r);
+        });
+        PanelView* panel = editor->panel();
+        auto* models = qobject_cast<ChipSelector*>(panel->widgetFor("toneModel"));
+        QVERIFY(models);
+        QCOMPARE(models->current(), QStringLiteral("linear"));
+        QStringList labels;
+        for (Chip* chip : models->chips())
+            labels << chip->text();
+        QCOMPARE(labels, (QStringList{QStringLiteral("Paliers réguliers"), QStringLiteral("Adapté au filament")}));
+        auto* hint = qobject_cast<QLabel*>(panel->widgetFor("tone_hint"));
+        QVERIFY(hint);
+        QCOMPARE(hint->accessibleName(), qs(Tr("fr")("tone_hint")));
+        QVERIFY(!asked->empty());
+        QCOMPARE(asked->back().lightPerMm, 0.3);
+
+        // By keyboard: the chip that has the focus is chosen with the space bar.
+        Chip* filament = models->chips().back();
+        filament->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(filament, Qt::Key_Space);
+        QTRY_COMPARE(LithoParams::fromJson(editor->session().design().params).toneModel, ToneModel::filament);
+        QTRY_VERIFY(LithoParams::fromJson(asked->back().params).toneModel == ToneModel::filament);
+        QCOMPARE(asked->back().lightPerMm, 0.3);
+        QTRY_COMPARE(models->current(), QStringLiteral("filament"));
+    }
+
     void lithophanePanelRows()
     {
         UiHome home;

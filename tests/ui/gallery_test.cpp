@@ -11,7 +11,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/design_build.h"
+#include "app/files.h"
+#include "core/build_job.h"
 #include "core/litho.h"
+#include "core/tone_model.h"
 #include "ui/app_scope.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/screens/editor/editor_screen.h"
@@ -375,6 +379,64 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture->openDialogBox() && fixture->openDialogBox()->isVisible());
         save(grabWithDialog(app.window.get(), fixture->openDialogBox(), 1.0), QStringLiteral("done_dialog_3mf"), lang, 1.0);
         fixture->openDialogBox()->reject();
+    }
+
+    // A real photo's lithophane as the lit view shows it, with both tone
+    // mappings, for filaments letting 30, 50 and 80 % through 1 mm, beside
+    // the photo: a person judges whether the filament mapping's mid-tones
+    // look like the photo's and how each filament's contrast range shows.
+    void toneMappings()
+    {
+        QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../assets/samples/chelsea.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<Pixels> photo = decodePixels(file, kEditSide);
+        QVERIFY(photo);
+        const QImage original =
+            QImage(photo->rgba().data(), photo->w(), photo->h(), photo->w() * 4, QImage::Format_RGBA8888).copy();
+
+        constexpr int cellW = 420, cellH = 300;
+        const double percents[] = {30, 50, 80};
+        QImage sheet(cellW * 4, cellH * 2, QImage::Format_RGB32);
+        sheet.fill(QColor(8, 14, 26));
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage shown = original.scaled(cellW - 20, 2 * cellH - 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(QPoint((cellW - shown.width()) / 2, (2 * cellH - shown.height()) / 2), shown);
+        painter.setPen(Qt::white);
+
+        PreviewPainter renderer;
+        const LithoParams defaults;
+        const double delta = defaults.tMax - std::min(defaults.tMin, defaults.tMax - 0.2);
+        for (const ToneModel model : {ToneModel::linear, ToneModel::filament}) {
+            const int row = model == ToneModel::linear ? 0 : 1;
+            LithoParams p;
+            p.toneModel = model;
+            p.foot = false;
+            for (std::size_t column = 0; column < std::size(percents); ++column) {
+                const double perMm = percents[column] / 100;
+                BuildRequest request;
+                request.kind = DesignKind::litho;
+                request.params = p.toJson();
+                request.pixels = photo;
+                request.lightPerMm = perMm;
+                const PreviewData data = previewJob(request);
+                RenderSettings view;
+                view.width = cellW;
+                view.height = cellH;
+                view.lit = true;
+                view.zoom = 1.45; // the plate, seen square on, fills its cell
+                const QImage lit = toQImage(renderer.paint(data, view));
+                const QPoint at(cellW * int(column + 1), cellH * row);
+                painter.drawImage(at, lit);
+                const QString label = QStringLiteral("%1 · %2 % · contrast %3 : 1")
+                                          .arg(QString::fromStdString(std::string(kToneModelNames[std::size_t(model)])))
+                                          .arg(percents[column])
+                                          .arg(contrastRange(0, delta, perMm), 0, 'f', 1);
+                painter.drawText(QRect(at + QPoint(10, 6), QSize(cellW - 20, 20)), Qt::AlignLeft, label);
+            }
+        }
+        painter.end();
+        save(sheet, QStringLiteral("tone_mappings"), "en", 1.0);
     }
 
     // The background glow at unusual shapes, messages over the editor in its

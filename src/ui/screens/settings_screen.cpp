@@ -3,9 +3,20 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cmath>
+
+#include "app/export_path.h"
+#include "app/export_report.h"
+#include "core/file_names.h"
+#include "core/wedge.h"
 #include "ui/app_scope.h"
+#include "ui/screens/export_done.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
+#include "ui/widgets/button.h"
 #include "ui/widgets/chip_selector.h"
+#include "ui/widgets/param_slider.h"
 #include "ui/widgets/content_width.h"
 #include "ui/widgets/section_title.h"
 #include "ui/widgets/text_label.h"
@@ -93,6 +104,7 @@ SettingsScreen::SettingsScreen(AppScope& scope, QWidget* parent) : Screen(scope,
 
     section();
     printers_ = paragraph();
+    addFilamentSection(layout, column);
     section();
     for (std::size_t i = 0; i < std::size(kTipKinds); ++i)
         tips_.push_back(paragraph());
@@ -138,6 +150,106 @@ void SettingsScreen::showState()
     }
     privacy_->setText(qs(tr("privacy_text")));
     about_->setText(QStringLiteral("Vitrelle ") + QStringLiteral(VITRELLE_VERSION));
+    showFilament(tr);
+}
+
+// --- the filament
+
+void SettingsScreen::addFilamentSection(QVBoxLayout* layout, QWidget* column)
+{
+    filamentTitle_ = new SectionTitle({}, 16, column);
+    layout->addWidget(filamentTitle_);
+    lightPerMm_ = new ParamSlider(column);
+    lightPerMm_->setObjectName(QStringLiteral("lightPerMm"));
+    connect(lightPerMm_, &ParamSlider::moved, this,
+            [this](double percent) { this->scope().state().setLightPerMm(std::round(percent) / 100); });
+    layout->addWidget(lightPerMm_);
+    lightPerMmHint_ = textLabel({}, TextStyle::hint, Qt::AlignLeft, column);
+    layout->addWidget(lightPerMmHint_);
+
+    testStrip_ = new SecondaryButton({}, icon::download, false, column);
+    testStrip_->setObjectName(QStringLiteral("testStrip"));
+    connect(testStrip_, &QAbstractButton::clicked, this, &SettingsScreen::printTestStrip);
+    layout->addWidget(testStrip_, 0, Qt::AlignLeft);
+
+    wedgeChoose_ = textLabel({}, TextStyle::body, Qt::AlignLeft, column);
+    layout->addWidget(wedgeChoose_);
+    wedgeSteps_ = new ChipSelector(column);
+    wedgeSteps_->setObjectName(QStringLiteral("wedgeSteps"));
+    connect(wedgeSteps_, &ChipSelector::chosen, this, [this](const QString& step) {
+        if (const std::optional<double> perMm = lightPerMmFromStep(step.toInt()))
+            this->scope().state().setLightPerMm(*perMm);
+    });
+    layout->addWidget(wedgeSteps_);
+}
+
+void SettingsScreen::showFilament(const Tr& tr)
+{
+    const double perMm = scope().state().lightPerMm();
+    filamentTitle_->setText(qs(tr("filament")));
+
+    ParamSlider::Spec spec;
+    spec.label = qs(tr("light_per_mm"));
+    spec.value = std::round(perMm * 100);
+    spec.minimum = std::round(kMinLightPerMm * 100);
+    spec.maximum = std::round(kMaxLightPerMm * 100);
+    spec.unit = "%";
+    spec.divisions = static_cast<int>(spec.maximum - spec.minimum);
+    spec.language = tr.language();
+    lightPerMm_->setSpec(spec);
+    lightPerMmHint_->setText(qs(tr("light_per_mm_hint")));
+
+    const QString print = qs(tr("wedge_print"));
+    testStrip_->setLabel(print);
+    testStrip_->setAccessibleName(print);
+    testStrip_->setEnabled(!printing_);
+
+    // Step 1 is the reference every other step is compared with.
+    const QString choose = qs(tr("wedge_choose"));
+    wedgeChoose_->setText(choose);
+    wedgeSteps_->setAccessibleName(choose);
+    ChipSelector::Options steps;
+    QString current;
+    for (int step = 2; step <= kWedgeSteps; ++step) {
+        const QString value = QString::number(step);
+        steps.emplace_back(value, value + QStringLiteral(" · ") +
+                                      qs(formatNumber(wedgeStepThickness(step), 1, tr.language())) +
+                                      QStringLiteral(" mm"));
+        if (std::round(*lightPerMmFromStep(step) * 100) == std::round(perMm * 100))
+            current = value;
+    }
+    wedgeSteps_->setOptions(steps);
+    wedgeSteps_->setCurrent(current);
+}
+
+VtDialog* SettingsScreen::doneDialog() const
+{
+    return done_;
+}
+
+void SettingsScreen::printTestStrip()
+{
+    if (printing_)
+        return;
+    printing_ = true;
+    testStrip_->setEnabled(false);
+    const Tr tr = scope().tr();
+    ExportRequest request{Design("", DesignKind::litho, {.name = asciiName(tr("wedge_file"))}), tr, std::nullopt,
+                          std::nullopt, scope().state().lightPerMm(), true};
+    ExportOptions options;
+    options.handOver = &scope().fileDialogs();
+    options.files = scope().state().fileOptions();
+    ExportPath(scope().files(), scope().jobs())
+        .run(std::move(request), std::move(options), this, [this](const ExportOutcome& outcome) {
+            printing_ = false;
+            testStrip_->setEnabled(true);
+            const Tr tr = scope().tr();
+            if (outcome.ok())
+                done_ = openExportDone(this, outcome.result, *outcome.report, outcome.destination, tr);
+            else if (outcome.end != ExportEnd::cancelled && navigator())
+                navigator()->showSnack(qs(failureMessage(tr, outcome.messageKey(), outcome.error)));
+            Q_EMIT testStripFinished();
+        });
 }
 
 } // namespace vt

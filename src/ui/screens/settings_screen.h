@@ -1,23 +1,32 @@
 #pragma once
 // The settings: the interface language (chips with each language's own
 // name), the files exports write (smaller files, the file format), the
-// printers the files suit, printing tips, the privacy note and the program's
-// version. Choosing a language stores it and re-renders every screen at once,
-// this one included, without leaving it; the file choices are stored the same
-// way and taken by the next export.
+// printers the files suit, the filament (its light through 1 mm, a test strip
+// to measure it and the step chosen on the strip), printing tips, the privacy
+// note and the program's version. Choosing a language stores it and
+// re-renders every screen at once, this one included, without leaving it; the
+// file choices and the filament are stored the same way and taken by the next
+// preview or export.
+#include "l10n/strings.h"
 #include "ui/shell/screen.h"
+
+#include <QPointer>
 
 #include <vector>
 
 #include "core/build_job.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace vt {
 
 class ChipSelector;
+class ParamSlider;
+class SecondaryButton;
 class SectionTitle;
 class ToggleRow;
+class VtDialog;
 
 // The language chips' labels: each language's own name; a code without one
 // shows the code itself.
@@ -39,7 +48,22 @@ public:
     const std::vector<SectionTitle*>& sections() const { return sections_; }
     QLabel* aboutLine() const { return about_; }
 
+    // The filament section.
+    ParamSlider* lightPerMm() const { return lightPerMm_; }
+    SecondaryButton* testStripButton() const { return testStrip_; }
+    ChipSelector* wedgeSteps() const { return wedgeSteps_; }
+    // The dialog of the latest finished test strip, while it is open.
+    VtDialog* doneDialog() const;
+
+Q_SIGNALS:
+    // A test strip export has ended, whichever way.
+    void testStripFinished();
+
 private:
+    void addFilamentSection(QVBoxLayout* layout, QWidget* column);
+    void showFilament(const Tr& tr);
+    void printTestStrip();
+
     ChipSelector* languages_;
     ToggleRow* smallerFiles_;
     QLabel* formatTitle_;
@@ -50,6 +74,15 @@ private:
     std::vector<QLabel*> tips_;
     QLabel* privacy_;
     QLabel* about_;
+
+    SectionTitle* filamentTitle_ = nullptr;
+    ParamSlider* lightPerMm_ = nullptr;
+    QLabel* lightPerMmHint_ = nullptr;
+    SecondaryButton* testStrip_ = nullptr;
+    QLabel* wedgeChoose_ = nullptr;
+    ChipSelector* wedgeSteps_ = nullptr;
+    bool printing_ = false;
+    QPointer<VtDialog> done_;
 };
 
 } // namespace vt

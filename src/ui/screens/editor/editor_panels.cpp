@@ -93,6 +93,8 @@ Panel lithoControls(const PanelContext& context)
     b.slider("tMin");
     b.slider("tMax");
     b.line("thickness_hint", PanelControl::Type::hint, panelText(tr, "thickness_hint"));
+    b.choice("toneModel");
+    b.line("tone_hint", PanelControl::Type::hint, panelText(tr, "tone_hint"));
     b.slider("frame");
     if (!cylinder) {
         b.toggle("foot", "foot", "foot_hint");

@@ -2,16 +2,13 @@
 
 #include <QBoxLayout>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -25,6 +22,7 @@
 #include "ui/app_scope.h"
 #include "ui/photo_drop.h"
 #include "ui/screens/crop_screen.h"
+#include "ui/screens/export_done.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
@@ -54,21 +52,7 @@ QLabel* overlayLabel(QWidget* parent)
     return label;
 }
 
-enum DialogAnswer { kStay = 0, kDiscard = 1, kSave = 2, kOk = 3, kOpenSlicer = 4, kShowFolder = 5 };
-
-// The done dialog's text, one paragraph a line, spaced as a finished dialog
-// reads: where the files went (small and muted), what was made, how to go on,
-// and the tips under their own bold title.
-std::vector<DialogText> doneText(const ExportReport& report, const QString& destination)
-{
-    std::vector<DialogText> text{{destination, TextStyle::hint}};
-    for (const std::string& line : report.lines)
-        text.push_back({qs(line), TextStyle::body, text.size() == 1 ? 14 : 4});
-    text.push_back({qs(report.slicer), TextStyle::body, 10});
-    text.push_back({qs(report.tipsTitle), TextStyle::body, 18, true});
-    text.push_back({qs(report.tips), TextStyle::body, 4});
-    return text;
-}
+enum DialogAnswer { kStay = 0, kDiscard = 1, kSave = 2 };
 
 } // namespace
 
@@ -250,6 +234,7 @@ void EditorScreen::runPreview()
     viewer_->setBusy(true);
     BuildRequest request = buildRequest(design.kind, design.params, session_.pixels(PhotoSlot::front), kFullFrame,
         session_.pixels(PhotoSlot::side), kFullFrame);
+    request.lightPerMm = scope().state().lightPerMm();
     // Several previews may run; only the newest shows. A request still waiting
     // for a thread is replaced by a newer one of the same editor.
     JobOptions options;
@@ -627,7 +612,8 @@ void EditorScreen::runExport()
         updateView();
     };
     ExportPath(scope().files(), scope().jobs(), exportJob_)
-        .run(ExportRequest{session_.design(), scope().tr(), std::nullopt, std::nullopt}, std::move(options), this,
+        .run(ExportRequest{session_.design(), scope().tr(), std::nullopt, std::nullopt, scope().state().lightPerMm()},
+             std::move(options), this,
              [this, files](const ExportOutcome& outcome) {
                  if (outcome.ok()) {
                      showDone(outcome.result, outcome.destination, files);
@@ -643,26 +629,7 @@ void EditorScreen::runExport()
 void EditorScreen::showDone(const ExportResult& result, const QString& destination, const FileOptions& files)
 {
     const Tr tr = scope().tr();
-    const ExportReport report = exportReport(result, session_.design().kind, files, tr);
-    // The file a slicer opens: the only one (a 3MF package holds every part),
-    // or the first part's.
-    const bool oneFile = result.files().size() == 1;
-    const QFileInfo target(destination);
-    const QString file = oneFile ? destination : target.filePath() + QLatin1Char('/') + qs(result.parts.front().file);
-    const QString folder = oneFile ? target.absolutePath() : destination;
-    // "Got it" stands at the end of the row like every dialog's main answer,
-    // and has the focus as the answer closing gives.
-    dialog_ = openReportDialog(this, qs(report.title), doneText(report, destination),
-        {{qs(tr("done_show_folder")), kShowFolder, false}, {qs(tr("done_open_slicer")), kOpenSlicer, false},
-         {qs(tr("ok")), kOk, true}},
-        kOk, [file, folder](int answer) {
-            if (answer == kOpenSlicer)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-            else if (answer == kShowFolder)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        });
-    dialog_->setMinimumWidth(560);
-    dialog_->adjustSize();
+    dialog_ = openExportDone(this, result, exportReport(result, session_.design().kind, files, tr), destination, tr);
     endExport();
 }
 
