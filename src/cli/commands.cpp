@@ -267,7 +267,7 @@ int exportFiles(const Options& o)
     ExportOptions options;
     options.folder = fs::path(o.out);
     options.preview = o.preview;
-    options.files.format = o.format;
+    options.files = o.files;
     const ExportOutcome outcome =
         ExportPath(files, jobs).runToEnd(
             ExportRequest{in.design, tr, in.photo, in.photo2, lightPerMmFor(o, in), o.kind == kWedgeKind},
@@ -369,7 +369,7 @@ int run(const Options& options)
         // A script reading --json gets an answer on every failure, not only the model's.
         if (options.json && !stopped.reason.empty()) {
             if (options.command == Command::exportFiles)
-                std::cout << jsonText({{"format", fileFormatName(options.format)},
+                std::cout << jsonText({{"format", fileFormatName(options.files.format)},
                                        {"files", Json::array()},
                                        {"parts", Json::array()},
                                        {"bytes", 0},

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -118,7 +119,7 @@ ParseResult parseArguments(const std::vector<std::string>& args)
             static const std::set<std::string> withValue{"--out", "--png", "--design", "--photo", "--photo2",
                                                         "--crop", "--crop2", "--set", "--params", "--name",
                                                         "--lang", "--size", "--yaw", "--pitch", "--format",
-                                                        "--light-per-mm"};
+                                                        "--mesh", "--tolerance", "--light-per-mm"};
             if (!withValue.contains(flag))
                 return fail("unknown option: " + flag);
             const std::string* v = value();
@@ -156,7 +157,16 @@ ParseResult parseArguments(const std::vector<std::string>& args)
                 const auto format = fileFormatFromName(*v);
                 if (!format)
                     return fail("unknown format: " + *v + " (stl or 3mf)");
-                o.format = *format;
+                o.files.format = *format;
+            } else if (flag == "--mesh") {
+                if (*v != "full" && *v != "compact")
+                    return fail("unknown mesh: " + *v + " (full or compact)");
+                o.files.mesh = *v == "compact" ? MeshDetail::compact : MeshDetail::full;
+            } else if (flag == "--tolerance") {
+                const auto tolerance = parseNumber(*v);
+                if (!tolerance)
+                    return fail("bad --tolerance: " + *v + " (millimetres, 0.005 to 0.2)");
+                o.files.tolerance = std::clamp(*tolerance, kMinTolerance, kMaxTolerance);
             } else if (flag == "--size") {
                 if (!parseSize(*v, o.width, o.height))
                     return fail("bad --size: " + *v + " (WxH, 1 to 8192 each)");
@@ -192,8 +202,10 @@ ParseResult parseArguments(const std::vector<std::string>& args)
 std::string usage()
 {
     return R"(Usage:
-  vitrelle-cli export KIND --out DIR [inputs] [--name NAME] [--lang CODE] [--format F] [--preview] [--json]
-  vitrelle-cli export --design ID|NAME --out DIR [--lang CODE] [--format F] [--preview] [--json]
+  vitrelle-cli export KIND --out DIR [inputs] [--name NAME] [--lang CODE] [--format F] [--mesh M]
+                     [--tolerance MM] [--preview] [--json]
+  vitrelle-cli export --design ID|NAME --out DIR [--lang CODE] [--format F] [--mesh M] [--tolerance MM]
+                     [--preview] [--json]
   vitrelle-cli export wedge --out DIR [--name NAME] [--lang CODE] [--format F] [--json]
   vitrelle-cli render KIND --png FILE [inputs] [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli render --design ID|NAME --png FILE [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
@@ -223,6 +235,10 @@ Export:
                        it are left alone
   --format stl|3mf     one STL file per printed piece (default), or one 3MF package
                        holding every piece, named, with a thumbnail
+  --mesh full|compact  the full grid (default), or compact: lithophanes and figures
+                       within --tolerance of the full grid in far fewer triangles
+  --tolerance MM       how far a compact relief may depart from the full grid, 0.005
+                       to 0.2 mm (clamped; default 0.02)
   --name NAME          the design name, which names the files (default Vitrelle)
   --lang CODE          es, en, fr or de for part names and the report (default: the
                        system's language when it is one of these, else en)

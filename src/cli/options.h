@@ -35,7 +35,7 @@ struct Options {
     std::optional<std::string> language;
     bool preview = false;
     bool json = false;
-    FileFormat format = FileFormat::stl; // --format
+    FileOptions files; // --format, --mesh, --tolerance
     std::optional<bool> lit;
     int width = 1280, height = 720;
     std::optional<double> yaw, pitch;

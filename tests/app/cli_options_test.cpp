@@ -96,8 +96,41 @@ TEST(CliParse, ValuesLandInTheirFields)
     EXPECT_EQ(o.language, "fr");
     EXPECT_TRUE(o.preview);
     EXPECT_FALSE(o.json);
-    EXPECT_EQ(o.format, FileFormat::threeMf);
-    EXPECT_EQ(parseArguments({"export", "lamp", "--out", "o"}).options.format, FileFormat::stl) << "STL unless asked";
+    EXPECT_EQ(o.files.format, FileFormat::threeMf);
+    const FileOptions plain = parseArguments({"export", "lamp", "--out", "o"}).options.files;
+    EXPECT_EQ(plain.format, FileFormat::stl) << "STL unless asked";
+    EXPECT_EQ(plain.mesh, MeshDetail::full) << "the full grid unless asked";
+    EXPECT_EQ(plain.tolerance, kDefaultTolerance);
+}
+
+TEST(CliParse, MeshAndToleranceAreReadAndTheToleranceClamped)
+{
+    struct Case {
+        std::vector<std::string> flags;
+        MeshDetail mesh;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {{"--mesh", "compact"}, MeshDetail::compact, kDefaultTolerance},
+        {{"--mesh", "full", "--tolerance", "0.05"}, MeshDetail::full, 0.05},
+        {{"--mesh", "compact", "--tolerance", "0.001"}, MeshDetail::compact, kMinTolerance},
+        {{"--tolerance", "7", "--mesh", "compact"}, MeshDetail::compact, kMaxTolerance},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"export", "litho", "--out", "o"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const ParseResult parsed = parseArguments(args);
+        ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+        EXPECT_EQ(parsed.options.files.mesh, c.mesh) << c.flags.back();
+        EXPECT_DOUBLE_EQ(parsed.options.files.tolerance, c.tolerance) << c.flags.back();
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--mesh", "fine"},
+                                                std::vector<std::string>{"--tolerance", "thin"},
+                                                std::vector<std::string>{"--tolerance", "nan"}}) {
+        std::vector<std::string> args{"export", "litho", "--out", "o"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_FALSE(parseArguments(args).error.empty()) << bad.front() << " " << bad.back();
+    }
 }
 
 TEST(CliParse, SetReadsJsonWhenItIsJsonAndTextOtherwise)

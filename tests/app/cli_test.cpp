@@ -243,6 +243,31 @@ TEST(Cli, BadInputGetsItsMessageAndStatus)
     }
 }
 
+// --mesh compact writes the same lithophane in a much smaller closed solid
+// that stays within the tolerance of the full one's box; the default is the
+// full grid.
+TEST(Cli, CompactMeshIsAsked)
+{
+    const QString full = test::freshDir(), compact = test::freshDir();
+    const auto exportTo = [](const QString& out, const QStringList& extra) {
+        return cli(QStringList{QStringLiteral("export"), QStringLiteral("litho"), QStringLiteral("--out"), out,
+                               QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--json")} + extra);
+    };
+    const CliRun a = exportTo(full, {});
+    const CliRun b = exportTo(compact, {QStringLiteral("--mesh"), QStringLiteral("compact"),
+                                        QStringLiteral("--tolerance"), QStringLiteral("0.05")});
+    ASSERT_EQ(a.status, 0) << a.err.toStdString();
+    ASSERT_EQ(b.status, 0) << b.err.toStdString();
+    const Json fullResult = parseJson(a.out), compactResult = parseJson(b.out);
+    EXPECT_LT(compactResult["bytes"].get<std::uint64_t>() * 4, fullResult["bytes"].get<std::uint64_t>());
+    const Mesh fullMesh = test::readStl(fullResult["files"][0].get<std::string>());
+    const Mesh compactMesh = test::readStl(compactResult["files"][0].get<std::string>());
+    const auto closed = test::isClosedSolid(compactMesh);
+    EXPECT_TRUE(closed) << closed.message();
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(compactMesh.bounds()[i], fullMesh.bounds()[i], 0.05) << "bound " << i;
+}
+
 // A 3MF export is one package holding every part: the JSON names the format
 // and the one file, keeps the parts, and the package reads back with the
 // parts' translated names and the design's name as typed, markup and all.
