@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "bench_photos.h"
 #include "core/build_job.h"
 #include "core/compact_sheet.h"
@@ -90,17 +91,7 @@ const char* photoName(std::int64_t i) { return i == 0 ? "portrait" : i == 1 ? "l
 
 constexpr double kTolerance = vt::kDefaultTolerance;
 
-struct BenchDir {
-    fs::path path;
-    BenchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vitrelle-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~BenchDir() { fs::remove_all(path); }
-};
+using vt::bench::BenchDir;
 
 // The plate's grid and corner depths as the generator makes them at the export budget.
 struct Field {

@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench_dir.h"
 #include "core/sheet.h"
 #include "core/stl.h"
 #include "core/voxels.h"
@@ -109,18 +110,7 @@ void BM_SheetLithophane(benchmark::State& state)
 }
 BENCHMARK(BM_SheetLithophane)->Apply(lithoGridsWarmAndCold)->Unit(benchmark::kMillisecond);
 
-// A folder for the files of one run, removed afterwards.
-struct BenchDir {
-    fs::path path;
-    BenchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vitrelle-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~BenchDir() { fs::remove_all(path); }
-};
+using vt::bench::BenchDir;
 
 // The same number of bytes written as one would write any large file: from one
 // reused 1 MB buffer, in order, then closed.

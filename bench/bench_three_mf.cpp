@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench_dir.h"
 #include "bench_photos.h"
 #include "core/build_job.h"
 #include "core/design.h"
@@ -31,21 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct BenchDir {
-    fs::path path;
-    BenchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vitrelle-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~BenchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using vt::bench::BenchDir;
 
 struct Piece {
     vt::Mesh mesh;

@@ -35,6 +35,7 @@
 #include "core/stl.h"
 #include "l10n/strings.h"
 #include "app/test_env.h"
+#include "support/as_a_user.h"
 #include "support/temp_dir.h"
 
 namespace vt {
@@ -461,25 +462,6 @@ TEST(FilesHostile, FailedPhotosLeaveNothingInThePhotoFolder)
     EXPECT_EQ(files.cachedPictures(), 1u);
 }
 
-// Drops, for the calling thread only, the capabilities that let root write
-// into any folder, so that a read-only folder is read-only to the test as it
-// is to a user. Nothing to drop for anyone else.
-class WithoutFolderOverride {
-public:
-    WithoutFolderOverride()
-    {
-        ::syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        ::syscall(SYS_capset, &header_, lowered);
-    }
-    ~WithoutFolderOverride() { ::syscall(SYS_capset, &header_, saved_); }
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-};
-
 // A documents folder the user cannot write into: the data folder cannot be
 // made, and that is what the photo and the export report, not the missing
 // folder it leads to.
@@ -500,7 +482,7 @@ TEST(FilesHostile, ReadOnlyDocumentsFolderIsReportedAsSuch)
     FileAnswer photo;
     std::optional<std::string> written;
     {
-        const WithoutFolderOverride asAUser;
+        const test::WithoutFolderOverride asAUser;
         if (::faccessat(AT_FDCWD, documents.c_str(), W_OK, AT_EACCESS) == 0) {
             fs::permissions(documents, fs::perms::owner_all);
             GTEST_SKIP() << "a read-only folder cannot be made here";
