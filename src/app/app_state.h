@@ -1,7 +1,8 @@
 #pragma once
 // The one application-wide state: the library of saved designs, the interface
-// language and the user's choices for exported files. It is loaded once before the first screen, notifies its listeners on
-// every change (stateChanged) and writes itself back after every change.
+// language, the filament and the user's choices for exported files. It is
+// loaded once before the first screen, notifies its listeners on every change
+// (stateChanged) and writes itself back after every change.
 //
 // The store is a settings file (INI) holding the whole state as one JSON text
 // under kStateKey. Qt writes that file through QSaveFile: a temporary file in the

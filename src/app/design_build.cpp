@@ -69,16 +69,6 @@ DesignPhotos loadDesignPhotos(Files& files, const Design& design, int side)
     return photos;
 }
 
-ViewStart startingView(DesignKind kind, const Json& params)
-{
-    const bool flatFigure = kind == DesignKind::figure && FigureParams::fromJson(params).mode != FigureMode::stand;
-    ViewStart view;
-    view.yaw = kind == DesignKind::litho ? -0.3 : -0.5;
-    view.pitch = flatFigure ? 0.9 : kind == DesignKind::fixture ? 0.15 : 0.3;
-    view.lit = kind == DesignKind::litho;
-    return view;
-}
-
 const RgbaImage& PreviewPainter::paint(const PreviewData& data, const RenderSettings& settings)
 {
     return painter_.paint(settings.width, settings.height, settings.lit, renderer_.render(previewOf(data), settings));

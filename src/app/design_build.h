@@ -55,17 +55,6 @@ struct DesignPhotos {
 };
 DesignPhotos loadDesignPhotos(Files& files, const Design& design, int side);
 
-// How the viewer first shows a kind: turned by -0.3 rad for lithophanes and
-// -0.5 for the others; tilted 0.9 rad for a figure lying flat (keychain,
-// medal), 0.15 for a fixture and 0.3 otherwise; against a light for
-// lithophanes only.
-struct ViewStart {
-    double yaw = 0;
-    double pitch = 0;
-    bool lit = false;
-};
-ViewStart startingView(DesignKind kind, const Json& params);
-
 // Paints preview frames: the background of the look, then the model as
 // `settings` show it. Keeps its scratch arrays and image between frames.
 class PreviewPainter {

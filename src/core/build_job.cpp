@@ -168,18 +168,16 @@ private:
         int copies;
     };
 
-    // As the editor first shows the kind: lithophanes against the light,
-    // figures lying flat seen from above; a fixture's pieces lie side by side
-    // on the bed, so they are seen from higher up than the standing assembly.
+    // As the editor first shows the kind, except that a fixture's pieces lie
+    // side by side on the bed, so they are seen from higher up than the
+    // standing assembly.
     ThumbnailView thumbnailView() const
     {
+        const ViewStart start = startingView(request_.kind, request_.params);
         ThumbnailView view;
-        view.lit = request_.kind == DesignKind::litho;
-        view.yaw = view.lit ? -0.3 : -0.5;
-        if (request_.kind == DesignKind::figure && FigureParams::fromJson(request_.params).mode != FigureMode::stand)
-            view.pitch = 0.9;
-        else if (request_.kind == DesignKind::fixture)
-            view.pitch = 0.6;
+        view.lit = start.lit;
+        view.yaw = start.yaw;
+        view.pitch = request_.kind == DesignKind::fixture ? 0.6 : start.pitch;
         return view;
     }
 
@@ -305,6 +303,16 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     }
     }
     throw std::invalid_argument("unknown kind");
+}
+
+ViewStart startingView(DesignKind kind, const Json& params)
+{
+    const bool flatFigure = kind == DesignKind::figure && FigureParams::fromJson(params).mode != FigureMode::stand;
+    ViewStart view;
+    view.yaw = kind == DesignKind::litho ? -0.3 : -0.5;
+    view.pitch = flatFigure ? 0.9 : kind == DesignKind::fixture ? 0.15 : 0.3;
+    view.lit = kind == DesignKind::litho;
+    return view;
 }
 
 PreviewData previewJob(const BuildRequest& request)

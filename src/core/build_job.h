@@ -122,6 +122,17 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
                const std::optional<Pixels>& pixels2, double lightPerMm = kDefaultLightPerMm,
                const FileOptions& files = {});
 
+// How the viewer first shows a kind: turned by -0.3 rad for lithophanes and
+// -0.5 for the others; tilted 0.9 rad for a figure lying flat (keychain,
+// medal), 0.15 for a fixture and 0.3 otherwise; against a light for
+// lithophanes only.
+struct ViewStart {
+    double yaw = 0;
+    double pitch = 0;
+    bool lit = false;
+};
+ViewStart startingView(DesignKind kind, const Json& params);
+
 // Throws (std::exception) on a bad request or a generator's failure.
 PreviewData previewJob(const BuildRequest& request);
 
