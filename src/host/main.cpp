@@ -91,7 +91,8 @@ int startupProblem(QApplication& app, std::string_view key, std::initializer_lis
     std::fflush(stderr);
     vt::VtTheme::apply(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vitrelle.svg")));
-    auto* dialog = new vt::VtDialog(nullptr, QStringLiteral("Vitrelle"), text, {{QString::fromStdString(tr("ok")), 0, true}});
+    auto* dialog =
+        new vt::VtDialog(nullptr, QStringLiteral("Vitrelle"), text, {{QString::fromStdString(tr("ok")), 0, true}});
     QObject::connect(dialog, &QDialog::finished, &app, &QCoreApplication::quit);
     dialog->open();
     app.exec();

@@ -62,7 +62,13 @@ SingleInstance::~SingleInstance()
     if (lock_ >= 0) {
         // Removed while still held: a start that opened this file meanwhile
         // sees it replaced or gone once it gets the lock, and tries again.
-        ::unlink(QFile::encodeName(place_.lockFile).constData());
+        // Only while the path still names this lock, never another copy's.
+        const QByteArray path = QFile::encodeName(place_.lockFile);
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(lock_, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            ::unlink(path.constData());
         ::close(lock_);
     }
 }

@@ -422,13 +422,17 @@ private Q_SLOTS:
                         file.write(QByteArray::number(dead) + "\nvitrelle\nanother-host.example\n") > 0;
              }},
             {"dangling symlink",
-             [](const QString& lock, const QString& notes) { return QFile::link(notes + QStringLiteral(".gone"), lock); }},
-            {"symlink to the user's file", [](const QString& lock, const QString& notes) { return QFile::link(notes, lock); }},
+             [](const QString& lock, const QString& notes) {
+                 return QFile::link(notes + QStringLiteral(".gone"), lock);
+             }},
+            {"symlink to the user's file",
+             [](const QString& lock, const QString& notes) { return QFile::link(notes, lock); }},
             {"empty folder", [](const QString& lock, const QString&) { return QDir().mkdir(lock); }},
         };
         for (const auto& c : cases) {
             QTemporaryDir dir;
-            const auto place = vt::host::instancePlace(dir.filePath(QStringLiteral("Vitrelle/Vitrelle.ini")), dir.path());
+            const auto place =
+                vt::host::instancePlace(dir.filePath(QStringLiteral("Vitrelle/Vitrelle.ini")), dir.path());
             QVERIFY(QDir().mkpath(QFileInfo(place.lockFile).absolutePath()));
             const QString notes = dir.filePath(QStringLiteral("notes.txt"));
             QFile note(notes);
