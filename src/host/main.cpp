@@ -12,10 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "app/log_filter.h"
 #include "host/host.h"
 #include "host/single_instance.h"
+#include "l10n/strings.h"
+#include "ui/shell/dialogs.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"
 #include "ui/widgets/accessibility.h"
@@ -76,6 +79,26 @@ private:
     bool quit_;
 };
 
+// Why this start cannot go on, told on the terminal and in a window of its
+// own, since a start from the desktop has no terminal; the program ends with
+// status 1 once the user has read it.
+int startupProblem(QApplication& app, std::string_view key, std::initializer_list<vt::TrArg> args)
+{
+    // The language the user chose, from a library this copy only reads.
+    const vt::Tr tr(vt::AppState::loadReadOnly()->language());
+    const QString text = QString::fromStdString(tr(key, args));
+    std::fprintf(stderr, "vitrelle: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    vt::VtTheme::apply(app);
+    app.setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vitrelle.svg")));
+    auto* dialog =
+        new vt::VtDialog(nullptr, QStringLiteral("Vitrelle"), text, {{QString::fromStdString(tr("ok")), 0, true}});
+    QObject::connect(dialog, &QDialog::finished, &app, &QCoreApplication::quit);
+    dialog->open();
+    app.exec();
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -99,13 +122,12 @@ int main(int argc, char** argv)
     // Before the state: a second copy must not even read the library.
     vt::host::SingleInstance instance(vt::host::instancePlace(
         vt::AppState::defaultStorePath(), QString::fromLocal8Bit(environment("XDG_RUNTIME_DIR").c_str())));
-    if (instance.role() == vt::host::SingleInstance::Role::second) {
-        if (instance.activateFirst())
-            return 0;
-        std::fprintf(stderr, "vitrelle: Vitrelle is already running but does not answer; "
-                             "close it before starting it again\n");
-        return 1;
-    }
+    if (instance.role() == vt::host::SingleInstance::Role::second && instance.activateFirst())
+        return 0;
+    if (instance.role() == vt::host::SingleInstance::Role::second)
+        return startupProblem(app, "already_running_silent", {});
+    if (instance.role() == vt::host::SingleInstance::Role::blocked)
+        return startupProblem(app, "lock_in_the_way", {{"path", instance.lockFile().toStdString()}});
 
     // The state first: no window exists before it is loaded.
     const std::unique_ptr<vt::AppState> state = vt::AppState::load();

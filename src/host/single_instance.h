@@ -7,10 +7,16 @@
 // it runs and listens on a local socket (a file in the user's runtime
 // folder; local inter-process messages, no network). A later start finds
 // the lock taken, asks the first copy through the socket to show its window
-// and ends. A lock left by a copy that was killed is stale as soon as its
-// process is gone and is taken over.
+// and ends.
+//
+// The lock is the kernel's advisory lock on that file, not the file itself:
+// it goes with the process that holds it, however that process ended. So
+// whatever a start finds at the lock's path — a lock of a killed copy, an
+// empty or garbled file, one written on another machine, a symlink, an empty
+// folder — is taken over unless a living copy holds it. The first copy writes
+// into the lock the socket it could make, so a later start finds it even when
+// the socket had to go elsewhere than its usual place.
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -20,7 +26,7 @@ namespace vt::host {
 
 struct InstancePlace {
     QString lockFile; // beside the settings file
-    QString socket;   // full path of the local socket
+    QString socket;   // full path of the local socket, where it is made first
 };
 
 // Where the lock and the socket of the copy using `storePath` lie. The
@@ -37,6 +43,7 @@ public:
     enum class Role {
         first,     // no other copy runs: this one runs and answers later starts
         second,    // another copy runs: ask it to show its window, then end
+        blocked,   // something at the lock's path cannot be removed: the user must
         unguarded, // the lock cannot be made (no writable folder): run alone
     };
 
@@ -45,10 +52,13 @@ public:
     ~SingleInstance() override;
 
     Role role() const { return role_; }
+    const QString& lockFile() const { return place_.lockFile; }
 
     // For the second copy: asks the first to show its window and waits for it
     // to say it did, retrying while the first is still starting. False when
-    // no answer came within `timeoutMs`.
+    // no answer came within `timeoutMs`, or as soon as the first copy has
+    // ended without answering: this copy then takes its place (role() tells),
+    // which must happen on the thread that made it.
     bool activateFirst(int timeoutMs = 5000);
 
 Q_SIGNALS:
@@ -56,10 +66,13 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    void takeLock();
+    void listen();
+    QString firstCopySocket() const;
     void answer();
 
     InstancePlace place_;
-    QLockFile lock_;
+    int lock_ = -1; // the open, locked lock file of the first copy
     QLocalServer server_;
     Role role_ = Role::unguarded;
 };

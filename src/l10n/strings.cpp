@@ -64,6 +64,17 @@ constexpr TranslationRow kTable[] = {
       "créations sont toujours enregistrées et reviendront avec la prochaine mise à jour.",
       "Die auf diesem Gerät gespeicherten Daten können nicht gelesen werden. Erstelle nichts Neues: Deine "
       "Entwürfe sind weiterhin gespeichert und kommen mit dem nächsten Update zurück."}},
+    {"lock_in_the_way",
+     {"Vitrelle no puede abrirse porque «{path}» le cierra el paso. Borra ese archivo y vuelve a abrir Vitrelle.",
+      "Vitrelle cannot open because “{path}” is in its way. Delete that file and open Vitrelle again.",
+      "Vitrelle ne peut pas s’ouvrir, car «\u00A0{path}\u00A0» lui barre la route. Supprimez ce fichier et "
+      "rouvrez Vitrelle.",
+      "Vitrelle kann nicht öffnen, weil „{path}“ im Weg steht. Lösche diese Datei und öffne Vitrelle erneut."}},
+    {"already_running_silent",
+     {"Vitrelle ya está abierto pero no responde. Ciérralo antes de volver a abrirlo.",
+      "Vitrelle is already running but does not answer. Close it before starting it again.",
+      "Vitrelle est déjà ouvert mais ne répond pas. Fermez-le avant de le rouvrir.",
+      "Vitrelle läuft bereits, reagiert aber nicht. Schließe es, bevor du es erneut öffnest."}},
     {"library_kept_aside",
      {"No se han podido leer los diseños guardados en este dispositivo. Se han apartado tal cual, sin tocarlos, "
       "y los diseños nuevos se guardan con normalidad.",

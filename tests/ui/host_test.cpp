@@ -12,16 +12,23 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <latch>
 #include <memory>
+#include <vector>
 
 #include "host/host.h"
 #include "host/single_instance.h"
+#include "support/as_a_user.h"
 
 namespace {
 
@@ -114,6 +121,20 @@ xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root)
     return found;
 }
 
+// Asks the window to close, as the window manager's close button does.
+void closeWindow(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = atom(c, "WM_PROTOCOLS");
+    close.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(c);
+}
+
 struct Sample {
     int colours = 0;     // distinct colours
     double white = 0;    // share of near-white pixels
@@ -168,6 +189,68 @@ struct Xvfb {
     QProcess process;
     QString display;
 };
+
+
+using vt::host::InstancePlace;
+using vt::host::SingleInstance;
+
+// A later start on `place` finds `first`, asks it to show its window, and
+// hears that it did.
+bool laterStartRaises(SingleInstance& first, const InstancePlace& place)
+{
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+    SingleInstance later(place);
+    if (later.role() != SingleInstance::Role::second)
+        return false;
+    // The first answers from its event loop, so the later one asks from a thread.
+    auto answered = std::async(std::launch::async, [&later] { return later.activateFirst(10000); });
+    while (answered.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    return answered.get() && asked.count() == 1;
+}
+
+// The process id of a process that has ended.
+qint64 deadProcess()
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    gone.waitForFinished(10000);
+    return gone.processId() ? gone.processId() : 999999;
+}
+
+// The program twice on one home, the way a user starts it twice: the first
+// until its first frame, then the second, which must end by itself.
+struct TwoStarts {
+    int secondStatus = -1;
+    bool firstStillRuns = false;
+    QByteArray secondErr;
+};
+
+TwoStarts startTwice(const QProcessEnvironment& firstEnv, const QProcessEnvironment& secondEnv)
+{
+    QProcess first;
+    QProcessEnvironment reporting = firstEnv;
+    reporting.insert(QStringLiteral("VITRELLE_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    first.setProcessEnvironment(reporting);
+    first.start(kProgram, {});
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (first.waitForStarted(10000) && !said.contains("first frame") && waited.elapsed() < 30000) {
+        first.waitForReadyRead(500);
+        said += first.readAllStandardOutput();
+    }
+    TwoStarts result;
+    if (said.contains("first frame")) {
+        const Run second = runToEnd(secondEnv, 20000);
+        result.secondStatus = second.status;
+        result.secondErr = second.err;
+        result.firstStillRuns = first.state() == QProcess::Running;
+    }
+    first.kill();
+    first.waitForFinished(10000);
+    return result;
+}
 
 } // namespace
 
@@ -316,6 +399,198 @@ private Q_SLOTS:
         QVERIFY(answered.get());
     }
 
+    // Whatever a start finds at the lock's path, when no living copy holds
+    // it, is taken over at once; and the copy that took it is found by the
+    // next start as any first copy is. Nothing a symlink points to is touched.
+    void aLockNoLivingCopyHoldsIsTakenOver()
+    {
+        const qint64 dead = deadProcess();
+        const struct {
+            const char* name;
+            std::function<bool(const QString& lock, const QString& notes)> leave;
+        } cases[] = {
+            {"empty file", [](const QString& lock, const QString&) { return QFile(lock).open(QIODevice::WriteOnly); }},
+            {"garbage",
+             [](const QString& lock, const QString&) {
+                 QFile file(lock);
+                 return file.open(QIODevice::WriteOnly) && file.write("\xff\x00not a lock\n\n\n") > 0;
+             }},
+            {"dead process on another host name",
+             [dead](const QString& lock, const QString&) {
+                 QFile file(lock);
+                 return file.open(QIODevice::WriteOnly) &&
+                        file.write(QByteArray::number(dead) + "\nvitrelle\nanother-host.example\n") > 0;
+             }},
+            {"dangling symlink",
+             [](const QString& lock, const QString& notes) {
+                 return QFile::link(notes + QStringLiteral(".gone"), lock);
+             }},
+            {"symlink to the user's file",
+             [](const QString& lock, const QString& notes) { return QFile::link(notes, lock); }},
+            {"empty folder", [](const QString& lock, const QString&) { return QDir().mkdir(lock); }},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            const auto place =
+                vt::host::instancePlace(dir.filePath(QStringLiteral("Vitrelle/Vitrelle.ini")), dir.path());
+            QVERIFY(QDir().mkpath(QFileInfo(place.lockFile).absolutePath()));
+            const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+            QFile note(notes);
+            QVERIFY(note.open(QIODevice::WriteOnly) && note.write("mine\n") == 5);
+            note.close();
+            QVERIFY2(c.leave(place.lockFile, notes), c.name);
+
+            SingleInstance next(place);
+            QVERIFY2(next.role() == SingleInstance::Role::first, c.name);
+            QVERIFY2(laterStartRaises(next, place), c.name);
+            QVERIFY2(note.open(QIODevice::ReadOnly) && note.readAll() == "mine\n", c.name);
+            note.close();
+        }
+    }
+
+    // What cannot be removed is named for the user to delete, rather than
+    // taken for a copy that does not answer.
+    void aLockThatCannotBeRemovedIsNamed()
+    {
+        QTemporaryDir dir;
+        const auto place = vt::host::instancePlace(dir.filePath(QStringLiteral("Vitrelle/Vitrelle.ini")), dir.path());
+        QVERIFY(QDir().mkpath(place.lockFile));
+        QFile inside(place.lockFile + QStringLiteral("/kept"));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        SingleInstance blocked(place);
+        QCOMPARE(blocked.role(), SingleInstance::Role::blocked);
+        QCOMPARE(blocked.lockFile(), place.lockFile);
+        QVERIFY(inside.exists());
+    }
+
+    // Where the socket cannot be made where it should, or a later start looks
+    // for it through another path to the same settings file, the later start
+    // still finds the first copy.
+    void theFirstCopyIsFoundWhereverItsSocketLies()
+    {
+        const struct {
+            const char* name;
+            bool readOnlyRuntime;
+            bool folderAtSocket;
+            bool secondThroughSymlink;
+        } cases[] = {
+            {"read-only runtime folder", true, false, false},
+            {"a folder at the socket's path", false, true, false},
+            {"a home reached through a symlink", false, false, true},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            const QString runtime = dir.filePath(QStringLiteral("runtime"));
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home"))));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("home")), dir.filePath(QStringLiteral("link"))));
+            const QString store = QStringLiteral("/config/Vitrelle/Vitrelle.ini");
+            const auto place = vt::host::instancePlace(dir.filePath(QStringLiteral("link")) + store, runtime);
+            const auto laterPlace = c.secondThroughSymlink
+                ? vt::host::instancePlace(dir.filePath(QStringLiteral("home")) + store, runtime)
+                : place;
+            if (c.readOnlyRuntime)
+                QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::ExeOwner));
+            if (c.folderAtSocket)
+                QVERIFY(QDir().mkpath(place.socket + QStringLiteral("/inside")));
+
+            std::unique_ptr<SingleInstance> first;
+            {
+                const vt::test::WithoutFolderOverride asAUser;
+                first = std::make_unique<SingleInstance>(place);
+            }
+            QVERIFY2(first->role() == SingleInstance::Role::first, c.name);
+            QVERIFY2(laterStartRaises(*first, laterPlace), c.name);
+        }
+    }
+
+    // Starts at once, all finding a garbled lock: exactly one becomes the
+    // first copy.
+    void startsAtOnceMakeOneFirstCopy()
+    {
+        QTemporaryDir dir;
+        const auto place = vt::host::instancePlace(dir.filePath(QStringLiteral("Vitrelle/Vitrelle.ini")), dir.path());
+        QVERIFY(QDir().mkpath(QFileInfo(place.lockFile).absolutePath()));
+        QFile garbage(place.lockFile);
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write("?\n") == 2);
+        garbage.close();
+        constexpr int kStarts = 6;
+        std::latch made(kStarts);
+        std::latch counted(1);
+        std::atomic<int> firsts = 0;
+        std::vector<std::unique_ptr<QThread>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.emplace_back(QThread::create([&] {
+                SingleInstance instance(place);
+                firsts += instance.role() == SingleInstance::Role::first;
+                made.count_down();
+                // All alive at once until counted.
+                counted.wait();
+            }));
+            starts.back()->start();
+        }
+        made.wait();
+        const int found = firsts;
+        counted.count_down();
+        for (const auto& start : starts)
+            start->wait();
+        QCOMPARE(found, 1);
+    }
+
+    // The real program: a start from the desktop that finds the lock's path
+    // blocked shows why in a window of its own (and on the terminal, naming
+    // what to delete), and ends with status 1 once that window is closed.
+    void aBlockedStartSaysWhatToDeleteInAWindow()
+    {
+        Xvfb server;
+        QVERIFY2(!server.display.isEmpty(), "Xvfb did not start (scripts/install-deps.sh installs it)");
+        QTemporaryDir home;
+        QProcessEnvironment env = programEnvironment(home);
+        env.insert(QStringLiteral("DISPLAY"), server.display);
+        env.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
+        const QString lock = home.filePath(QStringLiteral("config/Vitrelle/Vitrelle.ini.running"));
+        QVERIFY(QDir().mkpath(lock + QStringLiteral("/kept")));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(kProgram, {});
+        QVERIFY(program.waitForStarted(10000));
+
+        std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
+            xcb_connect(server.display.toLatin1().constData(), nullptr), xcb_disconnect);
+        QVERIFY(!xcb_connection_has_error(c.get()));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(c.get(), root)) != XCB_WINDOW_NONE, 20000);
+        QCOMPARE(program.state(), QProcess::Running);
+        closeWindow(c.get(), window);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(said.contains(lock), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Supprimez")), qPrintable(said));
+        QVERIFY(QFileInfo::exists(lock + QStringLiteral("/kept")));
+    }
+
+    // The real program started a second time through another path to the
+    // same home: the second start still raises the first and ends with
+    // status 0.
+    void secondStartThroughAnotherPathToTheHomeRaisesTheFirst()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("real"))));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("real")), home.filePath(QStringLiteral("link"))));
+        QProcessEnvironment env = offscreenEnvironment(home);
+        QProcessEnvironment throughLink = env;
+        throughLink.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("link/config")));
+        QProcessEnvironment direct = env;
+        direct.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("real/config")));
+        const TwoStarts started = startTwice(throughLink, direct);
+        QVERIFY2(started.secondStatus == 0, started.secondErr.constData());
+        QVERIFY(started.firstStillRuns);
+    }
+
     void bringToFrontShowsAMinimisedWindow()
     {
         QWidget window;
@@ -410,15 +685,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(sample(c.get(), window, rect.width(), rect.height()).colours > 20, 10000);
         QVERIFY(sample(c.get(), window, rect.width(), rect.height()).white < 0.01);
 
-        xcb_client_message_event_t close{};
-        close.response_type = XCB_CLIENT_MESSAGE;
-        close.format = 32;
-        close.window = window;
-        close.type = atom(c.get(), "WM_PROTOCOLS");
-        close.data.data32[0] = atom(c.get(), "WM_DELETE_WINDOW");
-        close.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
-        xcb_flush(c.get());
+        closeWindow(c.get(), window);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
