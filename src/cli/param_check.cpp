@@ -41,6 +41,12 @@ std::string given(const Json& value)
     return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// A default as the user would type it, numbers in the language's display form.
+std::string shownDefault(const Json& value, const Tr& tr)
+{
+    return value.is_number() ? shortNumber(value.get<double>(), tr) : given(value);
+}
+
 void checkNumber(std::vector<std::string>& out, const std::string& option, double x, const ParamInfo& p, bool integer,
                  const Tr& tr)
 {
@@ -137,7 +143,7 @@ std::string paramListing(DesignKind kind, bool json)
             values = joined(p.choices, ", ");
             break;
         }
-        rows.push_back({p.key, paramTypeName(p.type), values, given(p.defaultValue)});
+        rows.push_back({p.key, paramTypeName(p.type), values, shownDefault(p.defaultValue, en)});
     }
     std::array<std::size_t, 3> width{};
     for (const auto& row : rows)
@@ -177,7 +183,7 @@ std::vector<std::string> setWarnings(DesignKind kind, const std::vector<std::pai
                              {{"option", option}, {"kind", designKindName(kind)}}));
             continue;
         }
-        const std::string fallback = given(p->defaultValue);
+        const std::string fallback = shownDefault(p->defaultValue, tr);
         switch (p->type) {
         case ParamType::real:
         case ParamType::integer:

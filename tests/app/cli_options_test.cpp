@@ -250,8 +250,12 @@ TEST(CliWarnings, EachChangedOrIgnoredValueGetsOneLine)
         {"German numbers", {"litho", "--mesh", "compact", "--tolerance", "0.5"},
          {"--tolerance: 0,5 mm liegt nicht zwischen 0,005 mm und 0,2 mm, daher wird 0,2 mm verwendet"}, "de"},
         {"Spanish", {"monument", "--set", "mode=three"},
-         {"--set mode: three no es ninguno de estos valores: oneSymmetric, twoPhotos; se usa el valor "
-          "predeterminado oneSymmetric"}, "es"},
+         {"--set mode: three no es ninguno de estos valores: symmetric, twoPhotos; se usa el valor "
+          "predeterminado symmetric"}, "es"},
+        {"Spanish numbers", {"litho", "--set", "tMax=true"},
+         {"--set tMax: true no es un número; se usa el valor predeterminado 3"}, "es"},
+        {"German default", {"litho", "--set", "contrast=high"},
+         {"--set contrast: high ist keine Zahl, daher wird der Standardwert 1 verwendet"}, "de"},
         {"French", {"litho", "--tolerance", "0.05"},
          {"--tolerance ne s’applique qu’avec --mesh compact\u00A0; l’option est ignorée"}, "fr"},
     };
@@ -306,11 +310,14 @@ TEST(CliParams, ListsEveryKeyOfEveryKindFromItsTable)
 
         const std::string text = listed(false);
         for (const auto& [key, value] : defaults.items()) {
-            const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
             const auto at = text.find("\n" + key + " ");
             ASSERT_NE(at, std::string::npos) << key << " is not listed:\n" << text;
             const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
-            EXPECT_TRUE(line.ends_with("  " + shown)) << line;
+            const std::string last = line.substr(line.rfind("  ") + 2);
+            if (value.is_number())
+                EXPECT_EQ(std::stod(last), value.get<double>()) << line;
+            else
+                EXPECT_EQ(last, value.is_string() ? value.get<std::string>() : value.dump()) << line;
         }
     }
 }
