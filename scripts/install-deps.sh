@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev
   libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
-  lib3mf-dev
+  lib3mf-dev libexpat1-dev
   libbenchmark-dev
   admesh
   fonts-material-design-icons-iconfont

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "app/export_report.h"
 #include "app/files.h"
 #include "app/job_runner.h"
+#include "cli/param_check.h"
 #include "core/build_job.h"
 #include "core/design.h"
 #include "core/design_photos.h"
@@ -107,6 +109,8 @@ std::string language(const Options& o)
 // Parameter files hold a few hundred bytes; anything near this is not one.
 constexpr qint64 kMaxParamsBytes = qint64(4) * 1024 * 1024;
 
+constexpr const char* kNotAPicture = "not a picture that can be decoded";
+
 Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
 {
     // The path as given, byte for byte: a name that is not UTF-8 still opens.
@@ -115,8 +119,18 @@ Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
         fail(tr, "photo_failed", path + ": " + error->toStdString());
     std::optional<Pixels> pixels = decodePixels(file, maxSide);
     if (!pixels)
-        fail(tr, "photo_failed", path + ": not a picture that can be decoded");
+        fail(tr, "photo_failed", path + ": " + kNotAPicture);
     return *pixels;
+}
+
+// "path: reason" for a saved photo the library's loader could not decode; the
+// loader says only which one, so the file is looked at again to say why.
+std::string unreadablePhoto(const std::string& path)
+{
+    QFile file;
+    if (const auto error = openRegularFile(file, fs::path(path)))
+        return path + ": " + error->toStdString();
+    return path + ": " + kNotAPicture;
 }
 
 CropRect cropFor(const CropChoice& choice, const Pixels& photo, DesignKind kind, const Json& params, bool second)
@@ -184,14 +198,24 @@ void warnIfWithoutPhoto(const Design& design)
         warn("the design has no photo: it is built from a plain light grey image");
 }
 
-const Design& findDesign(const AppState& state, const std::string& idOrName)
+const Design& findDesign(const AppState& state, const std::string& idOrName, const Tr& tr)
 {
     if (const Design* byId = state.designById(idOrName))
         return *byId;
+    std::vector<const Design*> named;
     for (const Design& design : state.designs())
         if (design.name == idOrName)
-            return design;
-    stop(kUsageError, "no saved design has the id or name " + idOrName + " (see vitrelle-cli list)");
+            named.push_back(&design);
+    if (named.size() > 1) {
+        // Exporting whichever comes first could silently be the wrong one.
+        std::string ids;
+        for (const Design* design : named)
+            ids.append(ids.empty() ? "" : ", ").append(shown(design->id));
+        stop(kUsageError, tr("cli_design_ambiguous", {{"name", shown(idOrName)}, {"ids", ids}}));
+    }
+    if (named.empty())
+        stop(kUsageError, "no saved design has the id or name " + idOrName + " (see vitrelle-cli list)");
+    return *named.front();
 }
 
 // A saved design; its photos are decoded only when `loadPhotos` says so (an
@@ -201,7 +225,7 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr, bool loadPhotos)
     const std::unique_ptr<AppState> state = AppState::loadReadOnly();
     if (state->libraryUnreadable())
         stop(kFailed, kLibraryUnreadable);
-    Inputs in{findDesign(*state, o.design), std::nullopt, std::nullopt, state->lightPerMm()};
+    Inputs in{findDesign(*state, o.design, tr), std::nullopt, std::nullopt, state->lightPerMm()};
     if (!usesPhoto(in.design.kind))
         return in;
     for (const std::string& image : {in.design.image, in.design.image2})
@@ -212,11 +236,22 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr, bool loadPhotos)
     Files files;
     DesignPhotos photos = loadDesignPhotos(files, in.design, photoSide(!o.preview));
     if (photos.unreadable)
-        fail(tr, "photo_failed", photos.unreadable->toStdString());
+        fail(tr, "photo_failed", unreadablePhoto(photos.unreadable->toStdString()));
     in.photo = std::move(photos.photo);
     in.photo2 = std::move(photos.photo2);
     warnIfWithoutPhoto(in.design);
     return in;
+}
+
+// A photo far taller than wide (or the reverse) stretches a lithophane or a
+// figure past any printer's bed; the user should hear it before printing.
+constexpr double kLargePieceMm = 1000;
+
+void warnIfLarge(const Design& design, const std::string& piece, const Bounds& b, const Tr& tr)
+{
+    const double longest = std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+    if (usesPhoto(design.kind) && longest > kLargePieceMm)
+        warn(tr("cli_piece_too_large", {{"piece", piece}, {"size", formatNumber(longest, 0, tr.language(), "mm")}}));
 }
 
 double lightPerMmFor(const Options& o, const Inputs& in)
@@ -273,7 +308,7 @@ int exportFiles(const Options& o)
             ExportRequest{in.design, tr, in.photo, in.photo2, lightPerMmFor(o, in), o.kind == kWedgeKind},
             std::move(options));
     if (outcome.end == ExportEnd::photoUnreadable)
-        fail(tr, outcome.messageKey(), outcome.error);
+        fail(tr, outcome.messageKey(), unreadablePhoto(outcome.error));
     if (savedPhotos)
         warnIfWithoutPhoto(in.design);
     if (outcome.end == ExportEnd::folderUnusable)
@@ -290,6 +325,8 @@ int exportFiles(const Options& o)
         std::cerr << "vitrelle-cli: " << failureMessage(tr, "export_failed", *result.error) << '\n';
         throw Stop{kFailed, {}}; // the report above holds the error
     }
+    for (const ExportedPart& part : result.parts)
+        warnIfLarge(in.design, part.file, part.bounds, tr);
     if (o.json)
         return kSuccess;
 
@@ -315,6 +352,8 @@ int renderPicture(const Options& o)
     } catch (const std::exception& failure) {
         stop(kFailed, std::string("the preview could not be built (") + failure.what() + ")");
     }
+
+    warnIfLarge(in.design, tr("kind_" + std::string(designKindName(in.design.kind))), data.bounds, tr);
 
     const ViewStart start = startingView(in.design.kind, in.design.params);
     RenderSettings settings;
@@ -354,9 +393,15 @@ int listDesigns(const Options& o)
 int run(const Options& options)
 {
     try {
+        if (options.command == Command::exportFiles || options.command == Command::render)
+            for (const std::string& line : optionWarnings(options, Tr(language(options))))
+                warn(line);
         switch (options.command) {
         case Command::help:
             std::cout << usage();
+            return kSuccess;
+        case Command::params:
+            std::cout << paramListing(*designKindFromName(options.kind), options.json);
             return kSuccess;
         case Command::list:
             return listDesigns(options);

@@ -92,8 +92,27 @@ ParseResult parseArguments(const std::vector<std::string>& args)
         o.command = Command::exportFiles;
     else if (command == "render")
         o.command = Command::render;
+    else if (command == "params")
+        o.command = Command::params;
     else
         return fail("unknown command: " + command);
+
+    if (o.command == Command::params) {
+        if (args.size() < 2 || !designKindFromName(args[1]))
+            return fail(args.size() < 2 ? "params needs a kind (one of litho, lamp, figure, fixture, monument)"
+                                        : "unknown kind: " + args[1] + " (one of litho, lamp, figure, fixture, monument)");
+        o.kind = args[1];
+        for (std::size_t k = 2; k < args.size(); ++k) {
+            if (args[k] == "--help" || args[k] == "-h") {
+                o.command = Command::help;
+                return result;
+            }
+            if (args[k] != "--json")
+                return fail("params takes a kind and --json only, not " + args[k]);
+            o.json = true;
+        }
+        return result;
+    }
 
     std::size_t i = 1;
     if (o.command != Command::list && i < args.size() && args[i].rfind("--", 0) != 0) {
@@ -166,6 +185,7 @@ ParseResult parseArguments(const std::vector<std::string>& args)
                 const auto tolerance = parseNumber(*v);
                 if (!tolerance)
                     return fail("bad --tolerance: " + *v + " (millimetres, 0.005 to 0.2)");
+                o.toleranceGiven = *tolerance;
                 o.files.tolerance = std::clamp(*tolerance, kMinTolerance, kMaxTolerance);
             } else if (flag == "--size") {
                 if (!parseSize(*v, o.width, o.height))
@@ -179,6 +199,7 @@ ParseResult parseArguments(const std::vector<std::string>& args)
                 const auto percent = parseNumber(*v);
                 if (!percent)
                     return fail("bad --light-per-mm: " + *v + " (a percentage, 20 to 90)");
+                o.lightPerMmGiven = *percent;
                 o.lightPerMm = clampLightPerMm(*percent / 100);
             }
         }
@@ -210,9 +231,12 @@ std::string usage()
   vitrelle-cli render KIND --png FILE [inputs] [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli render --design ID|NAME --png FILE [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli list [--json]
+  vitrelle-cli params KIND [--json]
 
 KIND is one of litho, lamp, figure, fixture, monument. "export wedge" writes the
 filament test strip: eight steps from 0.4 to 3.2 mm, numbered by their notches.
+"params KIND" lists every parameter of the kind (the keys of --set and --params)
+with its type, its range or choices and its default; --json gives them as JSON.
 
 Inputs:
   --photo FILE         the photo (lithophanes, figures and monuments; without one the
@@ -252,7 +276,11 @@ Render (what the editor's viewer shows, as a PNG):
   --size WxH           picture size (default 1280x720)
   --yaw R, --pitch R   the view's turn and tilt in radians (default: the editor's)
 
-Saved designs are read from the application's library and never changed.
+Saved designs are read from the application's library and never changed; a
+--design name that several saved designs share is refused with their ids.
+A value that is clamped into its range, a --set key or name the kind does not
+know, and --tolerance without --mesh compact each get one warning line on
+standard error; the exit status stays the same.
 Exit status: 0 on success, 1 when the export or rendering fails, 2 for a usage error.
 )";
 }

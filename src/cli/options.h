@@ -12,7 +12,7 @@
 
 namespace vt::cli {
 
-enum class Command { help, list, exportFiles, render };
+enum class Command { help, list, exportFiles, render, params };
 
 // How a photo is cropped: the automatic crop the editor proposes, the whole
 // photo, or a rectangle given as fractions.
@@ -40,6 +40,9 @@ struct Options {
     int width = 1280, height = 720;
     std::optional<double> yaw, pitch;
     std::optional<double> lightPerMm; // --light-per-mm, as a fraction within the setting's range
+    // The numbers as given, before clamping, so that what was changed can be said.
+    std::optional<double> toleranceGiven;  // mm
+    std::optional<double> lightPerMmGiven; // percent
 };
 
 // The kind name `export` takes for the filament test strip besides the design kinds.

@@ -1,8 +1,11 @@
 #include "core/render.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
+
+#include "core/tone_model.h"
 
 namespace vt {
 namespace {
@@ -31,11 +34,17 @@ Argb scaled(Argb color, double k)
 }
 
 // The lit view's colour of a vertex with a light value: a warm glow by the
-// light let through, whatever way the surface faces.
+// light let through, whatever way the surface faces. Light values are linear
+// light, so each channel of the warm colour is dimmed in linear light and
+// encoded again: a spot letting through a fifth of the light shows as the
+// mid-grey the print shows, and a spot letting none through stays a faint glow
+// rather than black. Values above 1 glow as 1.
 Argb glow(float light)
 {
-    const double q = 0.94 * std::pow(static_cast<double>(light), 1.6) + 0.06;
-    return argb(channel(255 * q), channel(205 * q), channel(140 * q));
+    static const std::array<double, 3> warm{srgbToLinear(1.0), srgbToLinear(205 / 255.0), srgbToLinear(140 / 255.0)};
+    const double k = 0.995 * std::clamp(static_cast<double>(light), 0.0, 1.0) + 0.005;
+    auto shown = [&](std::size_t c) { return channel(255 * linearToSrgb(warm[c] * k)); };
+    return argb(shown(0), shown(1), shown(2));
 }
 
 // The lit view's colour of an opaque part (no light value): a dim brown barely

@@ -17,7 +17,8 @@
 // Shading. A fixed light from the viewer's upper left front turns with the
 // camera. The normal view shades each triangle flat in the model colour; the
 // lit view shows light passing through a lithophane: each corner glows by its
-// vertex's light value, and vertices without one are a dim brown.
+// vertex's light value (linear light, so each channel of the warm colour is
+// dimmed before sRGB encoding), and vertices without one are a dim brown.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

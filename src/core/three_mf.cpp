@@ -610,6 +610,7 @@ RgbaImage drawThumbnail(const std::vector<ThreeMfObject>& objects, const std::ve
 
 std::string xmlEscaped(std::string_view text)
 {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -625,6 +626,8 @@ std::string xmlEscaped(std::string_view text)
             default:
                 if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
                     out += static_cast<char>(c);
+                else
+                    out += kReplacement;
             }
             ++i;
             continue;
@@ -643,11 +646,18 @@ std::string xmlEscaped(std::string_view text)
             good = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) && !(c == 0xF0 && second < 0x90) &&
                    !(c == 0xF4 && second >= 0x90);
         }
-        if (good) {
+        // U+FFFE and U+FFFF are well-formed UTF-8 but no XML document may hold
+        // them: a parser refuses the whole package, so they go as one character.
+        const bool forbidden = good && length == 3 && c == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                               static_cast<unsigned char>(text[i + 2]) >= 0xBE;
+        if (forbidden) {
+            out += kReplacement;
+            i += length;
+        } else if (good) {
             out.append(text.substr(i, length));
             i += length;
         } else {
-            out += "\xEF\xBF\xBD";
+            out += kReplacement;
             ++i;
         }
     }

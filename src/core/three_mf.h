@@ -85,8 +85,9 @@ RgbaImage drawThumbnail(const std::vector<ThreeMfObject>& objects, const std::ve
                         const ThumbnailView& view);
 
 // Text as XML character data or attribute value: "&", "<", ">", '"' and "'"
-// become entities; well-formed UTF-8 passes through; control characters XML
-// cannot carry are dropped and bytes that are not UTF-8 become U+FFFD.
+// become entities; well-formed UTF-8 passes through; every character XML 1.0
+// cannot carry (C0 controls but tab, LF and CR; U+FFFE, U+FFFF) and every byte
+// that is not UTF-8 becomes U+FFFD.
 std::string xmlEscaped(std::string_view text);
 
 // Writes the package into `file` (opened here, finished, not committed), the

@@ -291,6 +291,71 @@ TEST(CliHostile, RefusedPhotoNameOfASavedDesignIsNamedInTheReason)
         << run.err;
 }
 
+// A saved photo that cannot be used is named with the reason, as a photo on
+// the command line is.
+TEST(CliHostile, UnreadableSavedPhotoIsNamedWithItsReason)
+{
+    const Home home;
+    const fs::path fotos = home.documents() / "Vitrelle" / "fotos";
+    fs::create_directories(fotos);
+    std::ofstream(fotos / "foto_text.png") << "not a picture";
+    home.storeLibrary(QString::fromStdString(
+        Json{{"designs", Json::array({Json{{"id", "a1"}, {"kind", "litho"}, {"name", "Gone"}, {"image", "foto_gone.png"}},
+                                      Json{{"id", "b2"}, {"kind", "figure"}, {"name", "Text"}, {"image", "foto_text.png"}}})}}
+            .dump()));
+    struct Case {
+        const char* design;
+        const char* command;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"Gone", "export", (fotos / "foto_gone.png").string() + ": "},
+        {"Gone", "render", (fotos / "foto_gone.png").string() + ": "},
+        {"Text", "export", (fotos / "foto_text.png").string() + ": not a picture that can be decoded)"},
+        {"Text", "render", (fotos / "foto_text.png").string() + ": not a picture that can be decoded)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.design);
+        const std::string target = std::string(c.command) == "export" ? "--out" : "--png";
+        const CliRun run = runCli({c.command, "--design", c.design, target, (home.dir / "target").string(), "--lang", "en"},
+                                  home.env());
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::string said = "The photo could not be opened. (" + c.reason;
+        const auto at = run.err.find(said);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_NE(run.err[at + said.size()], ')') << "a reason follows the path: " << run.err;
+    }
+}
+
+// A name that several saved designs share picks none of them: the user is
+// given their ids. An id still names one.
+TEST(CliHostile, NameSharedBySavedDesignsIsRefusedWithTheirIds)
+{
+    const Home home;
+    home.storeLibrary(QString::fromStdString(
+        Json{{"designs", Json::array({Json{{"id", "a1"}, {"kind", "lamp"}, {"name", "Twin"}},
+                                      Json{{"id", "c3"}, {"kind", "lamp"}, {"name", "Other"}},
+                                      Json{{"id", "b2"}, {"kind", "lamp"}, {"name", "Twin"}}})}}
+            .dump()));
+    const fs::path out = home.dir / "out";
+    const CliRun shared = runCli({"export", "--design", "Twin", "--out", out.string(), "--lang", "en"}, home.env());
+    EXPECT_EQ(shared.status, 2) << shared.err;
+    EXPECT_EQ(shared.err,
+              "vitrelle-cli: several saved designs are named Twin: a1, b2; give one of these ids to --design\n");
+    EXPECT_FALSE(fs::exists(out));
+
+    const CliRun german = runCli({"render", "--design", "Twin", "--png", (home.dir / "t.png").string(), "--lang", "de"},
+                                 home.env());
+    EXPECT_EQ(german.status, 2) << german.err;
+    EXPECT_NE(german.err.find("mehrere gespeicherte Entwürfe heißen Twin: a1, b2"), std::string::npos) << german.err;
+
+    for (const char* unique : {"b2", "Other"}) {
+        const CliRun run = runCli({"export", "--design", unique, "--out", (home.dir / unique).string(), "--preview"},
+                                  home.env());
+        EXPECT_EQ(run.status, 0) << unique << ": " << run.err;
+    }
+}
+
 // ---- JSON for scripts ----------------------------------------------------------
 
 TEST(CliHostile, JsonReportSurvivesAFolderNameThatIsNotUtf8)

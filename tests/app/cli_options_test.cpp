@@ -11,6 +11,10 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/param_check.h"
+#include "core/design.h"
+#include "core/lamp.h"
+#include "core/litho.h"
 #include "test_env.h"
 
 namespace vt::cli {
@@ -68,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"fullExport", {"export", "monument", "--out", "o", "--photo", "a.jpg", "--photo2", "b.jpg", "--crop",
                         "0.1,0,0.9,1", "--crop2", "full", "--set", "mode=twoPhotos", "--lang", "de", "--preview",
                         "--json"}, ""},
+        {"paramsOfAKind", {"params", "lamp", "--json"}, ""},
+        {"paramsWithoutKind", {"params"}, "params needs a kind"},
+        {"paramsOfAnUnknownKind", {"params", "vase"}, "unknown kind: vase"},
+        {"paramsOfTheTestStrip", {"params", "wedge"}, "unknown kind: wedge"},
+        {"paramsWithAnOption", {"params", "litho", "--out", "o"}, "params takes a kind and --json only"},
         {"fullRender", {"render", "figure", "--png", "p.png", "--size", "800x600", "--unlit", "--yaw", "0.5",
                         "--pitch", "-0.2"}, ""},
     }),
@@ -193,6 +202,143 @@ TEST(CliRun, FailuresOfAWellFormedCommandGetTheirStatus)
         EXPECT_NE(said.find(c.message), std::string::npos) << said;
         EXPECT_FALSE(QDir(QString::fromStdString(out)).exists());
     }
+}
+
+// What the command line changed or ignored: one line per fact, in the
+// report's language; values used as given say nothing.
+TEST(CliWarnings, EachChangedOrIgnoredValueGetsOneLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // after "export"
+        std::vector<std::string> lines;
+        const char* language = "en";
+    };
+    const Case cases[] = {
+        {"nothing to say", {"litho", "--set", "width=150", "--set", "shape=heart", "--set", "invert=true",
+                            "--mesh", "compact", "--tolerance", "0.05", "--light-per-mm", "35"}, {}},
+        {"tolerance clamped", {"litho", "--mesh", "compact", "--tolerance", "0.5"},
+         {"--tolerance: 0.5 mm is outside 0.005 mm to 0.2 mm, so 0.2 mm is used"}},
+        {"tolerance without compact", {"litho", "--tolerance", "0.05"},
+         {"--tolerance applies only with --mesh compact, so it is ignored"}},
+        {"tolerance clamped and unused", {"figure", "--tolerance", "0.001", "--mesh", "full"},
+         {"--tolerance: 0.001 mm is outside 0.005 mm to 0.2 mm, so 0.005 mm is used",
+          "--tolerance applies only with --mesh compact, so it is ignored"}},
+        {"light clamped", {"litho", "--light-per-mm", "95"},
+         {"--light-per-mm: 95 % is outside 20 % to 90 %, so 90 % is used"}},
+        {"number clamped", {"litho", "--set", "width=500", "--set", "tMin=0.1"},
+         {"--set width: 500 is outside 40 to 300, so 300 is used",
+          "--set tMin: 0.1 is outside 0.4 to 2, so 0.4 is used"}},
+        {"misspelt key", {"litho", "--set", "widht=150"},
+         {"--set widht: the kind litho has no such parameter, so it is ignored (see vitrelle-cli params litho)"}},
+        {"unknown shape", {"litho", "--set", "shape=hearts"},
+         {"--set shape: hearts is not one of flat, curved, cylinder, heart, so the default flat is used"}},
+        {"text for a number", {"litho", "--set", "width=wide"},
+         {"--set width: wide is not a number, so the default 120 is used"}},
+        {"number for a flag", {"litho", "--set", "invert=1"},
+         {"--set invert: 1 is neither true nor false, so the default false is used"}},
+        {"integer rounded into range", {"lamp", "--set", "ribs=48.4", "--set", "waves=-0.4"}, {}},
+        {"integer clamped", {"lamp", "--set", "ribs=49"}, {"--set ribs: 49 is outside 0 to 48, so 48 is used"}},
+        {"profile of five", {"lamp", "--set", "profile=[1,1,1,1,1]"},
+         {"--set profile: [1,1,1,1,1] is not a list of 6 numbers, so the default " +
+          Design::defaultParams(DesignKind::lamp)["profile"].dump() + " is used"}},
+        {"profile factor clamped", {"lamp", "--set", "profile=[1,1,1,1,1,5]"},
+         {"--set profile: 5 is outside 0.15 to 1, so 1 is used"}},
+        {"every fact its line", {"litho", "--set", "widht=1", "--set", "width=20", "--set", "width=20"},
+         {"--set widht: the kind litho has no such parameter, so it is ignored (see vitrelle-cli params litho)",
+          "--set width: 20 is outside 40 to 300, so 40 is used", "--set width: 20 is outside 40 to 300, so 40 is used"}},
+        {"German numbers", {"litho", "--mesh", "compact", "--tolerance", "0.5"},
+         {"--tolerance: 0,5 mm liegt nicht zwischen 0,005 mm und 0,2 mm, daher wird 0,2 mm verwendet"}, "de"},
+        {"Spanish", {"monument", "--set", "mode=three"},
+         {"--set mode: three no es ninguno de estos valores: symmetric, twoPhotos; se usa el valor "
+          "predeterminado symmetric"}, "es"},
+        {"Spanish numbers", {"litho", "--set", "tMax=true"},
+         {"--set tMax: true no es un número; se usa el valor predeterminado 3"}, "es"},
+        {"German default", {"litho", "--set", "contrast=high"},
+         {"--set contrast: high ist keine Zahl, daher wird der Standardwert 1 verwendet"}, "de"},
+        {"French", {"litho", "--tolerance", "0.05"},
+         {"--tolerance ne s’applique qu’avec --mesh compact\u00A0; l’option est ignorée"}, "fr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"export"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--out", "o"});
+        const ParseResult parsed = parseArguments(args);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(optionWarnings(parsed.options, Tr(c.language)), c.lines);
+    }
+}
+
+// `params KIND` is read from the kind's own table: every key in the map's
+// order, with its type, range or choices and the default a new design gets.
+TEST(CliParams, ListsEveryKeyOfEveryKindFromItsTable)
+{
+    for (const DesignKind kind : kDesignKinds) {
+        const std::string name(designKindName(kind));
+        SCOPED_TRACE(name);
+        const Json defaults = Design::defaultParams(kind);
+        const auto listed = [&](bool json) {
+            const ParseResult parsed =
+                parseArguments(json ? std::vector<std::string>{"params", name, "--json"} : std::vector<std::string>{"params", name});
+            EXPECT_EQ(parsed.error, "");
+            ::testing::internal::CaptureStdout();
+            EXPECT_EQ(run(parsed.options), kSuccess);
+            return ::testing::internal::GetCapturedStdout();
+        };
+
+        const Json report = Json::parse(listed(true));
+        EXPECT_EQ(report["kind"], name);
+        const Json& params = report["params"];
+        ASSERT_EQ(params.size(), defaults.size());
+        std::size_t i = 0;
+        for (const auto& [key, value] : defaults.items()) {
+            const Json& row = params[i++];
+            EXPECT_EQ(row["key"], key);
+            EXPECT_EQ(row["default"], value) << key;
+            const std::string type = row["type"];
+            if (type == "real" || type == "integer" || type == "factors") {
+                EXPECT_LT(row["min"].get<double>(), row["max"].get<double>()) << key;
+            } else if (type == "choice") {
+                const auto& choices = row["choices"];
+                EXPECT_NE(std::find(choices.begin(), choices.end(), value), choices.end()) << key;
+            } else {
+                EXPECT_EQ(type, "flag") << key;
+                EXPECT_TRUE(value.is_boolean()) << key;
+            }
+        }
+
+        const std::string text = listed(false);
+        for (const auto& [key, value] : defaults.items()) {
+            const auto at = text.find("\n" + key + " ");
+            ASSERT_NE(at, std::string::npos) << key << " is not listed:\n" << text;
+            const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+            const std::string last = line.substr(line.rfind("  ") + 2);
+            if (value.is_number())
+                EXPECT_EQ(std::stod(last), value.get<double>()) << line;
+            else
+                EXPECT_EQ(last, value.is_string() ? value.get<std::string>() : value.dump()) << line;
+        }
+    }
+}
+
+TEST(CliParams, RangesAndChoicesAreTheTablesOwn)
+{
+    const std::string litho = paramListing(DesignKind::litho, false);
+    EXPECT_NE(litho.find("width"), std::string::npos);
+    const auto line = [&](const std::string& text, const std::string& key) {
+        const auto at = text.find("\n" + key + " ");
+        return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_EQ(line(litho, "width").substr(0, 5), "width");
+    EXPECT_NE(line(litho, "width").find("real"), std::string::npos);
+    EXPECT_NE(line(litho, "width").find("40 to 300"), std::string::npos) << line(litho, "width");
+    EXPECT_NE(line(litho, "shape").find("flat, curved, cylinder, heart"), std::string::npos) << line(litho, "shape");
+    EXPECT_NE(line(litho, "invert").find("true, false"), std::string::npos) << line(litho, "invert");
+    const std::string lamp = paramListing(DesignKind::lamp, false);
+    EXPECT_NE(line(lamp, "ribs").find("integer"), std::string::npos) << line(lamp, "ribs");
+    EXPECT_NE(line(lamp, "ribs").find("0 to 48"), std::string::npos) << line(lamp, "ribs");
+    EXPECT_NE(line(lamp, "profile").find("6 numbers, each 0.15 to 1"), std::string::npos) << line(lamp, "profile");
 }
 
 } // namespace

@@ -500,5 +500,88 @@ TEST(Cli, ExportsASavedDesignWithItsPhotoAndNeverWritesTheLibrary)
     EXPECT_EQ(stored.readAll(), before);
 }
 
+// The lines of standard error without the program's prefix.
+QStringList warningLines(const QString& err)
+{
+    QStringList lines;
+    for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines << (line.startsWith(QStringLiteral("vitrelle-cli: ")) ? line.mid(14) : line);
+    return lines;
+}
+
+// What the command line changed or ignored is said once per fact on standard
+// error; the export goes on and its status and JSON are what they would be.
+TEST(Cli, WarningsGoToStandardErrorOnceEachAndLeaveTheStatus)
+{
+    const QString dir = test::freshDir();
+    const QStringList warned{QStringLiteral("export"), QStringLiteral("lamp"), QStringLiteral("--preview"),
+                             QStringLiteral("--set"), QStringLiteral("ribs=99"), QStringLiteral("--set"),
+                             QStringLiteral("widht=150"), QStringLiteral("--tolerance"), QStringLiteral("0.05"),
+                             QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--json"),
+                             QStringLiteral("--out")};
+    const QStringList expected{
+        QStringLiteral("--tolerance applies only with --mesh compact, so it is ignored"),
+        QStringLiteral("--set ribs: 99 is outside 0 to 48, so 48 is used"),
+        QStringLiteral("--set widht: the kind lamp has no such parameter, so it is ignored (see vitrelle-cli params "
+                       "lamp)"),
+    };
+    const CliRun run = cli(warned + QStringList{dir + QStringLiteral("/out")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(warningLines(run.err), expected);
+    EXPECT_FALSE(parseJson(run.out).is_discarded()) << run.out.toStdString();
+
+    const CliRun plain = cli({QStringLiteral("export"), QStringLiteral("lamp"), QStringLiteral("--preview"),
+                              QStringLiteral("--set"), QStringLiteral("ribs=12"), QStringLiteral("--out"),
+                              dir + QStringLiteral("/plain")});
+    ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.err, QString()) << "nothing changed, nothing said";
+
+    // A failing export keeps its status; the warnings still come first.
+    QFile(dir + QStringLiteral("/a_file")).open(QIODevice::WriteOnly);
+    const CliRun failed = cli(warned + QStringList{dir + QStringLiteral("/a_file")});
+    EXPECT_EQ(failed.status, 1) << failed.err.toStdString();
+    EXPECT_EQ(warningLines(failed.err).mid(0, 3), expected);
+}
+
+// A photo far taller than wide stretches the lithophane past a metre: the
+// export and the picture are made and the user is told.
+TEST(Cli, APhotoThatMakesAPieceLongerThanAMetreIsSaidSo)
+{
+    const QString dir = test::freshDir();
+    QImage tall(10, 400, QImage::Format_RGB32);
+    tall.fill(QColor(90, 90, 90));
+    const QString photo = dir + QStringLiteral("/tall.png");
+    ASSERT_TRUE(tall.save(photo));
+    const QStringList inputs{QStringLiteral("litho"), QStringLiteral("--photo"), photo, QStringLiteral("--crop"),
+                             QStringLiteral("full"), QStringLiteral("--preview"), QStringLiteral("--lang"),
+                             QStringLiteral("en")};
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* piece;
+    };
+    const Case cases[] = {
+        {"export", QStringList{QStringLiteral("export")} + inputs + QStringList{QStringLiteral("--out"), dir + QStringLiteral("/out")},
+         "Vitrelle.stl comes out 48"},
+        {"render", QStringList{QStringLiteral("render")} + inputs + QStringList{QStringLiteral("--png"), dir + QStringLiteral("/tall_view.png"), QStringLiteral("--size"), QStringLiteral("64x64")},
+         "Lithophane comes out 48"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        const QStringList lines = warningLines(run.err);
+        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(c.piece))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("more than 1 m"))) << lines[0].toStdString();
+    }
+    // The usual photo says nothing.
+    const CliRun usual = cli({QStringLiteral("render"), QStringLiteral("litho"), QStringLiteral("--photo"),
+                              drawPhoto(dir), QStringLiteral("--png"), dir + QStringLiteral("/usual.png"),
+                              QStringLiteral("--size"), QStringLiteral("64x64")});
+    EXPECT_EQ(usual.status, 0);
+    EXPECT_EQ(usual.err, QString());
+}
+
 } // namespace
 } // namespace vt

@@ -204,9 +204,13 @@ Soup cardinalFaces()
     return s;
 }
 
+// The lit view's red for a light value, the sRGB transfer written out here
+// again: red is full in sRGB, so it shows as sRGB(0.995 · light + 0.005).
 int redOfLight(double light)
 {
-    return static_cast<int>(std::round(255 * (0.94 * std::pow(light, 1.6) + 0.06)));
+    const double linear = 0.995 * light + 0.005;
+    const double encoded = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return static_cast<int>(std::round(255 * encoded));
 }
 
 TEST(RenderFraming, YawAndPitchTurnTheModelAsTheViewerExpects)
@@ -350,10 +354,15 @@ std::vector<ShadeCase> shadeCases()
         {"NormalViewHeadOnToTheLight", facing(towardLight, acrossLight), false, {237, 230, 216}},
         // Turned to the eye but away from the light (N · light < 0): ambient only.
         {"NormalViewTurnedAwayFromTheLight", facing({1, -0.5, 0}, {0, 0, 1}), false, {76, 74, 69}},
+        // Each channel c of the warm colour (255, 205, 140) is shown as
+        // sRGB(decode(c) · (0.995 · light + 0.005)): light values are linear light.
         {"LitViewLightOne", frontTriangle(0, 1, 1.0), true, {255, 205, 140}},
-        {"LitViewLightZero", frontTriangle(0, 1, 0.0), true, {15, 12, 8}},
-        {"LitViewLightHalf", frontTriangle(0, 1, 0.5), true, {94, 76, 52}}, // q = 0.94 · 0.5^1.6 + 0.06 = 0.370
-        {"LitViewLightAboveOneClamps", frontTriangle(0, 1, 2.0), true, {255, 255, 255}},
+        {"LitViewLightZero", frontTriangle(0, 1, 0.0), true, {16, 10, 4}}, // 0.005 of the light: near black
+        // A mid-grey mapped through the filament lets 0.216 through and is
+        // seen as mid-grey: half the warm colour, not a seventh of it.
+        {"LitViewFilamentMidGrey", frontTriangle(0, 1, 0.216), true, {129, 103, 68}},
+        {"LitViewLightHalf", frontTriangle(0, 1, 0.5), true, {188, 150, 102}},
+        {"LitViewLightAboveOneClamps", frontTriangle(0, 1, 2.0), true, {255, 205, 140}},
         {"LitViewNoLightHeadOnToTheLight", facing(towardLight, acrossLight), true, {48, 41, 34}},
         {"LitViewNoLightTurnedAwayFromTheLight", facing({1, -0.5, 0}, {0, 0, 1}), true, {18, 15, 13}},
     };
@@ -399,7 +408,7 @@ TEST(RenderShadingExtra, LitViewColoursEachCornerByItsOwnVertex)
     const auto batch = renderer.render(previewOf(s), settings);
     ASSERT_TRUE(batch);
     // Head-on to the eye, j = 0.72: brown g = round(39.6) = 40.
-    EXPECT_EQ(cornerColors(*batch), (std::vector<Rgb>{{255, 205, 140}, {40, 34, 28}, {15, 12, 8}}));
+    EXPECT_EQ(cornerColors(*batch), (std::vector<Rgb>{{255, 205, 140}, {40, 34, 28}, {16, 10, 4}}));
     EXPECT_LT(batch->positions[0], batch->positions[2]) << "corner order follows the mesh triangle";
 }
 

@@ -149,8 +149,9 @@ TEST_F(ThreeMfFile, PackageHoldsTheFilesTheFormatExpects)
     EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"box.3mf"}) << "no temporary file stays";
 }
 
-// Names are the user's text: every character a name can hold reaches the
-// slicer as it was typed, and none can break the XML around it.
+// Names are the user's text: every character XML can carry reaches the slicer
+// as it was typed; the rest arrive as U+FFFD, and none can break the XML
+// around it, which a strict parser would refuse whole.
 TEST_F(ThreeMfFile, NamesReadBackAsTypedWhateverTheyHold)
 {
     // lib3mf 1.8 hands metadata text over without resolving entities (object
@@ -167,7 +168,11 @@ TEST_F(ThreeMfFile, NamesReadBackAsTypedWhateverTheyHold)
         {"angles", "<object id=\"9\">", "<object id=\"9\">", true},
         {"quotes", "say \"hi\" & 'bye'", "say \"hi\" & 'bye'", true},
         {"accents and emoji", "Lámpara de Señor Müller 🌙✨", "Lámpara de Señor Müller 🌙✨"},
-        {"control characters", std::string("tab\there\x01\x1f") + "end", "tab\thereend"},
+        {"control characters", std::string("tab\there\x01\x1f") + "end", "tab\there\uFFFD\uFFFDend"},
+        {"line breaks kept", "two\nlines\r", "two\nlines\r"},
+        {"U+FFFE and U+FFFF", "a\xEF\xBF\xBE b\xEF\xBF\xBF", "a\uFFFD b\uFFFD"},
+        {"U+FFFD itself and its neighbours", "\xEF\xBF\xBD\xEF\xBF\xBC", "\uFFFD\uFFFC"},
+        {"noncharacters XML allows", "\xEF\xB7\x90 \xF0\x9F\xBF\xBE", "\uFDD0 \U0001FFFE"},
         {"broken UTF-8", "caf\xC3 \xFF\xED\xA0\x80!", "caf\uFFFD \uFFFD\uFFFD\uFFFD\uFFFD!"},
         {"empty", "", ""},
     };
@@ -176,6 +181,7 @@ TEST_F(ThreeMfFile, NamesReadBackAsTypedWhateverTheyHold)
         SCOPED_TRACE(c.label);
         const fs::path path = dir.path() / "named.3mf";
         ASSERT_FALSE(writeThreeMf(packageOf({{&box, c.name, 2}}, c.name), path));
+        EXPECT_EQ(test::xmlFaults(path), std::vector<std::string>{});
         const test::ThreeMfRead read = test::readThreeMf(path);
         ASSERT_EQ(read.objects.size(), 1u);
         EXPECT_EQ(read.objects[0].name, c.expected);

@@ -1,6 +1,7 @@
 #include "support/three_mf_read.h"
 
 #include <Model/COM/NMR_DLLInterfaces.h>
+#include <expat.h>
 #include <zip.h>
 
 #include <memory>
@@ -168,6 +169,24 @@ std::vector<ZipEntry> readZipEntries(const std::filesystem::path& path)
             throw std::runtime_error("cannot read entry " + entry.name);
     }
     return entries;
+}
+
+std::vector<std::string> xmlFaults(const std::filesystem::path& path)
+{
+    std::vector<std::string> faults;
+    for (const ZipEntry& entry : readZipEntries(path)) {
+        if (entry.name.ends_with(".png"))
+            continue;
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
+                                                                            &XML_ParserFree);
+        if (!parser)
+            throw std::runtime_error("expat cannot make a parser");
+        if (XML_Parse(parser.get(), entry.bytes.data(), static_cast<int>(entry.bytes.size()), XML_TRUE) !=
+            XML_STATUS_OK)
+            faults.push_back(entry.name + ":" + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+                             XML_ErrorString(XML_GetErrorCode(parser.get())));
+    }
+    return faults;
 }
 
 Bounds placedBounds(const ThreeMfRead& package, const ThreeMfRead::Item& item)

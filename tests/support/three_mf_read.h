@@ -44,6 +44,11 @@ struct ZipEntry {
 // Every entry of a ZIP file, in order; throws when it is not one.
 std::vector<ZipEntry> readZipEntries(const std::filesystem::path& path);
 
+// What a strict XML parser (expat, as several slicers read 3MF) refuses in
+// each XML entry of the package, as "entry:line: message"; empty when every
+// entry is well-formed.
+std::vector<std::string> xmlFaults(const std::filesystem::path& path);
+
 // The bounds of an item's mesh moved by its transform's translation.
 Bounds placedBounds(const ThreeMfRead& package, const ThreeMfRead::Item& item);
 
