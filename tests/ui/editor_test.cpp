@@ -1028,30 +1028,35 @@ private Q_SLOTS:
     // A saved design whose photo went missing after it was opened still
     // exports, from the picture the editor holds, and the done dialog says
     // so; with the photo there it says nothing of the kind.
+    void exportWithoutTheOriginalPhotoSaysSo_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("photo there") << false;
+        QTest::newRow("photo gone") << true;
+    }
     void exportWithoutTheOriginalPhotoSaysSo()
     {
+        QFETCH(bool, gone);
         UiHome home;
         storeOneLithophane(home);
         QTemporaryDir outside;
         ScriptedDialogs dialogs;
-        dialogs.saves = {outside.filePath(QStringLiteral("first")), outside.filePath(QStringLiteral("second"))};
+        dialogs.saves = {outside.filePath(QStringLiteral("lit"))};
         UiApp app(home, "en", true, &dialogs);
         EditorScreen* editor = openStored(app, "d1");
+        if (gone)
+            QVERIFY(QFile::remove(home.photos() + QStringLiteral("/p.png")));
         QSignalSpy finished(editor, &EditorScreen::exportFinished);
-        for (const bool gone : {false, true}) {
-            if (gone)
-                QVERIFY(QFile::remove(home.photos() + QStringLiteral("/p.png")));
-            editor->exportDesign();
-            QVERIFY(finished.wait(60000));
-            VtDialog* done = editor->openDialogBox();
-            QVERIFY(done && done->isVisible());
-            QStringList lines;
-            for (const QLabel* label : done->paragraphs())
-                lines << label->text();
-            QCOMPARE(lines.contains(en("export_stand_in")), gone);
-            answerDialog(done, 3);
-        }
-        QVERIFY(QFileInfo(outside.filePath(QStringLiteral("second.stl"))).size() > 0);
+        editor->exportDesign();
+        QVERIFY(finished.wait(60000));
+        VtDialog* done = editor->openDialogBox();
+        QVERIFY(done && done->isVisible());
+        QStringList lines;
+        for (const QLabel* label : done->paragraphs())
+            lines << label->text();
+        QCOMPARE(lines.contains(en("export_stand_in")), gone);
+        QVERIFY(QFileInfo(outside.filePath(QStringLiteral("lit.stl"))).size() > 0);
+        answerDialog(done, 3);
     }
 
     // The language changes while the file is being made: the done dialog,
