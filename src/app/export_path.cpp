@@ -58,13 +58,35 @@ void finish(const RunPtr& run, ExportEnd end, std::string error = {})
     ExportOutcome& outcome = run->outcome;
     outcome.end = end;
     outcome.error = std::move(error);
-    if (end == ExportEnd::done)
-        outcome.report = run->request.wedge ? wedgeReport(outcome.result, run->options.files, run->request.tr)
-                                            : exportReport(outcome.result, run->request.design.kind, run->options.files,
-                                                           run->request.tr);
+    if (end == ExportEnd::done) {
+        const Tr tr = run->options.reportLanguage ? run->options.reportLanguage() : run->request.tr;
+        outcome.report = run->request.wedge ? wedgeReport(outcome.result, run->options.files, tr)
+                                            : exportReport(outcome.result, run->request.design.kind, run->options.files, tr);
+        if (outcome.standIn)
+            outcome.report->lines.push_back(tr("export_stand_in"));
+    }
     // The answer may end the receiver and, with it, the last hold on this run.
     const std::function<void(ExportOutcome)> done = std::move(run->done);
     done(std::move(outcome));
+}
+
+// Copies the written files to the chosen place on a worker: large files take a while.
+void copyOver(const RunPtr& run, const QList<DeliveredFile>& files, const QString& chosen)
+{
+    run->jobs.run(std::make_pair(files, chosen),
+        [](const std::pair<QList<DeliveredFile>, QString>& what) { return Files::deliverTo(what.first, what.second); },
+        run->receiver,
+        [run](JobOutcome<FileAnswer> copied) {
+            const FileAnswer answer = copied.ok() ? *copied.result : FileAnswer{std::nullopt, copied.error};
+            if (!answer.value) {
+                finish(run, answer.error.isEmpty() ? ExportEnd::cancelled : ExportEnd::handOverFailed,
+                       answer.error.toStdString());
+                return;
+            }
+            run->outcome.destination = *answer.value;
+            finish(run, ExportEnd::done);
+        },
+        JobOptions{{}, true});
 }
 
 void handOver(const RunPtr& run)
@@ -86,21 +108,20 @@ void handOver(const RunPtr& run)
                 finish(run, ExportEnd::cancelled);
                 return;
             }
-            // Copies of large files go to a worker.
-            run->jobs.run(std::make_pair(files, *chosen),
-                [](const std::pair<QList<DeliveredFile>, QString>& what) { return Files::deliverTo(what.first, what.second); },
-                run->receiver,
-                [run](JobOutcome<FileAnswer> copied) {
-                    const FileAnswer answer = copied.ok() ? *copied.result : FileAnswer{std::nullopt, copied.error};
-                    if (!answer.value) {
-                        finish(run, answer.error.isEmpty() ? ExportEnd::cancelled : ExportEnd::handOverFailed,
-                               answer.error.toStdString());
-                        return;
-                    }
-                    run->outcome.destination = *answer.value;
-                    finish(run, ExportEnd::done);
-                },
-                JobOptions{{}, true});
+            // The names are final before anyone is asked: the suffix the copy
+            // adds, or the parts' own names in a chosen folder.
+            const QStringList replaced = Files::filesReplaced(files, *chosen);
+            if (replaced.isEmpty()) {
+                copyOver(run, files, *chosen);
+                return;
+            }
+            run->options.handOver->confirmReplace(replaced, run->receiver, [run, files, chosen = *chosen](bool replace) {
+                // Kept files end the hand-over as cancelling the chooser does.
+                if (replace)
+                    copyOver(run, files, chosen);
+                else
+                    finish(run, ExportEnd::cancelled);
+            });
         });
 }
 
@@ -172,14 +193,18 @@ void loadPhotos(const RunPtr& run, int slot)
         const std::string& name = photoNameOf(*run, slot);
         if (photoOf(*run, slot) || name.empty())
             continue;
-        run->files.loadPixelsLater(QString::fromStdString(name), photoSide(!run->options.preview), run->receiver,
-            [run, slot](std::optional<Pixels> pixels) {
-                if (!pixels && !run->options.standIns) {
-                    finish(run, ExportEnd::photoUnreadable,
-                           run->files.imagePath(QString::fromStdString(photoNameOf(*run, slot))).toStdString());
-                    return;
+        run->files.loadPhotoLater(QString::fromStdString(name), photoSide(!run->options.preview), run->receiver,
+            [run, slot](LoadedPhoto loaded) {
+                if (!loaded.pixels) {
+                    if (!run->options.standIns) {
+                        finish(run, ExportEnd::photoUnreadable, loaded.error.toStdString());
+                        return;
+                    }
+                    const PhotoStandIns& standIns = *run->options.standIns;
+                    if ((slot == 0 ? standIns.photo : standIns.photo2).has_value())
+                        run->outcome.standIn = true;
                 }
-                photoOf(*run, slot) = std::move(pixels);
+                photoOf(*run, slot) = std::move(loaded.pixels);
                 loadPhotos(run, slot + 1);
             });
         return;

@@ -68,6 +68,10 @@ struct ExportOptions {
     // build; the report follows them. A 3MF export writes one file for all
     // the parts, handed over once.
     FileOptions files;
+    // The language of the closing report, asked for once the export is
+    // done: the interface's of that moment, which the user may have changed
+    // meanwhile. None: the request's.
+    std::function<Tr()> reportLanguage;
     // Runs once no build runs any more, before the hand-over: after the build
     // or when the export stops before it. Dropped like the answer.
     std::function<void()> built;
@@ -76,7 +80,7 @@ struct ExportOptions {
 // How an export ended.
 enum class ExportEnd {
     done,            // written, handed over when asked, reported
-    cancelled,       // the user cancelled the hand-over; the files stay where written
+    cancelled,       // the user cancelled the hand-over or kept the files it would replace; the files stay where written
     photoUnreadable, // a named photo could not be loaded and nothing stands in
     folderUnusable,  // the chosen folder could not be made
     buildFailed,     // building or writing failed, or the model has nothing to print
@@ -93,8 +97,12 @@ struct ExportOutcome {
     std::string folder;
     // Where the hand-over put them: the chosen file or folder; empty without one.
     QString destination;
-    // The closing report, made once the export is done.
+    // The closing report, made once the export is done; it says so when a
+    // stand-in took a photo's place.
     std::optional<ExportReport> report;
+    // A named photo could not be loaded again and its stand-in (the editor's
+    // picture, at editing detail) was used instead.
+    bool standIn = false;
 
     bool ok() const { return end == ExportEnd::done; }
     // The translation key of the message a failure shows with its reason:

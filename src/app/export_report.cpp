@@ -1,5 +1,7 @@
 #include "app/export_report.h"
 
+#include <filesystem>
+
 #include "core/wedge.h"
 
 namespace vt {
@@ -68,6 +70,23 @@ std::string exportFailureReason(const ExportResult& result)
     if (result.failure == ExportFailure::nothingToPrint)
         return "the model has nothing to print";
     return result.error.value_or(std::string());
+}
+
+ReplaceQuestion replaceQuestion(const Tr& tr, const std::vector<std::string>& existing)
+{
+    const auto nameOf = [](const std::string& path) {
+        return std::filesystem::path(path).filename().string();
+    };
+    const std::string folder = existing.empty() ? std::string() : std::filesystem::path(existing.front()).parent_path().string();
+    if (existing.size() == 1)
+        return {tr("replace_title"), tr("replace_one", {{"file", nameOf(existing.front())}, {"folder", folder}})};
+    const std::size_t named = existing.size() > kNamedFiles ? kNamedFiles - 1 : existing.size();
+    std::string names;
+    for (std::size_t i = 0; i < named; ++i)
+        names += (i > 0 ? ", " : "") + nameOf(existing[i]);
+    if (named < existing.size())
+        names += " " + tr("replace_more", {{"n", std::to_string(existing.size() - named)}});
+    return {tr("replace_title_many"), tr("replace_many", {{"folder", folder}, {"files", names}})};
 }
 
 std::string failureMessage(const Tr& tr, const char* key, const std::string& error)

@@ -43,6 +43,20 @@ ExportReport wedgeReport(const ExportResult& result, const FileOptions& files, c
 // result without failure.
 std::string exportFailureReason(const ExportResult& result);
 
+// The question asked before a hand-over replaces files that exist already.
+struct ReplaceQuestion {
+    std::string title;
+    std::string text;
+};
+
+// A question naming up to this many files; more are named by the first
+// kNamedFiles - 1 and counted.
+inline constexpr std::size_t kNamedFiles = 4;
+
+// The question for `existing` (full paths, UTF-8, at least one, all in one
+// folder): the file and its folder, or the folder and the files' names.
+ReplaceQuestion replaceQuestion(const Tr& tr, const std::vector<std::string>& existing);
+
 // "<what failed> (<error>)": the message a failed export or photo shows.
 std::string failureMessage(const Tr& tr, const char* key, const std::string& error);
 

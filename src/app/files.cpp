@@ -133,14 +133,31 @@ std::optional<QString> copyOpenFile(QFile& source, const QString& from, const QS
     return std::nullopt;
 }
 
-// A decoding thread's work: the picture at `path`, none when it cannot be
-// opened without blocking or decoded.
-std::optional<Pixels> decodeFile(const QString& path, int maxSide)
+// Why a file of one of the photo extensions gives no picture.
+QString notAPicture(const QString& path)
+{
+    return path + QStringLiteral(": not a JPEG, PNG, WebP, BMP or GIF picture that can be read");
+}
+
+// A decoding thread's work: the picture at `path`, or why there is none (it
+// cannot be opened without blocking, or not decoded).
+LoadedPhoto decodeFileSaying(const QString& path, int maxSide)
 {
     QFile file;
-    if (path.isEmpty() || openRegularFile(file, localPath(path)))
+    if (auto error = openRegularFile(file, localPath(path)))
+        return {std::nullopt, path + QStringLiteral(": ") + *error};
+    std::optional<Pixels> pixels = decodePixels(file, maxSide);
+    if (!pixels)
+        return {std::nullopt, notAPicture(path)};
+    return {std::move(pixels), {}};
+}
+
+// The same without the reason.
+std::optional<Pixels> decodeFile(const QString& path, int maxSide)
+{
+    if (path.isEmpty())
         return std::nullopt;
-    return decodePixels(file, maxSide);
+    return decodeFileSaying(path, maxSide).pixels;
 }
 
 // `answer`, dropped once `receiver` is gone; as it is without a receiver.
@@ -169,6 +186,23 @@ void FileDialogs::saveFile(const FileFilter& filter, const QString& suggestedNam
 void FileDialogs::chooseFolder(QObject* receiver, ChosenPath answer)
 {
     askFolder(guarded(receiver, std::move(answer)));
+}
+
+void FileDialogs::confirmReplace(const QStringList& existing, QObject* receiver, std::function<void(bool)> answer)
+{
+    if (!receiver) {
+        askReplace(existing, std::move(answer));
+        return;
+    }
+    askReplace(existing, [receiver = QPointer<QObject>(receiver), answer = std::move(answer)](bool replace) {
+        if (receiver)
+            answer(replace);
+    });
+}
+
+void FileDialogs::askReplace(const QStringList&, std::function<void(bool)> answer)
+{
+    answer(false);
 }
 
 QByteArray photoFormat(const QByteArray& head)
@@ -443,7 +477,7 @@ FileAnswer Files::addPhoto(const QString& chosenPath, const QString& tag) const
     std::optional<Pixels> pixels = decodeFile(path, kEditSide);
     if (!pixels) {
         QFile::remove(path);
-        return {std::nullopt, chosenPath + QStringLiteral(": not a JPEG, PNG, WebP, BMP or GIF picture that can be read")};
+        return {std::nullopt, notAPicture(chosenPath)};
     }
     fresh->put({name, kEditSide}, *pixels);
     return {name, {}};
@@ -476,6 +510,13 @@ std::optional<Pixels> Files::loadPixels(const QString& name, int maxSide)
 void Files::loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
                             std::function<void(std::optional<Pixels>)> done)
 {
+    loadPhotoLater(name, maxSide, receiver, [done = std::move(done)](LoadedPhoto loaded) {
+        done(std::move(loaded.pixels));
+    });
+}
+
+void Files::loadPhotoLater(const QString& name, int maxSide, QObject* receiver, std::function<void(LoadedPhoto)> done)
+{
     const CacheKey key{name, maxSide};
     std::optional<Pixels> cached;
     QString path;
@@ -485,13 +526,17 @@ void Files::loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
         path = imagePath(name);
     // A cached or impossible answer still comes through the runner, so that
     // every answer arrives the same way: later, on the receiver's thread.
-    decoder_.run(path, [cached, maxSide](const QString& path) -> std::optional<Pixels> {
-        return cached ? cached : decodeFile(path, maxSide);
-    }, receiver, [this, key, fromCache = cached.has_value(), done = std::move(done)](JobOutcome<std::optional<Pixels>> outcome) {
-        std::optional<Pixels> pixels = outcome.ok() ? *outcome.result : std::nullopt;
-        if (pixels && !fromCache && !cache_.contains(key))
-            store(key, *pixels);
-        done(std::move(pixels));
+    decoder_.run(path, [cached, name, maxSide](const QString& path) -> LoadedPhoto {
+        if (cached)
+            return {cached, {}};
+        if (path.isEmpty())
+            return {std::nullopt, name + QStringLiteral(": not a plain file name")};
+        return decodeFileSaying(path, maxSide);
+    }, receiver, [this, key, fromCache = cached.has_value(), done = std::move(done)](JobOutcome<LoadedPhoto> outcome) {
+        LoadedPhoto loaded = outcome.ok() ? std::move(*outcome.result) : LoadedPhoto{std::nullopt, outcome.error};
+        if (loaded.pixels && !fromCache && !cache_.contains(key))
+            store(key, *loaded.pixels);
+        done(std::move(loaded));
     });
 }
 
@@ -548,22 +593,42 @@ void Files::chooseDestination(FileDialogs& dialogs, qsizetype count, const QStri
         dialogs.chooseFolder(receiver, std::move(answer));
 }
 
+QStringList Files::deliveryPaths(const QList<DeliveredFile>& files, const QString& chosen)
+{
+    QStringList paths;
+    if (files.size() == 1) {
+        const QString& suffix = exportSuffix(files.front().file);
+        paths << (chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix);
+        return paths;
+    }
+    for (const DeliveredFile& file : files)
+        paths << joined(chosen, file.file);
+    return paths;
+}
+
+QStringList Files::filesReplaced(const QList<DeliveredFile>& files, const QString& chosen)
+{
+    QStringList replaced;
+    for (const QString& path : deliveryPaths(files, chosen)) {
+        // The save dialog has asked about the very path it answered.
+        if (files.size() == 1 && path == chosen)
+            continue;
+        if (QFileInfo::exists(path))
+            replaced << path;
+    }
+    return replaced;
+}
+
 FileAnswer Files::deliverTo(const QList<DeliveredFile>& files, const QString& chosen)
 {
     if (files.isEmpty())
         return {};
-    if (files.size() == 1) {
-        const QString& suffix = exportSuffix(files.front().file);
-        const QString path = chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
-        if (auto error = copyFileReplacing(files.front().path, path))
-            return {std::nullopt, *error};
-        return {path, {}};
-    }
-    for (const DeliveredFile& file : files) {
-        if (auto error = copyFileReplacing(file.path, joined(chosen, file.file)))
+    const QStringList paths = deliveryPaths(files, chosen);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (auto error = copyFileReplacing(files[i].path, paths[i]))
             return {std::nullopt, *error};
     }
-    return {chosen, {}};
+    return {files.size() == 1 ? paths.front() : chosen, {}};
 }
 
 } // namespace vt

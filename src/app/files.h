@@ -155,22 +155,35 @@ public:
     virtual ~FileDialogs() = default;
     // An existing file to open.
     void openFile(const FileFilter& filter, QObject* receiver, ChosenPath answer);
-    // A path to save to, offering `suggestedName`.
+    // A path to save to, offering `suggestedName`. Like every platform's
+    // save dialog, it asks itself before answering a path that exists.
     void saveFile(const FileFilter& filter, const QString& suggestedName, QObject* receiver, ChosenPath answer);
     // An existing folder.
     void chooseFolder(QObject* receiver, ChosenPath answer);
+    // Whether the files at `existing` (full paths, at least one) may be
+    // replaced: the question a save dialog asks about its own answer, for the
+    // files the chooser did not ask about. `answer` gets true to replace them.
+    void confirmReplace(const QStringList& existing, QObject* receiver, std::function<void(bool)> answer);
 
 protected:
     // The choosers themselves, answering once whatever became of the receiver.
     virtual void askOpenFile(const FileFilter& filter, ChosenPath answer) = 0;
     virtual void askSaveFile(const FileFilter& filter, const QString& suggestedName, ChosenPath answer) = 0;
     virtual void askFolder(ChosenPath answer) = 0;
+    // The question itself. Choosers that cannot ask keep every file.
+    virtual void askReplace(const QStringList& existing, std::function<void(bool)> answer);
 };
 
 // How an operation the user may cancel ended: a value; none and no error when
 // the user cancelled; none and an error text when it failed.
 struct FileAnswer {
     std::optional<QString> value;
+    QString error;
+};
+
+// A photo loaded for a design: its picture, or why there is none.
+struct LoadedPhoto {
+    std::optional<Pixels> pixels;
     QString error;
 };
 
@@ -235,6 +248,9 @@ public:
     // `receiver`'s thread unless the receiver is gone.
     void loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
                          std::function<void(std::optional<Pixels>)> done);
+    // The same, saying why a photo gives no picture ("path: No such file or
+    // directory", "path: not a … picture that can be read").
+    void loadPhotoLater(const QString& name, int maxSide, QObject* receiver, std::function<void(LoadedPhoto)> done);
     // Any picture file at `path` (platform encoding aside, as a QString)
     // decoded for `maxSide` on the same decoding threads, never cached: for a
     // picture shown once at a size nothing else uses (the crop screen's).
@@ -263,12 +279,19 @@ public:
     // cancelled; dropped when `receiver` is gone.
     static void chooseDestination(FileDialogs& dialogs, qsizetype count, const QString& firstName, QObject* receiver,
                                   ChosenPath answer);
-    // Copies the written files to the `chosen` place: one file to the chosen
-    // path (its own suffix, ".3mf" or else ".stl", added unless the path
-    // ends in it, any case), several into the chosen folder under their own
-    // names, in order. Existing files are replaced. Answers the path or
-    // folder, none when there is no file, or the first failing copy's error
-    // (files copied before it stay). Safe on any thread.
+    // Where deliverTo puts the written files for the `chosen` place, in
+    // order: one file at the chosen path with its own suffix (".3mf" or else
+    // ".stl") added unless the path ends in it (any case), several in the
+    // chosen folder under their own names.
+    static QStringList deliveryPaths(const QList<DeliveredFile>& files, const QString& chosen);
+    // The existing files deliverTo would replace that the chooser has not
+    // asked about: every one for several files; for one, its path only when
+    // the suffix had to be added ("plain" where "plain.3mf" exists).
+    static QStringList filesReplaced(const QList<DeliveredFile>& files, const QString& chosen);
+    // Copies the written files to their deliveryPaths, in order. Existing
+    // files are replaced. Answers the path or folder, none when there is no
+    // file, or the first failing copy's error (files copied before it stay).
+    // Safe on any thread.
     static FileAnswer deliverTo(const QList<DeliveredFile>& files, const QString& chosen);
 
 private:

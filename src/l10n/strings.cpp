@@ -407,6 +407,29 @@ constexpr TranslationRow kTable[] = {
     {"export_size",
      {"Tamaño: {x} × {y} × {z} mm · archivo de {mb} MB.", "Size: {x} × {y} × {z} mm · {mb} MB file.",
       "Taille\u00A0: {x} × {y} × {z} mm · fichier de {mb} Mo.", "Größe: {x} × {y} × {z} mm · Datei mit {mb} MB."}},
+    {"export_stand_in",
+     {"No se pudo abrir la foto original, así que el archivo se creó a partir de la imagen de la vista previa, con "
+      "menos detalle.",
+      "The original photo could not be opened, so the file was made from the preview picture, with less detail.",
+      "La photo d’origine n’a pas pu être ouverte\u00A0: le fichier a été créé à partir de l’image de l’aperçu, avec "
+      "moins de détails.",
+      "Das Originalfoto konnte nicht geöffnet werden, daher wurde die Datei aus dem Vorschaubild erstellt, mit "
+      "weniger Details."}},
+    {"replace_title", {"¿Reemplazar el archivo?", "Replace the file?", "Remplacer le fichier\u00A0?", "Datei ersetzen?"}},
+    {"replace_title_many",
+     {"¿Reemplazar los archivos?", "Replace the files?", "Remplacer les fichiers\u00A0?", "Dateien ersetzen?"}},
+    {"replace_one",
+     {"«{file}» ya existe en {folder}. ¿Quieres reemplazarlo?",
+      "\"{file}\" already exists in {folder}. Do you want to replace it?",
+      "«\u00A0{file}\u00A0» existe déjà dans {folder}. Voulez-vous le remplacer\u00A0?",
+      "„{file}“ gibt es in {folder} schon. Möchtest du die Datei ersetzen?"}},
+    {"replace_many",
+     {"Estos archivos ya existen en {folder}: {files}. ¿Quieres reemplazarlos?",
+      "These files already exist in {folder}: {files}. Do you want to replace them?",
+      "Ces fichiers existent déjà dans {folder}\u00A0: {files}. Voulez-vous les remplacer\u00A0?",
+      "Diese Dateien gibt es in {folder} schon: {files}. Möchtest du sie ersetzen?"}},
+    {"replace_more", {"y {n} más", "and {n} more", "et {n} autres", "und {n} weitere"}},
+    {"replace", {"Reemplazar", "Replace", "Remplacer", "Ersetzen"}},
     {"wedge_steps",
      {"Escalones, según sus muescas: {steps}.", "Steps, by their notches: {steps}.",
       "Marches, d’après leurs encoches\u00A0: {steps}.", "Stufen, nach ihren Kerben: {steps}."}},
@@ -481,14 +504,18 @@ constexpr TranslationRow kTable[] = {
       "Kerbe); wähle diese Stufe dann in den Einstellungen unter Filament."}},
     {"printers", {"Impresoras", "Printers", "Imprimantes", "Drucker"}},
     {"printers_text",
-     {"Vitrelle crea archivos STL, el formato que abren todos los programas de impresión 3D. Funciona con "
-      "cualquier impresora de filamento: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
-      "Vitrelle creates STL files, the format every 3D printing program opens. It works with any filament "
-      "printer: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
-      "Vitrelle crée des fichiers STL, le format qu’ouvrent tous les logiciels d’impression 3D. Il fonctionne "
-      "avec toute imprimante à filament\u00A0: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
-      "Vitrelle erstellt STL-Dateien, das Format, das jedes 3D-Druckprogramm öffnet. Es funktioniert mit jedem "
-      "Filamentdrucker: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…"}},
+     {"Vitrelle crea archivos STL, el formato que abren todos los programas de impresión 3D, o 3MF, que los "
+      "laminadores actuales abren con cada pieza en la placa. Funciona con cualquier impresora de filamento: "
+      "Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
+      "Vitrelle creates STL files, the format every 3D printing program opens, or 3MF files, which modern "
+      "slicers open with every part on the plate. It works with any filament printer: Anycubic, Creality, "
+      "Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
+      "Vitrelle crée des fichiers STL, le format qu’ouvrent tous les logiciels d’impression 3D, ou 3MF, que les "
+      "trancheurs récents ouvrent avec chaque pièce sur le plateau. Il fonctionne avec toute imprimante à "
+      "filament\u00A0: Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…",
+      "Vitrelle erstellt STL-Dateien, das Format, das jedes 3D-Druckprogramm öffnet, oder 3MF-Dateien, die "
+      "aktuelle Slicer mit jedem Teil auf der Druckplatte öffnen. Es funktioniert mit jedem Filamentdrucker: "
+      "Anycubic, Creality, Bambu Lab, Prusa, Elegoo, Artillery, Sovol…"}},
     {"kind_monument", {"Monumento 3D", "3D monument", "Monument 3D", "3D-Monument"}},
     {"kind_monument_sub",
      {"Torre Eiffel, catedrales, edificios… en 3D de verdad, a partir de una foto frontal (y una lateral si no "

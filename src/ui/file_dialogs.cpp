@@ -8,7 +8,13 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "app/export_report.h"
+#include "ui/shell/dialogs.h"
+#include "ui/string_conversion.h"
 
 namespace vt {
 namespace {
@@ -96,6 +102,20 @@ void QtFileDialogs::askFolder(ChosenPath answer)
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     ask(dialog, std::move(answer));
+}
+
+void QtFileDialogs::askReplace(const QStringList& existing, std::function<void(bool)> answer)
+{
+    enum { kKeep = 0, kReplace = 1 };
+    const Tr tr = language_ ? language_() : Tr("en");
+    std::vector<std::string> paths;
+    for (const QString& path : existing)
+        paths.push_back(u8(QDir::toNativeSeparators(path)));
+    const ReplaceQuestion question = replaceQuestion(tr, paths);
+    // Keeping has the focus: Enter or Escape at once replaces nothing.
+    openDialog(owner_, qs(question.title), qs(question.text),
+               {{qs(tr("cancel")), kKeep, false}, {qs(tr("replace")), kReplace, true}}, kKeep,
+               [answer = std::move(answer)](int chosen) { answer(chosen == kReplace); });
 }
 
 } // namespace vt

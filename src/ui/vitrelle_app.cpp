@@ -36,7 +36,7 @@ VitrelleApp::VitrelleApp(AppState& state, AppOptions options, QWidget* parent) :
     if (options.fileDialogs) {
         fileDialogs_ = options.fileDialogs;
     } else {
-        ownDialogs_ = std::make_unique<QtFileDialogs>(this);
+        ownDialogs_ = std::make_unique<QtFileDialogs>(this, [this] { return state_.tr(); });
         fileDialogs_ = ownDialogs_.get();
     }
     thumbnails_ = std::make_unique<Thumbnails>(*files_);

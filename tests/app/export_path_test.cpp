@@ -9,11 +9,13 @@
 #include <QImage>
 #include <QObject>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/export_path.h"
 #include "app/files.h"
@@ -48,6 +50,16 @@ protected:
         ++folderAsked;
         answer(next());
     }
+    void askReplace(const QStringList& existing, std::function<void(bool)> answer) override
+    {
+        replaceAsked.push_back(existing);
+        answer(replaceAnswer);
+    }
+
+public:
+    // Every replace question's files, and the answer each gets.
+    std::vector<QStringList> replaceAsked;
+    bool replaceAnswer = false;
 
 private:
     std::optional<QString> next()
@@ -436,6 +448,82 @@ TEST_F(ExportPathTest, EachFailureEndsWithItsKindAndReason)
     EXPECT_EQ(readAll(plainFile), QByteArray("plain"));
 }
 
+// A hand-over never replaces a file without asking. The save dialog asks
+// about the very path it answers; the export asks about the name the copy
+// really takes (the suffix added) and about every part a chosen folder
+// already holds. Kept, they stay as they were and the export ends as a
+// cancelled hand-over; replaced, they hold the new files.
+TEST_F(ExportPathTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo)
+{
+    // The part files a fixture export writes, by name.
+    const QString probe = test::freshDir();
+    choosers_.answers = {probe};
+    ASSERT_TRUE(exportNow(Design("d3", DesignKind::fixture, {.name = "Floor"}), editorWay()).ok());
+    const QStringList partNames = stlFiles(probe);
+    ASSERT_GE(partNames.size(), 3);
+
+    struct Case {
+        const char* name;
+        FileFormat format;
+        QString chosen;         // the chooser's answer, under a fresh folder
+        QStringList existing;   // files there already, under the same folder
+        QStringList asked;      // the files the question names; empty: no question
+    };
+    const Case cases[] = {
+        {"package named without its extension", FileFormat::threeMf, QStringLiteral("plain"),
+         {QStringLiteral("plain.3mf")}, {QStringLiteral("plain.3mf")}},
+        {"name with another extension", FileFormat::threeMf, QStringLiteral("plain.stl"),
+         {QStringLiteral("plain.stl.3mf")}, {QStringLiteral("plain.stl.3mf")}},
+        {"the exact name the save dialog asked about", FileFormat::threeMf, QStringLiteral("plain.3mf"),
+         {QStringLiteral("plain.3mf")}, {}},
+        {"parts into a folder holding two of them", FileFormat::stl, QString(),
+         {partNames[0], partNames[2], QStringLiteral("notes.txt")}, {partNames[0], partNames[2]}},
+    };
+    for (const Case& c : cases) {
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (replace ? ", replaced" : ", kept"));
+            const QString folder = test::freshDir();
+            for (const QString& name : c.existing)
+                writeAll(folder + QLatin1Char('/') + name, "mine");
+            choosers_.answers = {c.chosen.isEmpty() ? folder : folder + QLatin1Char('/') + c.chosen};
+            choosers_.replaceAsked.clear();
+            choosers_.replaceAnswer = replace;
+            ExportOptions options = editorWay();
+            options.files.format = c.format;
+            const ExportOutcome outcome = c.format == FileFormat::threeMf
+                ? ExportPath(files_, jobs_, &packageJob)
+                      .runToEnd(ExportRequest{Design("d3", DesignKind::fixture, {.name = "Floor"}), Tr("en"), {}, {}},
+                                std::move(options))
+                : exportNow(Design("d3", DesignKind::fixture, {.name = "Floor"}), std::move(options));
+
+            QStringList asked;
+            for (const QString& name : c.asked)
+                asked << folder + QLatin1Char('/') + name;
+            if (asked.isEmpty()) {
+                EXPECT_TRUE(choosers_.replaceAsked.empty());
+            } else {
+                EXPECT_EQ(choosers_.replaceAsked, std::vector<QStringList>{asked});
+            }
+            const bool written = replace || asked.isEmpty();
+            EXPECT_EQ(outcome.end, written ? ExportEnd::done : ExportEnd::cancelled) << outcome.error;
+            EXPECT_EQ(outcome.report.has_value(), written);
+            for (const QString& name : c.existing) {
+                const QByteArray now = readAll(folder + QLatin1Char('/') + name);
+                if (written && name != QLatin1String("notes.txt")) {
+                    EXPECT_NE(now, QByteArray("mine")) << name.toStdString();
+                } else {
+                    EXPECT_EQ(now, QByteArray("mine")) << name.toStdString();
+                }
+            }
+            if (!written) {
+                QStringList names = c.existing;
+                names.sort();
+                EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), names) << "nothing was copied";
+            }
+        }
+    }
+}
+
 // Where the stored photo cannot be read, the file is the one the stand-in
 // makes when given as the photo.
 TEST_F(ExportPathTest, StandInTakesTheUnreadablePhotosPlace)
@@ -450,6 +538,30 @@ TEST_F(ExportPathTest, StandInTakesTheUnreadablePhotosPlace)
     const QByteArray expected = readAll(given + QStringLiteral("/Garden.stl"));
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(readAll(withStandIn + QStringLiteral("/Garden.stl")), expected);
+}
+
+// The report says when a stand-in took the photo's place, in the language
+// asked for at the end, and says nothing of it when the photo was there.
+TEST_F(ExportPathTest, ReportSaysWhenTheStandInWasUsed)
+{
+    storePhoto(QStringLiteral("foto_here.png"));
+    const Pixels standIn = test::discOnWhite(48, 32, 24, 16, 10);
+    for (const bool gone : {false, true}) {
+        for (const char* language : {"en", "de"}) {
+            SCOPED_TRACE(std::string(gone ? "photo gone, " : "photo there, ") + language);
+            ExportOptions options = intoFolder(test::freshDir());
+            options.standIns = PhotoStandIns{standIn, {}};
+            options.reportLanguage = [language] { return Tr(language); };
+            const ExportOutcome outcome =
+                exportNow(litho(gone ? "foto_gone.png" : "foto_here.png"), std::move(options));
+            ASSERT_TRUE(outcome.ok()) << outcome.error;
+            EXPECT_EQ(outcome.standIn, gone);
+            ASSERT_TRUE(outcome.report);
+            EXPECT_EQ(outcome.report->title, Tr(language)("export_done"));
+            const std::vector<std::string>& lines = outcome.report->lines;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), Tr(language)("export_stand_in")), gone ? 1 : 0);
+        }
+    }
 }
 
 // A screen that closes mid-export hears nothing, but the files it asked for

@@ -135,5 +135,36 @@ TEST(ExportReport, EveryLanguageSaysItInItsOwnWords)
     }
 }
 
+// The question before existing files are replaced names what would be lost:
+// the one file and its folder, or the folder and every file, the first few
+// and a count when there are many.
+TEST(ReplaceQuestion, NamesTheFilesThatWouldBeReplaced)
+{
+    const struct {
+        const char* name;
+        const char* language;
+        std::vector<std::string> existing;
+        std::string title, text;
+    } cases[] = {
+        {"one file", "en", {"/home/ana/Prints/plain.3mf"}, "Replace the file?",
+         "\"plain.3mf\" already exists in /home/ana/Prints. Do you want to replace it?"},
+        {"one file, in German", "de", {"/home/ana/Drucke/plain.3mf"}, "Datei ersetzen?",
+         "„plain.3mf“ gibt es in /home/ana/Drucke schon. Möchtest du die Datei ersetzen?"},
+        {"every one of a few", "en", {"/p/Hall_Base.stl", "/p/Hall_Tube_x3.stl", "/p/Hall_Head.stl", "/p/Hall_Plate.stl"},
+         "Replace the files?",
+         "These files already exist in /p: Hall_Base.stl, Hall_Tube_x3.stl, Hall_Head.stl, Hall_Plate.stl. Do you "
+         "want to replace them?"},
+        {"many, the first and a count", "es",
+         {"/p/a.stl", "/p/b.stl", "/p/c.stl", "/p/d.stl", "/p/e.stl"}, "¿Reemplazar los archivos?",
+         "Estos archivos ya existen en /p: a.stl, b.stl, c.stl y 2 más. ¿Quieres reemplazarlos?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplaceQuestion question = replaceQuestion(Tr(c.language), c.existing);
+        EXPECT_EQ(question.title, c.title);
+        EXPECT_EQ(question.text, c.text);
+    }
+}
+
 } // namespace
 } // namespace vt

@@ -14,6 +14,8 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <semaphore>
 #include <stdexcept>
@@ -925,7 +927,9 @@ private Q_SLOTS:
         UiApp app(home, "en", true, &dialogs);
         auto* editor = new EditorScreen(app.scope(), app.state->designById("d1")->clone(), false);
         app.nav()->push(editor);
-        QTRY_COMPARE(snackText(app), en("photo_failed"));
+        const QString failed = en("photo_failed") + QStringLiteral(" (") + home.photos() +
+                               QStringLiteral("/p.png: not a JPEG, PNG, WebP, BMP or GIF picture that can be read)");
+        QTRY_COMPARE(snackText(app), failed);
 
         // The saved photo is unreadable; a readable one is chosen and previewed.
         QSignalSpy shown(editor, &EditorScreen::previewShown);
@@ -946,7 +950,7 @@ private Q_SLOTS:
         // photo's own decoding to answer.
         QSignalSpy decoded(&editor->session(), &EditSession::photoChanged);
         QVERIFY(decoded.wait(20000));
-        QTRY_COMPARE(snackText(app), en("photo_failed"));
+        QTRY_COMPARE(snackText(app), failed);
         QTest::qWait(50);
         shoot(app.window.get(), QStringLiteral("unreadable_photo"));
         shoot(editor->exportButton(), QStringLiteral("export_button_disabled"));
@@ -988,23 +992,102 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 0);
     }
 
-    // A saved design whose photo file no longer holds a picture opens without
-    // a model and with the export disabled.
+    // A saved design whose photo file no longer holds a picture, or is gone,
+    // opens without a model and with the export disabled, and says why as a
+    // failed choice of photo does: the message, then the file and the reason.
+    void savedDesignWithAnUnreadablePhotoOpensEmpty_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no picture") << false << QStringLiteral("not a JPEG, PNG, WebP, BMP or GIF picture that can be read");
+        QTest::newRow("gone") << true << QString::fromLocal8Bit(std::strerror(ENOENT));
+    }
     void savedDesignWithAnUnreadablePhotoOpensEmpty()
     {
+        QFETCH(bool, gone);
+        QFETCH(QString, reason);
         UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        writeJunkPhoto(home.photos() + QStringLiteral("/p.png"));
+        const QString photo = home.writePhoto(QStringLiteral("p.png"));
+        if (gone)
+            QVERIFY(QFile::remove(photo));
+        else
+            writeJunkPhoto(photo);
         home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
         UiApp app(home);
         auto* editor = new EditorScreen(app.scope(), app.state->designById("d1")->clone(), false);
         app.nav()->push(editor);
-        QTRY_COMPARE(snackText(app), en("photo_failed"));
+        QTRY_COMPARE(snackText(app), en("photo_failed") + QStringLiteral(" (") + photo + QStringLiteral(": ") + reason +
+                                         QStringLiteral(")"));
         QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
         QVERIFY(!editor->preview());
         QVERIFY(!editor->viewer()->data());
         QVERIFY(!editor->exportButton()->isEnabled());
         QVERIFY(!editor->busy());
+    }
+
+    // A saved design whose photo went missing after it was opened still
+    // exports, from the picture the editor holds, and the done dialog says
+    // so; with the photo there it says nothing of the kind.
+    void exportWithoutTheOriginalPhotoSaysSo_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("photo there") << false;
+        QTest::newRow("photo gone") << true;
+    }
+    void exportWithoutTheOriginalPhotoSaysSo()
+    {
+        QFETCH(bool, gone);
+        UiHome home;
+        storeOneLithophane(home);
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        dialogs.saves = {outside.filePath(QStringLiteral("lit"))};
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "d1");
+        if (gone)
+            QVERIFY(QFile::remove(home.photos() + QStringLiteral("/p.png")));
+        QSignalSpy finished(editor, &EditorScreen::exportFinished);
+        editor->exportDesign();
+        QVERIFY(finished.wait(60000));
+        VtDialog* done = editor->openDialogBox();
+        QVERIFY(done && done->isVisible());
+        QStringList lines;
+        for (const QLabel* label : done->paragraphs())
+            lines << label->text();
+        QCOMPARE(lines.contains(en("export_stand_in")), gone);
+        QVERIFY(QFileInfo(outside.filePath(QStringLiteral("lit.stl"))).size() > 0);
+        answerDialog(done, 3);
+    }
+
+    // The language changes while the file is being made: the done dialog,
+    // made once it is ready, speaks the new one throughout.
+    void doneDialogSpeaksTheLanguageOfTheMoment()
+    {
+        UiHome home;
+        storeOneLithophane(home);
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        dialogs.saves = {outside.filePath(QStringLiteral("lit"))};
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "d1");
+        QSignalSpy finished(editor, &EditorScreen::exportFinished);
+        editor->exportDesign();
+        QVERIFY(editor->exporting());
+        app.state->setLanguage("de");
+        QVERIFY(finished.wait(60000));
+        VtDialog* done = editor->openDialogBox();
+        QVERIFY(done && done->isVisible());
+        const Tr de("de");
+        QCOMPARE(done->windowTitle(), QString::fromStdString(de("export_done")));
+        QStringList lines;
+        for (const QLabel* label : done->paragraphs())
+            lines << label->text();
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("Größe: ")), qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.at(lines.size() - 2), QString::fromStdString(de("tips_title")));
+        QCOMPARE(lines.back(), QString::fromStdString(de("tips_litho")));
+        QVERIFY(done->findChild<QAbstractButton*>(QStringLiteral("choice3")));
+        QCOMPARE(done->findChild<QAbstractButton*>(QStringLiteral("choice3"))->text(), QString::fromStdString(de("ok")));
+        answerDialog(done, 3);
     }
 
     // The done dialog reads as separate lines: where the files went (small,

@@ -144,6 +144,39 @@ private Q_SLOTS:
         QVERIFY(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Steps, by their notches: 1: 0.4 mm")));
         done->answer(3);
     }
+
+    // The language is changed on this very screen while the strip is being
+    // made: the dialog made once it is done speaks the new one throughout.
+    void testStripDoneDialogSpeaksTheLanguageOfTheMoment()
+    {
+        UiHome home;
+        home.store({{"language", "en"}, {"designs", Json::array()}});
+        test::ScriptedDialogs dialogs;
+        dialogs.saves = {home.documents() + QStringLiteral("/strip")};
+        UiApp app(home, "en", true, &dialogs);
+        SettingsScreen* settings = openSettings(app);
+        QSignalSpy finished(settings, &SettingsScreen::testStripFinished);
+        QTest::mouseClick(settings->testStripButton(), Qt::LeftButton);
+        QVERIFY(!settings->testStripButton()->isEnabled());
+        Chip* deutsch = chipOf(settings->languages(), QStringLiteral("de"));
+        QVERIFY(deutsch);
+        deutsch->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(deutsch, Qt::Key_Space);
+        QCOMPARE(app.state->language(), std::string("de"));
+        QVERIFY(finished.wait(30000));
+
+        VtDialog* done = settings->doneDialog();
+        QVERIFY(done);
+        const Tr de("de");
+        QCOMPARE(done->windowTitle(), qs(de("export_done")));
+        QStringList texts;
+        for (QLabel* paragraph : done->paragraphs())
+            texts << paragraph->text();
+        QVERIFY2(texts.contains(qs(de("tips_wedge"))), qPrintable(texts.join(QLatin1Char('\n'))));
+        QVERIFY2(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Stufen, nach ihren Kerben: 1: 0,4 mm")),
+                 qPrintable(texts.join(QLatin1Char('\n'))));
+        done->answer(3);
+    }
 };
 
 } // namespace vt

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "ui/file_dialogs.h"
+#include "ui/shell/dialogs.h"
 
 using namespace vt;
 
@@ -202,6 +204,58 @@ private Q_SLOTS:
         QCOMPARE(name->text(), QString());
         dialog->reject();
         QTRY_VERIFY(dialog.isNull());
+    }
+
+    // The question before files that exist are replaced: the program's own
+    // dialog over the owner's window, in the language of the moment, naming
+    // the files. The focus starts on keeping them, so Escape or a stray Enter
+    // replaces nothing; Tab then Space on "Replace" replaces. One answer each.
+    void replaceQuestionIsAnsweredFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("Escape keeps them") << QStringLiteral("escape") << false;
+        QTest::newRow("Space on the focused choice keeps them") << QStringLiteral("space") << false;
+        QTest::newRow("Tab, Space replaces them") << QStringLiteral("tab space") << true;
+    }
+    void replaceQuestionIsAnsweredFromTheKeyboard()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, replaced);
+        QWidget owner;
+        owner.resize(600, 400);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        std::string language = "en";
+        QtFileDialogs dialogs(&owner, [&language] { return Tr(language); });
+        language = "fr";
+        std::vector<bool> answers;
+        dialogs.confirmReplace({QStringLiteral("/p/Hall_Base.stl"), QStringLiteral("/p/Hall_Head.stl")}, &owner,
+                               [&answers](bool replace) { answers.push_back(replace); });
+        QPointer<VtDialog> box = owner.findChild<VtDialog*>();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        const Tr fr("fr");
+        QCOMPARE(box->windowTitle(), QString::fromStdString(fr("replace_title_many")));
+        QVERIFY2(box->bodyLabel()->text().contains(QStringLiteral("Hall_Base.stl, Hall_Head.stl")),
+                 qPrintable(box->bodyLabel()->text()));
+        QWidget* keep = box->findChild<QWidget*>(QStringLiteral("choice0"));
+        auto* replace = box->findChild<QAbstractButton*>(QStringLiteral("choice1"));
+        QVERIFY(keep && replace);
+        QCOMPARE(replace->text(), QString::fromStdString(fr("replace")));
+        QTRY_COMPARE(QApplication::focusWidget(), keep);
+        for (const QString& key : keys.split(QLatin1Char(' '))) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, key == QLatin1String("escape") ? Qt::Key_Escape
+                                     : key == QLatin1String("tab")  ? Qt::Key_Tab
+                                                                    : Qt::Key_Space);
+        }
+        QTRY_COMPARE(answers.size(), std::size_t(1));
+        QCOMPARE(answers.front(), replaced);
+        QTRY_VERIFY(!box || !box->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(answers.size(), std::size_t(1));
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include "core/json.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
@@ -107,6 +109,14 @@ private Q_SLOTS:
             QCOMPARE(node->text(QAccessible::Description), text(tr, "file_format"));
         }
         QCOMPARE(accessible(settings->fileFormats())->text(QAccessible::Name), text(tr, "file_format"));
+
+        // The printers paragraph names both formats a file may be written in.
+        const QString printersText = text(tr, "printers_text");
+        const QList<QLabel*> labels = settings->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [&](const QLabel* label) { return label->text() == printersText && label->isVisible(); }));
+        QVERIFY2(printersText.contains(QStringLiteral("STL")) && printersText.contains(QStringLiteral("3MF")),
+                 qPrintable(printersText));
     }
 
     // Keyboard only: Tab from the language chips reaches the switch, Space

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/files.h"
@@ -44,9 +45,17 @@ public:
         answer(next(saves, saveCalls));
     }
     void askFolder(ChosenPath answer) override { answer(next(folders, folderCalls)); }
+    void askReplace(const QStringList& existing, std::function<void(bool)> answer) override
+    {
+        replaceAsked.push_back(existing);
+        answer(replace);
+    }
 
     std::deque<QString> opens, saves, folders;
     int openCalls = 0, saveCalls = 0, folderCalls = 0;
+    // The files each replace question named, and its answer.
+    std::vector<QStringList> replaceAsked;
+    bool replace = false;
     FileFilter saveFilter;
     QString suggestedName;
 

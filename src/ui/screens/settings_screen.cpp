@@ -239,6 +239,10 @@ void SettingsScreen::printTestStrip()
     ExportOptions options;
     options.handOver = &scope().fileDialogs();
     options.files = scope().state().fileOptions();
+    // The language may change while the strip is made: the report speaks the one on screen when it is done.
+    options.reportLanguage = [this] {
+        return scope().tr();
+    };
     ExportPath(scope().files(), scope().jobs())
         .run(std::move(request), std::move(options), this, [this](const ExportOutcome& outcome) {
             printing_ = false;

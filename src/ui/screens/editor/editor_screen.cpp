@@ -341,14 +341,14 @@ void EditorScreen::setPhoto(PhotoSlot slot, const QString& name, std::function<v
 void EditorScreen::loadPixels(PhotoSlot slot, std::function<void()> done)
 {
     const std::string name = session_.photoName(slot);
-    scope().files().loadPixelsLater(qs(name), photoSide(false), this,
-        [this, slot, name, done](std::optional<Pixels> photo) {
-            if (!session_.setDecoded(slot, name, std::move(photo)))
+    scope().files().loadPhotoLater(qs(name), photoSide(false), this,
+        [this, slot, name, done](LoadedPhoto loaded) {
+            if (!session_.setDecoded(slot, name, std::move(loaded.pixels)))
                 return; // a newer photo took the slot meanwhile: its own load answers
             if (!session_.photo(slot)) {
                 // The model on view was made from a photo the design no longer has.
                 dropPreview();
-                snack(qs(scope().tr()("photo_failed")));
+                snack(qs(failureMessage(scope().tr(), "photo_failed", u8(loaded.error))));
                 updateView();
             }
             if (done)
@@ -611,12 +611,15 @@ void EditorScreen::runExport()
         exporting_ = false;
         updateView();
     };
+    options.reportLanguage = [this] {
+        return scope().tr();
+    };
     ExportPath(scope().files(), scope().jobs(), exportJob_)
         .run(ExportRequest{session_.design(), scope().tr(), std::nullopt, std::nullopt, scope().state().lightPerMm()},
              std::move(options), this,
-             [this, files](const ExportOutcome& outcome) {
+             [this](const ExportOutcome& outcome) {
                  if (outcome.ok()) {
-                     showDone(outcome.result, outcome.destination, files);
+                     showReport(outcome.result, *outcome.report, outcome.destination);
                      return;
                  }
                  // A cancelled hand-over says nothing: the files stay in the export folder.
@@ -628,8 +631,12 @@ void EditorScreen::runExport()
 
 void EditorScreen::showDone(const ExportResult& result, const QString& destination, const FileOptions& files)
 {
-    const Tr tr = scope().tr();
-    dialog_ = openExportDone(this, result, exportReport(result, session_.design().kind, files, tr), destination, tr);
+    showReport(result, exportReport(result, session_.design().kind, files, scope().tr()), destination);
+}
+
+void EditorScreen::showReport(const ExportResult& result, const ExportReport& report, const QString& destination)
+{
+    dialog_ = openExportDone(this, result, report, destination, scope().tr());
     endExport();
 }
 

@@ -170,6 +170,8 @@ private:
     // A model is on view and made from photos the editor holds, and no export runs.
     bool canExport() const;
     void runExport();
+    // The done dialog with `report`, made in the language of the moment.
+    void showReport(const ExportResult& result, const ExportReport& report, const QString& destination);
     // The export ended with a report, a message or a cancelled hand-over.
     void endExport();
     // The photo row of a slot.
