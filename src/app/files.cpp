@@ -133,12 +133,6 @@ std::optional<QString> copyOpenFile(QFile& source, const QString& from, const QS
     return std::nullopt;
 }
 
-// Why a file of one of the photo extensions gives no picture.
-QString notAPicture(const QString& path)
-{
-    return path + QStringLiteral(": not a JPEG, PNG, WebP, BMP or GIF picture that can be read");
-}
-
 // A decoding thread's work: the picture at `path`, or why there is none (it
 // cannot be opened without blocking, or not decoded).
 LoadedPhoto decodeFileSaying(const QString& path, int maxSide)
@@ -629,6 +623,11 @@ FileAnswer Files::deliverTo(const QList<DeliveredFile>& files, const QString& ch
             return {std::nullopt, *error};
     }
     return {files.size() == 1 ? paths.front() : chosen, {}};
+}
+
+QString notAPicture(const QString& path)
+{
+    return path + QStringLiteral(": not a JPEG, PNG, WebP, BMP or GIF picture that can be read");
 }
 
 } // namespace vt

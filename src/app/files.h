@@ -105,6 +105,9 @@ qint64 decodeBytes(const QByteArray& format, QSize stored, QImage::Format decode
 // device, a folder — is refused at once. Returns the reason, none on success.
 std::optional<QString> openRegularFile(QFile& file, const std::filesystem::path& path);
 
+// "path: not a … picture that can be read": why a file that opened gives no picture.
+QString notAPicture(const QString& path);
+
 // Reads a whole regular file of at most `maxBytes` bytes, opened as
 // openRegularFile does. Returns the bytes or the reason ("larger than N MB").
 struct ReadFile {

@@ -109,7 +109,6 @@ std::string language(const Options& o)
 // Parameter files hold a few hundred bytes; anything near this is not one.
 constexpr qint64 kMaxParamsBytes = qint64(4) * 1024 * 1024;
 
-constexpr const char* kNotAPicture = "not a picture that can be decoded";
 
 Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
 {
@@ -119,7 +118,7 @@ Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
         fail(tr, "photo_failed", path + ": " + error->toStdString());
     std::optional<Pixels> pixels = decodePixels(file, maxSide);
     if (!pixels)
-        fail(tr, "photo_failed", path + ": " + kNotAPicture);
+        fail(tr, "photo_failed", path + notAPicture({}).toStdString()); // the path's own bytes
     return *pixels;
 }
 
@@ -130,7 +129,7 @@ std::string unreadablePhoto(const std::string& path)
     QFile file;
     if (const auto error = openRegularFile(file, fs::path(path)))
         return path + ": " + error->toStdString();
-    return path + ": " + kNotAPicture;
+    return path + notAPicture({}).toStdString();
 }
 
 CropRect cropFor(const CropChoice& choice, const Pixels& photo, DesignKind kind, const Json& params, bool second)
@@ -308,7 +307,7 @@ int exportFiles(const Options& o)
             ExportRequest{in.design, tr, in.photo, in.photo2, lightPerMmFor(o, in), o.kind == kWedgeKind},
             std::move(options));
     if (outcome.end == ExportEnd::photoUnreadable)
-        fail(tr, outcome.messageKey(), unreadablePhoto(outcome.error));
+        fail(tr, outcome.messageKey(), outcome.error);
     if (savedPhotos)
         warnIfWithoutPhoto(in.design);
     if (outcome.end == ExportEnd::folderUnusable)

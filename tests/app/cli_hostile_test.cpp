@@ -171,7 +171,7 @@ TEST(CliHostile, PhotoInAnotherFormatIsRefusedWhateverItsName)
     const fs::path out = dir / "out";
     const CliRun run = runCli({"export", "litho", "--photo", svg.string(), "--out", out.string(), "--lang", "en"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("The photo could not be opened. (" + svg.string() + ": not a picture that can be decoded)"),
+    EXPECT_NE(run.err.find("The photo could not be opened. (" + svg.string() + ": not a JPEG, PNG, WebP, BMP or GIF picture that can be read)"),
               std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(out));
@@ -311,8 +311,8 @@ TEST(CliHostile, UnreadableSavedPhotoIsNamedWithItsReason)
     const Case cases[] = {
         {"Gone", "export", (fotos / "foto_gone.png").string() + ": "},
         {"Gone", "render", (fotos / "foto_gone.png").string() + ": "},
-        {"Text", "export", (fotos / "foto_text.png").string() + ": not a picture that can be decoded)"},
-        {"Text", "render", (fotos / "foto_text.png").string() + ": not a picture that can be decoded)"},
+        {"Text", "export", (fotos / "foto_text.png").string() + ": not a JPEG, PNG, WebP, BMP or GIF picture that can be read)"},
+        {"Text", "render", (fotos / "foto_text.png").string() + ": not a JPEG, PNG, WebP, BMP or GIF picture that can be read)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.design);

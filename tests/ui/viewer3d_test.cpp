@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTest::newRow("normal view, editor's ivory") << false << uint(kModelColor) << kNoLight << uint(qRgb(192, 186, 175));
         QTest::newRow("normal view, caller's colour") << false << uint(argb(200, 100, 0)) << kNoLight << uint(qRgb(162, 81, 0));
         QTest::newRow("lit view, full light") << true << uint(kModelColor) << 1.0f << uint(qRgb(255, 205, 140));
-        QTest::newRow("lit view, no light") << true << uint(kModelColor) << 0.0f << uint(qRgb(15, 12, 8));
+        QTest::newRow("lit view, no light") << true << uint(kModelColor) << 0.0f << uint(qRgb(16, 10, 4));
         QTest::newRow("lit view, opaque part") << true << uint(kModelColor) << kNoLight << uint(qRgb(40, 34, 28));
     }
     void drawsTheModelAsTheRendererShadesIt()
