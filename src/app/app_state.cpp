@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -64,24 +66,66 @@ std::optional<Json> decodeStored(const QVariant& stored)
     return parseJson(stored.toString().toStdString());
 }
 
-// Copies a stored value that could not be read to a key of its own beside the
-// state, unless an identical copy is already there (kept at an earlier start
-// and still unreplaced). An empty text holds nothing worth keeping. The
-// caller syncs.
-void keepAsideIn(QSettings& settings, const QVariant& stored)
+// Whether the settings file at `path` holds the line of kStateKey whole, for
+// a value of `length` characters. The settings library commits a file cut
+// short by a full disk or a size limit and reports no error, and reading it
+// back through the library gives what it holds in memory; so the file itself
+// is read. Every character of a value takes at least one byte in the line,
+// which never holds a raw line break and always ends with one.
+bool stateLineWhole(const QString& path, qsizetype length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const QByteArray key = QByteArray("\n") + kStateKey + '=';
+    const qsizetype start = bytes.indexOf(key);
+    if (start < 0)
+        return false;
+    const qsizetype end = bytes.indexOf('\n', start + key.size());
+    return end >= 0 && end - (start + key.size()) >= length;
+}
+
+// A digest of a stored value, whatever its type: two values kept aside are
+// the same when their digests are.
+QString digestOf(const QVariant& value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// Keeps a stored value that could not be read in a settings file of its own
+// beside the store (see kUnreadableFileInfix), unless an identical copy is
+// already there: in such a file, or under a key an earlier version kept it
+// in. An empty text holds nothing worth keeping. False when the copy could
+// not be written: then the value must not be written over.
+bool keepAsideBeside(const QString& storePath, const QSettings& settings, const QVariant& stored)
 {
     if (!stored.isValid() || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
-        return;
+        return true;
+    const QString digest = digestOf(stored);
+    const QStringList files = AppState::asideFiles(storePath);
+    for (const QString& file : files)
+        if (file.endsWith(QLatin1Char('_') + digest))
+            return true;
     const QString prefix = QLatin1String(kUnreadableStatePrefix);
     const QStringList keys = settings.childKeys();
     for (const QString& key : keys) {
         if (key.startsWith(prefix) && settings.value(key) == stored)
-            return;
+            return true;
     }
-    QString key = prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    for (int n = 2; keys.contains(key); ++n)
-        key += QLatin1Char('_') + QString::number(n);
-    settings.setValue(key, stored);
+    QString path = storePath + QLatin1String(kUnreadableFileInfix) +
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    for (int n = 2; QFileInfo::exists(path + QLatin1Char('_') + digest); ++n)
+        path += QLatin1Char('_') + QString::number(n);
+    path += QLatin1Char('_') + digest;
+    QSettings aside(path, QSettings::IniFormat);
+    aside.setValue(stateKey(), stored);
+    aside.sync();
+    const qsizetype length = stored.typeId() == QMetaType::QString ? stored.toString().size() : 0;
+    return aside.status() == QSettings::NoError && stateLineWhole(path, length);
 }
 
 // The two lists as one, each in its own order, a newcomer going before a held
@@ -197,14 +241,15 @@ StateWritten writeMerged(const StateWrite& write)
         result.learnt = othersStored(*value, designs, write.deleted);
         if (!result.learnt.empty())
             designs = mergeByTime(std::move(designs), result.learnt);
-    } else {
-        keepAsideIn(*settings, stored);
+    } else if (!keepAsideBeside(write.path, *settings, stored)) {
+        return result;
     }
     // Invalid UTF-8 in a name is replaced rather than failing the whole save.
     const Json json = stateJson(write.choices, designs);
-    settings->setValue(stateKey(), QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    const QString text = QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+    settings->setValue(stateKey(), text);
     settings->sync();
-    result.ok = settings->status() == QSettings::NoError;
+    result.ok = settings->status() == QSettings::NoError && stateLineWhole(write.path, text.size());
     return result;
 }
 
@@ -297,11 +342,21 @@ void AppState::keepAside(const QVariant& stored)
 {
     if (storageFailed_ || readOnly_)
         return;
-    auto settings = openStore(storePath_);
-    if (!settings)
-        return;
-    keepAsideIn(*settings, stored);
-    settings->sync();
+    // A copy that fails now is tried again by the first write, which
+    // replaces the value only once it is kept.
+    if (auto settings = openStore(storePath_))
+        keepAsideBeside(storePath_, *settings, stored);
+}
+
+QStringList AppState::asideFiles(const QString& storePath)
+{
+    const QFileInfo store(storePath);
+    const QString prefix = store.fileName() + QLatin1String(kUnreadableFileInfix);
+    QStringList files;
+    const QStringList names = store.dir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        files.push_back(store.dir().filePath(name));
+    return files;
 }
 
 void AppState::loadJson(const Json& value)
@@ -348,12 +403,12 @@ FileOptions AppState::fileOptions() const
     return options;
 }
 
-void AppState::finishSave(bool ok, std::vector<Design> learnt)
+void AppState::finishSave(bool ok, std::vector<Design> learnt, quint64 upTo)
 {
     lastSaveFailed_ = !ok;
     if (ok)
         learn(std::move(learnt));
-    Q_EMIT saveFinished(ok);
+    Q_EMIT saveFinished(ok, upTo);
 }
 
 void AppState::learn(std::vector<Design> stored)
@@ -370,21 +425,22 @@ void AppState::save()
 {
     if (readOnly_)
         return;
+    const quint64 number = ++savesStarted_;
     if (storageFailed_) {
         // Nothing can be written: say so the same way a failed write does,
         // later, so that every save answers alike.
-        QMetaObject::invokeMethod(this, [this] { finishSave(false, {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, number] { finishSave(false, {}, number); }, Qt::QueuedConnection);
         return;
     }
     // The state is fixed now; the write, and the merge with what is stored
     // by then, happen on the writer thread.
     StateWrite write{storePath_, choicesOf(*this), designs_, {deleted_.begin(), deleted_.end()}};
     writer_.run(std::move(write), writeMerged, nullptr,
-                [this](JobOutcome<StateWritten> outcome) {
+                [this, number](JobOutcome<StateWritten> outcome) {
                     if (outcome.ok())
-                        finishSave(outcome.result->ok, std::move(outcome.result->learnt));
+                        finishSave(outcome.result->ok, std::move(outcome.result->learnt), number);
                     else
-                        finishSave(false, {});
+                        finishSave(false, {}, number);
                 },
                 JobOptions{"state", true});
 }
