@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 
@@ -64,6 +65,101 @@ std::optional<Json> decodeStored(const QVariant& stored)
     if (stored.typeId() != QMetaType::QString)
         return std::nullopt;
     return parseJson(stored.toString().toStdString());
+}
+
+// The names of unsaved photo copies as stored: a JSON list of texts. Anything
+// else reads as none, so a damaged value never names a photo.
+QStringList unsavedNames(const QSettings& settings)
+{
+    const QVariant stored = settings.value(QLatin1String(kUnsavedPhotosKey));
+    QStringList names;
+    const std::optional<Json> value = decodeStored(stored);
+    if (!value || !value->is_array())
+        return names;
+    for (const Json& item : *value)
+        if (item.is_string())
+            names.push_back(QString::fromStdString(item.get<std::string>()));
+    return names;
+}
+
+// Writes the names, or removes the key when there are none; the caller syncs.
+void setUnsavedNames(QSettings& settings, QStringList names)
+{
+    if (names.isEmpty()) {
+        settings.remove(QLatin1String(kUnsavedPhotosKey));
+        return;
+    }
+    if (names.size() > kMaxUnsavedPhotos)
+        names.erase(names.begin(), names.end() - kMaxUnsavedPhotos);
+    Json list = Json::array();
+    for (const QString& name : names)
+        list.push_back(name.toStdString());
+    settings.setValue(QLatin1String(kUnsavedPhotosKey),
+                      QString::fromStdString(list.dump(-1, ' ', false, Json::error_handler_t::replace)));
+}
+
+// Takes `gone` off the stored names; writes only when that changes them.
+// The caller syncs.
+void dropUnsavedNames(QSettings& settings, const std::function<bool(const QString&)>& gone)
+{
+    QStringList names = unsavedNames(settings);
+    if (names.removeIf(gone) > 0)
+        setUnsavedNames(settings, std::move(names));
+}
+
+// The store's write lock, held while it lives: every read-modify-write of the
+// store takes it, so that two never start from the same old contents. A
+// writer that hangs delays, never blocks, the others; only a dead writer's
+// lock is stale.
+class StoreLock {
+public:
+    explicit StoreLock(const QString& storePath) : lock_(storePath + QStringLiteral(".writing"))
+    {
+        QDir().mkpath(QFileInfo(storePath).absolutePath());
+        lock_.setStaleLockTime(0);
+        held_ = lock_.tryLock(5000);
+    }
+    bool held() const { return held_; }
+
+private:
+    QLockFile lock_;
+    bool held_ = false;
+};
+
+// Whether `name` has the shape of a photo copy this program makes.
+bool looksLikePhotoCopy(const QString& name)
+{
+    return name.startsWith(QStringLiteral("foto_")) && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
+           (name.endsWith(QStringLiteral(".jpg")) || name.endsWith(QStringLiteral(".png")));
+}
+
+// A stored value as text to look for photo names in; none when it is of a
+// kind whose text cannot be told.
+std::optional<QString> searchableText(const QVariant& value)
+{
+    if (!value.isValid())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QStringList:
+        return value.toStringList().join(QLatin1Char('\n'));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether `text` refers to photo `name`, as it stands or as a JSON text
+// writes it.
+bool mentions(const QString& text, const QString& name)
+{
+    if (text.contains(name))
+        return true;
+    const std::string quoted = Json(name.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return text.contains(QString::fromStdString(quoted.substr(1, quoted.size() - 2)));
 }
 
 // Whether the settings file at `path` holds the line of kStateKey whole, for
@@ -226,10 +322,7 @@ struct StateWritten {
 // reading the same old library and each dropping the other's design.
 StateWritten writeMerged(const StateWrite& write)
 {
-    QDir().mkpath(QFileInfo(write.path).absolutePath());
-    QLockFile writing(write.path + QStringLiteral(".writing"));
-    writing.setStaleLockTime(0); // only a dead writer's lock is stale
-    writing.tryLock(5000);       // a writer that hangs delays, never blocks, this save
+    const StoreLock writing(write.path);
 
     StateWritten result;
     auto settings = openStore(write.path);
@@ -248,6 +341,12 @@ StateWritten writeMerged(const StateWrite& write)
     const Json json = stateJson(write.choices, designs);
     const QString text = QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
     settings->setValue(stateKey(), text);
+    // A copy a stored design uses is owned from this write on.
+    dropUnsavedNames(*settings, [&designs](const QString& name) {
+        const std::string photo = name.toStdString();
+        return std::any_of(designs.begin(), designs.end(),
+                           [&photo](const Design& d) { return d.image == photo || d.image2 == photo; });
+    });
     settings->sync();
     result.ok = settings->status() == QSettings::NoError && stateLineWhole(write.path, text.size());
     return result;
@@ -302,15 +401,18 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
 {
     const QString path = storePath.isEmpty() ? defaultStorePath() : storePath;
     QVariant stored;
+    QStringList unsavedAtLoad;
     bool failed = true;
     if (storeTooOddToRead(path)) {
         // failed: the store is left as it is
     } else if (auto settings = openStore(path)) {
         failed = false;
         stored = settings->value(stateKey());
+        unsavedAtLoad = unsavedNames(*settings);
     }
     std::unique_ptr<AppState> state(new AppState(path, failed));
     state->readOnly_ = readOnly;
+    state->unsavedAtLoad_ = std::move(unsavedAtLoad);
 
     if (stored.isValid()) {
         bool loaded = false;
@@ -357,6 +459,112 @@ QStringList AppState::asideFiles(const QString& storePath)
     for (const QString& name : names)
         files.push_back(store.dir().filePath(name));
     return files;
+}
+
+void AppState::recordPhotoCopy(const QString& record, const QString& name)
+{
+    if (record.isEmpty() || storeTooOddToRead(record))
+        return;
+    const StoreLock writing(record);
+    auto settings = openStore(record);
+    if (!settings)
+        return;
+    QStringList names = unsavedNames(*settings);
+    if (names.contains(name))
+        return;
+    names.push_back(name);
+    setUnsavedNames(*settings, std::move(names));
+    settings->sync();
+}
+
+void AppState::forgetPhotoCopies(const QStringList& names)
+{
+    if (names.isEmpty() || photoCopyRecord().isEmpty())
+        return;
+    const auto forget = [](const std::pair<QString, QStringList>& what) {
+        const StoreLock writing(what.first);
+        if (storeTooOddToRead(what.first))
+            return false;
+        auto settings = openStore(what.first);
+        if (!settings)
+            return false;
+        dropUnsavedNames(*settings, [&what](const QString& name) { return what.second.contains(name); });
+        settings->sync();
+        return true;
+    };
+    writer_.run(std::make_pair(storePath_, names), forget, nullptr, [](JobOutcome<bool>) {}, JobOptions{{}, true});
+}
+
+std::optional<AppState::PhotoSweep> AppState::photoSweep(const QString& photoFolder) const
+{
+    if (readOnly_ || libraryUnreadable())
+        return std::nullopt;
+    PhotoSweep sweep{storePath_, {}, photoFolder};
+    for (const QString& name : unsavedAtLoad_)
+        if (looksLikePhotoCopy(name))
+            sweep.candidates.push_back(name);
+    if (sweep.candidates.isEmpty())
+        return std::nullopt;
+    return sweep;
+}
+
+QStringList AppState::removeUnownedPhotoCopies(const PhotoSweep& sweep)
+{
+    QStringList removed;
+    const StoreLock writing(sweep.storePath);
+    if (!writing.held() || storeTooOddToRead(sweep.storePath))
+        return removed;
+    auto settings = openStore(sweep.storePath);
+    if (!settings)
+        return removed;
+    // Judged on what is stored now: saves since the load may own a copy.
+    const std::optional<Json> library = decodeStored(settings->value(stateKey()));
+    if (settings->contains(stateKey()) && !(library && isLibrary(*library)))
+        return removed;
+    QStringList texts;
+    const QStringList keys = settings->allKeys();
+    for (const QString& key : keys) {
+        if (key == QLatin1String(kUnsavedPhotosKey))
+            continue;
+        const std::optional<QString> text = searchableText(settings->value(key));
+        if (!text)
+            return removed;
+        texts.push_back(*text);
+    }
+    const QStringList asides = asideFiles(sweep.storePath);
+    for (const QString& file : asides) {
+        const QSettings aside(file, QSettings::IniFormat);
+        if (aside.status() != QSettings::NoError)
+            return removed;
+        const QStringList asideKeys = aside.allKeys();
+        for (const QString& key : asideKeys) {
+            const std::optional<QString> text = searchableText(aside.value(key));
+            if (!text)
+                return removed;
+            texts.push_back(*text);
+        }
+    }
+
+    const QStringList named = unsavedNames(*settings);
+    QStringList gone;
+    const QDir folder(sweep.photoFolder);
+    for (const QString& name : sweep.candidates) {
+        if (!named.contains(name) || !looksLikePhotoCopy(name))
+            continue;
+        if (std::any_of(texts.begin(), texts.end(), [&name](const QString& text) { return mentions(text, name); }))
+            continue;
+        const QString path = folder.filePath(name);
+        if (QFile::remove(path))
+            removed.push_back(name);
+        else if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            continue; // tried again at the next start
+        gone.push_back(name);
+    }
+    if (!gone.isEmpty()) {
+        dropUnsavedNames(*settings, [&gone](const QString& name) { return gone.contains(name); });
+        settings->sync();
+    }
+    return removed;
 }
 
 void AppState::loadJson(const Json& value)
