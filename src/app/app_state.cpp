@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -64,24 +67,161 @@ std::optional<Json> decodeStored(const QVariant& stored)
     return parseJson(stored.toString().toStdString());
 }
 
-// Copies a stored value that could not be read to a key of its own beside the
-// state, unless an identical copy is already there (kept at an earlier start
-// and still unreplaced). An empty text holds nothing worth keeping. The
-// caller syncs.
-void keepAsideIn(QSettings& settings, const QVariant& stored)
+// The names of unsaved photo copies as stored: a JSON list of texts. Anything
+// else reads as none, so a damaged value never names a photo.
+QStringList unsavedNames(const QSettings& settings)
+{
+    const QVariant stored = settings.value(QLatin1String(kUnsavedPhotosKey));
+    QStringList names;
+    const std::optional<Json> value = decodeStored(stored);
+    if (!value || !value->is_array())
+        return names;
+    for (const Json& item : *value)
+        if (item.is_string())
+            names.push_back(QString::fromStdString(item.get<std::string>()));
+    return names;
+}
+
+// Writes the names, or removes the key when there are none; the caller syncs.
+void setUnsavedNames(QSettings& settings, QStringList names)
+{
+    if (names.isEmpty()) {
+        settings.remove(QLatin1String(kUnsavedPhotosKey));
+        return;
+    }
+    if (names.size() > kMaxUnsavedPhotos)
+        names.erase(names.begin(), names.end() - kMaxUnsavedPhotos);
+    Json list = Json::array();
+    for (const QString& name : names)
+        list.push_back(name.toStdString());
+    settings.setValue(QLatin1String(kUnsavedPhotosKey),
+                      QString::fromStdString(list.dump(-1, ' ', false, Json::error_handler_t::replace)));
+}
+
+// Takes `gone` off the stored names; writes only when that changes them.
+// The caller syncs.
+void dropUnsavedNames(QSettings& settings, const std::function<bool(const QString&)>& gone)
+{
+    QStringList names = unsavedNames(settings);
+    if (names.removeIf(gone) > 0)
+        setUnsavedNames(settings, std::move(names));
+}
+
+// The store's write lock, held while it lives: every read-modify-write of the
+// store takes it, so that two never start from the same old contents. A
+// writer that hangs delays, never blocks, the others; only a dead writer's
+// lock is stale.
+class StoreLock {
+public:
+    explicit StoreLock(const QString& storePath) : lock_(storePath + QStringLiteral(".writing"))
+    {
+        QDir().mkpath(QFileInfo(storePath).absolutePath());
+        lock_.setStaleLockTime(0);
+        held_ = lock_.tryLock(5000);
+    }
+    bool held() const { return held_; }
+
+private:
+    QLockFile lock_;
+    bool held_ = false;
+};
+
+// Whether `name` has the shape of a photo copy this program makes.
+bool looksLikePhotoCopy(const QString& name)
+{
+    return name.startsWith(QStringLiteral("foto_")) && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
+           (name.endsWith(QStringLiteral(".jpg")) || name.endsWith(QStringLiteral(".png")));
+}
+
+// A stored value as text to look for photo names in; none when it is of a
+// kind whose text cannot be told.
+std::optional<QString> searchableText(const QVariant& value)
+{
+    if (!value.isValid())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QStringList:
+        return value.toStringList().join(QLatin1Char('\n'));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether `text` refers to photo `name`, as it stands or as a JSON text
+// writes it.
+bool mentions(const QString& text, const QString& name)
+{
+    if (text.contains(name))
+        return true;
+    const std::string quoted = Json(name.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return text.contains(QString::fromStdString(quoted.substr(1, quoted.size() - 2)));
+}
+
+// Whether the settings file at `path` holds the line of kStateKey whole, for
+// a value of `length` characters. The settings library commits a file cut
+// short by a full disk or a size limit and reports no error, and reading it
+// back through the library gives what it holds in memory; so the file itself
+// is read. Every character of a value takes at least one byte in the line,
+// which never holds a raw line break and always ends with one.
+bool stateLineWhole(const QString& path, qsizetype length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const QByteArray key = QByteArray("\n") + kStateKey + '=';
+    const qsizetype start = bytes.indexOf(key);
+    if (start < 0)
+        return false;
+    const qsizetype end = bytes.indexOf('\n', start + key.size());
+    return end >= 0 && end - (start + key.size()) >= length;
+}
+
+// A digest of a stored value, whatever its type: two values kept aside are
+// the same when their digests are.
+QString digestOf(const QVariant& value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// Keeps a stored value that could not be read in a settings file of its own
+// beside the store (see kUnreadableFileInfix), unless an identical copy is
+// already there: in such a file, or under a key an earlier version kept it
+// in. An empty text holds nothing worth keeping. False when the copy could
+// not be written: then the value must not be written over.
+bool keepAsideBeside(const QString& storePath, const QSettings& settings, const QVariant& stored)
 {
     if (!stored.isValid() || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
-        return;
+        return true;
+    const QString digest = digestOf(stored);
+    const QStringList files = AppState::asideFiles(storePath);
+    for (const QString& file : files)
+        if (file.endsWith(QLatin1Char('_') + digest))
+            return true;
     const QString prefix = QLatin1String(kUnreadableStatePrefix);
     const QStringList keys = settings.childKeys();
     for (const QString& key : keys) {
         if (key.startsWith(prefix) && settings.value(key) == stored)
-            return;
+            return true;
     }
-    QString key = prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    for (int n = 2; keys.contains(key); ++n)
-        key += QLatin1Char('_') + QString::number(n);
-    settings.setValue(key, stored);
+    QString path = storePath + QLatin1String(kUnreadableFileInfix) +
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    for (int n = 2; QFileInfo::exists(path + QLatin1Char('_') + digest); ++n)
+        path += QLatin1Char('_') + QString::number(n);
+    path += QLatin1Char('_') + digest;
+    QSettings aside(path, QSettings::IniFormat);
+    aside.setValue(stateKey(), stored);
+    aside.sync();
+    const qsizetype length = stored.typeId() == QMetaType::QString ? stored.toString().size() : 0;
+    return aside.status() == QSettings::NoError && stateLineWhole(path, length);
 }
 
 // The two lists as one, each in its own order, a newcomer going before a held
@@ -182,10 +322,7 @@ struct StateWritten {
 // reading the same old library and each dropping the other's design.
 StateWritten writeMerged(const StateWrite& write)
 {
-    QDir().mkpath(QFileInfo(write.path).absolutePath());
-    QLockFile writing(write.path + QStringLiteral(".writing"));
-    writing.setStaleLockTime(0); // only a dead writer's lock is stale
-    writing.tryLock(5000);       // a writer that hangs delays, never blocks, this save
+    const StoreLock writing(write.path);
 
     StateWritten result;
     auto settings = openStore(write.path);
@@ -197,14 +334,21 @@ StateWritten writeMerged(const StateWrite& write)
         result.learnt = othersStored(*value, designs, write.deleted);
         if (!result.learnt.empty())
             designs = mergeByTime(std::move(designs), result.learnt);
-    } else {
-        keepAsideIn(*settings, stored);
+    } else if (!keepAsideBeside(write.path, *settings, stored)) {
+        return result;
     }
     // Invalid UTF-8 in a name is replaced rather than failing the whole save.
     const Json json = stateJson(write.choices, designs);
-    settings->setValue(stateKey(), QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    const QString text = QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+    settings->setValue(stateKey(), text);
+    // A copy a stored design uses is owned from this write on.
+    dropUnsavedNames(*settings, [&designs](const QString& name) {
+        const std::string photo = name.toStdString();
+        return std::any_of(designs.begin(), designs.end(),
+                           [&photo](const Design& d) { return d.image == photo || d.image2 == photo; });
+    });
     settings->sync();
-    result.ok = settings->status() == QSettings::NoError;
+    result.ok = settings->status() == QSettings::NoError && stateLineWhole(write.path, text.size());
     return result;
 }
 
@@ -257,15 +401,18 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
 {
     const QString path = storePath.isEmpty() ? defaultStorePath() : storePath;
     QVariant stored;
+    QStringList unsavedAtLoad;
     bool failed = true;
     if (storeTooOddToRead(path)) {
         // failed: the store is left as it is
     } else if (auto settings = openStore(path)) {
         failed = false;
         stored = settings->value(stateKey());
+        unsavedAtLoad = unsavedNames(*settings);
     }
     std::unique_ptr<AppState> state(new AppState(path, failed));
     state->readOnly_ = readOnly;
+    state->unsavedAtLoad_ = std::move(unsavedAtLoad);
 
     if (stored.isValid()) {
         bool loaded = false;
@@ -297,11 +444,127 @@ void AppState::keepAside(const QVariant& stored)
 {
     if (storageFailed_ || readOnly_)
         return;
-    auto settings = openStore(storePath_);
+    // A copy that fails now is tried again by the first write, which
+    // replaces the value only once it is kept.
+    if (auto settings = openStore(storePath_))
+        keepAsideBeside(storePath_, *settings, stored);
+}
+
+QStringList AppState::asideFiles(const QString& storePath)
+{
+    const QFileInfo store(storePath);
+    const QString prefix = store.fileName() + QLatin1String(kUnreadableFileInfix);
+    QStringList files;
+    const QStringList names = store.dir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        files.push_back(store.dir().filePath(name));
+    return files;
+}
+
+void AppState::recordPhotoCopy(const QString& record, const QString& name)
+{
+    if (record.isEmpty() || storeTooOddToRead(record))
+        return;
+    const StoreLock writing(record);
+    auto settings = openStore(record);
     if (!settings)
         return;
-    keepAsideIn(*settings, stored);
+    QStringList names = unsavedNames(*settings);
+    if (names.contains(name))
+        return;
+    names.push_back(name);
+    setUnsavedNames(*settings, std::move(names));
     settings->sync();
+}
+
+void AppState::forgetPhotoCopies(const QStringList& names)
+{
+    if (names.isEmpty() || photoCopyRecord().isEmpty())
+        return;
+    const auto forget = [](const std::pair<QString, QStringList>& what) {
+        const StoreLock writing(what.first);
+        if (storeTooOddToRead(what.first))
+            return false;
+        auto settings = openStore(what.first);
+        if (!settings)
+            return false;
+        dropUnsavedNames(*settings, [&what](const QString& name) { return what.second.contains(name); });
+        settings->sync();
+        return true;
+    };
+    writer_.run(std::make_pair(storePath_, names), forget, nullptr, [](JobOutcome<bool>) {}, JobOptions{{}, true});
+}
+
+std::optional<AppState::PhotoSweep> AppState::photoSweep(const QString& photoFolder) const
+{
+    if (readOnly_ || libraryUnreadable())
+        return std::nullopt;
+    PhotoSweep sweep{storePath_, {}, photoFolder};
+    for (const QString& name : unsavedAtLoad_)
+        if (looksLikePhotoCopy(name))
+            sweep.candidates.push_back(name);
+    if (sweep.candidates.isEmpty())
+        return std::nullopt;
+    return sweep;
+}
+
+QStringList AppState::removeUnownedPhotoCopies(const PhotoSweep& sweep)
+{
+    QStringList removed;
+    const StoreLock writing(sweep.storePath);
+    if (!writing.held() || storeTooOddToRead(sweep.storePath))
+        return removed;
+    auto settings = openStore(sweep.storePath);
+    if (!settings)
+        return removed;
+    // Judged on what is stored now: saves since the load may own a copy.
+    const std::optional<Json> library = decodeStored(settings->value(stateKey()));
+    if (settings->contains(stateKey()) && !(library && isLibrary(*library)))
+        return removed;
+    QStringList texts;
+    const QStringList keys = settings->allKeys();
+    for (const QString& key : keys) {
+        if (key == QLatin1String(kUnsavedPhotosKey))
+            continue;
+        const std::optional<QString> text = searchableText(settings->value(key));
+        if (!text)
+            return removed;
+        texts.push_back(*text);
+    }
+    const QStringList asides = asideFiles(sweep.storePath);
+    for (const QString& file : asides) {
+        const QSettings aside(file, QSettings::IniFormat);
+        if (aside.status() != QSettings::NoError)
+            return removed;
+        const QStringList asideKeys = aside.allKeys();
+        for (const QString& key : asideKeys) {
+            const std::optional<QString> text = searchableText(aside.value(key));
+            if (!text)
+                return removed;
+            texts.push_back(*text);
+        }
+    }
+
+    const QStringList named = unsavedNames(*settings);
+    QStringList gone;
+    const QDir folder(sweep.photoFolder);
+    for (const QString& name : sweep.candidates) {
+        if (!named.contains(name) || !looksLikePhotoCopy(name))
+            continue;
+        if (std::any_of(texts.begin(), texts.end(), [&name](const QString& text) { return mentions(text, name); }))
+            continue;
+        const QString path = folder.filePath(name);
+        if (QFile::remove(path))
+            removed.push_back(name);
+        else if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            continue; // tried again at the next start
+        gone.push_back(name);
+    }
+    if (!gone.isEmpty()) {
+        dropUnsavedNames(*settings, [&gone](const QString& name) { return gone.contains(name); });
+        settings->sync();
+    }
+    return removed;
 }
 
 void AppState::loadJson(const Json& value)
@@ -348,12 +611,12 @@ FileOptions AppState::fileOptions() const
     return options;
 }
 
-void AppState::finishSave(bool ok, std::vector<Design> learnt)
+void AppState::finishSave(bool ok, std::vector<Design> learnt, quint64 upTo)
 {
     lastSaveFailed_ = !ok;
     if (ok)
         learn(std::move(learnt));
-    Q_EMIT saveFinished(ok);
+    Q_EMIT saveFinished(ok, upTo);
 }
 
 void AppState::learn(std::vector<Design> stored)
@@ -370,21 +633,22 @@ void AppState::save()
 {
     if (readOnly_)
         return;
+    const quint64 number = ++savesStarted_;
     if (storageFailed_) {
         // Nothing can be written: say so the same way a failed write does,
         // later, so that every save answers alike.
-        QMetaObject::invokeMethod(this, [this] { finishSave(false, {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, number] { finishSave(false, {}, number); }, Qt::QueuedConnection);
         return;
     }
     // The state is fixed now; the write, and the merge with what is stored
     // by then, happen on the writer thread.
     StateWrite write{storePath_, choicesOf(*this), designs_, {deleted_.begin(), deleted_.end()}};
     writer_.run(std::move(write), writeMerged, nullptr,
-                [this](JobOutcome<StateWritten> outcome) {
+                [this, number](JobOutcome<StateWritten> outcome) {
                     if (outcome.ok())
-                        finishSave(outcome.result->ok, std::move(outcome.result->learnt));
+                        finishSave(outcome.result->ok, std::move(outcome.result->learnt), number);
                     else
-                        finishSave(false, {});
+                        finishSave(false, {}, number);
                 },
                 JobOptions{"state", true});
 }

@@ -14,6 +14,7 @@
 // merges with the library stored at that moment, by design id (see save).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "app/job_runner.h"
@@ -37,10 +39,29 @@ inline constexpr char kStateKey[] = "vitrelle_state_v1";
 inline constexpr char kLightPerMmKey[] = "lightPerMm";
 
 // A stored value that could not be read as a library (not JSON, or JSON of
-// another shape) is copied to a key with this prefix and the time it was found
-// ("…_unreadable_20260315T101500123") before any save replaces it. Those keys
-// are never written again.
+// another shape) is kept aside before any save replaces it, in a settings file
+// of its own beside the store, holding the value under kStateKey: the store's
+// name, this infix, the time it was found and a digest of the value
+// ("Vitrelle.ini.unreadable_20260315T101500123_3f9a0c1e55d2b7a8"). Kept in
+// the store itself, a large value would double the store past
+// kMaxStoreBytes and make it unreadable for good. Those files are never
+// written again.
+inline constexpr char kUnreadableFileInfix[] = ".unreadable_";
+// Earlier versions kept such values in the store, under keys with this
+// prefix; they stay there untouched.
 inline constexpr char kUnreadableStatePrefix[] = "vitrelle_state_v1_unreadable_";
+
+// The photo copies this library made that no saved design owns yet: a JSON
+// list of photo names, kept while it is not empty (a library without any
+// leaves its store as earlier versions wrote it). A copy is named here before
+// it is made; a save drops the names its designs use in the same write, and
+// the editor drops those it deletes. What is still named at a later start
+// was chosen for a design that was never saved (the program killed, the
+// machine off) and is removed then, unless anything stored refers to it.
+inline constexpr char kUnsavedPhotosKey[] = "vitrelle_unsaved_photos_v1";
+// At most this many are named; an older name beyond it is forgotten (and its
+// copy kept for good) rather than letting the store grow.
+inline constexpr qsizetype kMaxUnsavedPhotos = 500;
 
 // A store larger than this is not read (nor written over): a library of
 // thousands of designs takes a few MB.
@@ -96,6 +117,42 @@ public:
     bool libraryUnreadable() const { return storageFailed_ || unreadableText_; }
     // The settings file this state reads and writes.
     const QString& storePath() const { return storePath_; }
+    // The files beside the store `storePath` holding values kept aside.
+    static QStringList asideFiles(const QString& storePath);
+
+    // Where the photo copies this state makes are to be named (see
+    // recordPhotoCopy): the store, or empty when nothing may be written to it.
+    QString photoCopyRecord() const { return storageFailed_ || readOnly_ ? QString() : storePath_; }
+    // Names `name`, a photo copy about to be made, in the store `record`
+    // (photoCopyRecord), so that the copy is never left unnamed however the
+    // program ends. Nothing for an empty `record`. Safe on any thread; it
+    // waits for the store's file, so never on the interface thread.
+    static void recordPhotoCopy(const QString& record, const QString& name);
+    // Takes photos just deleted off the names of unsaved copies; written in
+    // order with the saves, on the writer thread.
+    void forgetPhotoCopies(const QStringList& names);
+    // The names of unsaved copies the store held at load.
+    const QStringList& unsavedPhotosAtLoad() const { return unsavedAtLoad_; }
+
+    // What a start-up cleaning of unsaved photo copies works on, as values
+    // that any thread may hold.
+    struct PhotoSweep {
+        QString storePath;
+        QStringList candidates; // named at load and shaped like the program's own copies
+        QString photoFolder;
+    };
+    // The cleaning for photos in `photoFolder`; none when it must not run:
+    // the library could not be read, the state is read-only, or nothing was
+    // named at load.
+    std::optional<PhotoSweep> photoSweep(const QString& photoFolder) const;
+    // Deletes each candidate photo that is still named in the store and that
+    // nothing stored refers to: not the library, nor any other value of the
+    // store, nor any value kept aside. A name that appears anywhere there is
+    // kept. Deleted (or already missing) photos are taken off the names.
+    // Nothing is deleted when the store or any of those values cannot be
+    // read, or while another writer holds the store. Returns the names
+    // deleted. Safe on any thread; blocks on the files.
+    static QStringList removeUnownedPhotoCopies(const PhotoSweep& sweep);
 
     // Replaces the language (when `value` holds a valid one), the light per mm,
     // the file choices and the whole design list from a decoded stored state;
@@ -126,6 +183,10 @@ public:
     // stored value that is not a library is never merged from; it is kept
     // aside in the same write.
     void save();
+    // Saves are numbered from 1 in the order they were started; the number of
+    // the latest one (0 before the first). A save's outcome is that of the
+    // first write that ends carrying it (saveFinished's `upTo` at least its number).
+    quint64 savesStarted() const { return savesStarted_; }
     // Blocks until every write started so far has finished (or failed). Their
     // saveFinished signals arrive through the event loop afterwards.
     void waitForSaves();
@@ -175,9 +236,11 @@ Q_SIGNALS:
     // Emitted by changed(): every listener rebuilds from the state.
     void stateChanged();
     // A write ended (on this object's thread, in the order the writes ran);
-    // `ok` is false when the store was not written. lastSaveFailed() already
-    // tells the same when a listener runs.
-    void saveFinished(bool ok);
+    // `ok` is false when the store was not written. The write carried every
+    // save numbered up to `upTo` (see savesStarted): a listener waiting for
+    // its own save ignores the end of an earlier write. lastSaveFailed()
+    // already tells the same when a listener runs.
+    void saveFinished(bool ok, quint64 upTo);
 
 private:
     static std::unique_ptr<AppState> loadState(const QString& storePath, const std::string& systemLanguage,
@@ -186,12 +249,12 @@ private:
 
     // On this object's thread, when a write has ended; `learnt` are the
     // designs the write kept from the store.
-    void finishSave(bool ok, std::vector<Design> learnt);
+    void finishSave(bool ok, std::vector<Design> learnt, quint64 upTo);
     // Adds stored designs this state neither holds nor deleted, by save time.
     void learn(std::vector<Design> stored);
 
-    // Copies an unreadable stored value to an aside key unless an identical
-    // copy is already there.
+    // Keeps an unreadable stored value aside unless an identical copy is
+    // already there.
     void keepAside(const QVariant& stored);
 
     QString storePath_;
@@ -207,6 +270,8 @@ private:
     std::set<std::string, std::less<>> deleted_;
     std::int64_t idCounter_ = 0;
     bool lastSaveFailed_ = false;
+    quint64 savesStarted_ = 0;
+    QStringList unsavedAtLoad_;
 
     // One writer thread: writes never overlap and never complete out of order.
     // Every write shares one slot, so a write still queued is replaced by a

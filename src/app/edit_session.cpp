@@ -145,13 +145,14 @@ void EditSession::save(const std::optional<std::string>& name)
     writing_ = true;
     edited_ = false;
     state_.saveDesign(d_.clone());
+    awaitedSave_ = state_.savesStarted();
     Q_EMIT designChanged();
 }
 
-void EditSession::writeEnded(bool ok)
+void EditSession::writeEnded(bool ok, quint64 upTo)
 {
-    if (!writing_)
-        return; // a write the session did not ask for
+    if (!writing_ || upTo < awaitedSave_)
+        return; // a write that does not carry this session's save
     writing_ = false;
     // A store that could not be opened at start is never written: what is
     // saved lives for this run only, as the home screen says.

@@ -117,7 +117,7 @@ private:
     void record();
     EditHistory::Snapshot snapshot() const;
     std::optional<std::vector<PhotoSlot>> restore(const std::optional<EditHistory::Snapshot>& step);
-    void writeEnded(bool ok);
+    void writeEnded(bool ok, quint64 upTo);
 
     AppState& state_;
     Design d_;
@@ -126,6 +126,8 @@ private:
     std::optional<Pixels> pixels_[2];
     EditHistory history_;
     bool writing_ = false;
+    // The number of the state's save that carries the latest save here.
+    quint64 awaitedSave_ = 0;
     bool writeFailed_ = false;
     // An edit was made since the latest save or step back or forth.
     bool edited_ = false;

@@ -427,11 +427,16 @@ std::optional<QString> Files::makeDir(const QString& name) const
     return std::nullopt;
 }
 
+QString Files::photoFolder() const
+{
+    return joined(dataFolder_, kPhotoFolder);
+}
+
 QString Files::imagePath(const QString& name) const
 {
     if (!isBareFileName(name))
         return {};
-    return joined(joined(dataFolder_, kPhotoFolder), name);
+    return joined(photoFolder(), name);
 }
 
 QFileInfo Files::photoFile(const QString& name) const

@@ -216,6 +216,8 @@ public:
     // Creates that sub-folder with its parents if missing; returns why it
     // could not be ("path: Permission denied"), none when it exists.
     std::optional<QString> makeDir(const QString& name) const;
+    // The "fotos" folder's path; nothing is created.
+    QString photoFolder() const;
     // The full path of photo `name` in "fotos"; empty for a name that is not a
     // bare file name. Nothing is created: reading a photo leaves the folders
     // as they are.

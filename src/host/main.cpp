@@ -134,7 +134,11 @@ int main(int argc, char** argv)
 
     vt::VtTheme::apply(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vitrelle.svg")));
-    vt::VitrelleApp window(*state);
+    // Copies left by an earlier run are cleaned only by the copy that holds
+    // the library alone.
+    vt::AppOptions options;
+    options.removeUnsavedPhotoCopies = instance.role() == vt::host::SingleInstance::Role::first;
+    vt::VitrelleApp window(*state, std::move(options));
     window.setWindowTitle(QStringLiteral("Vitrelle"));
     window.resize(vt::VitrelleApp::kWindowSize);
     window.move(vt::VitrelleApp::kWindowOrigin);

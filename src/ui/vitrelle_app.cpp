@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "app/app_state.h"
 #include "ui/file_dialogs.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/splash_screen.h"
@@ -42,6 +43,11 @@ VitrelleApp::VitrelleApp(AppState& state, AppOptions options, QWidget* parent) :
     thumbnails_ = std::make_unique<Thumbnails>(*files_);
     jobs_ = std::make_unique<JobRunner>();
     scope_ = std::make_unique<AppScope>(state_, *files_, *fileDialogs_, *jobs_, *thumbnails_);
+    if (options.removeUnsavedPhotoCopies) {
+        if (auto sweep = state_.photoSweep(files_->photoFolder()))
+            jobs_->run(std::move(*sweep), AppState::removeUnownedPhotoCopies, nullptr,
+                       [](JobOutcome<QStringList>) {}, JobOptions{{}, true});
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -27,6 +27,11 @@ struct AppOptions {
     FileDialogs* fileDialogs = nullptr;
     // Start with the home screen instead of the splash.
     bool skipSplash = false;
+    // Remove the photo copies no saved design came to own in earlier runs
+    // (AppState::removeUnownedPhotoCopies), off the interface thread. Only
+    // for the one copy of the program holding its library: another one
+    // running on it may still be editing with such a copy.
+    bool removeUnsavedPhotoCopies = false;
 };
 
 class VitrelleApp : public QWidget {

@@ -61,11 +61,15 @@ protected:
         return QSettings(store, QSettings::IniFormat).value(key);
     }
 
-    // The keys holding texts kept aside, with their values.
+    // The values kept aside, in files of their own beside the store or, as
+    // earlier versions kept them, under keys of the store.
     std::vector<QVariant> keptAside() const
     {
-        QSettings settings(store, QSettings::IniFormat);
         std::vector<QVariant> values;
+        const QStringList files = AppState::asideFiles(store);
+        for (const QString& file : files)
+            values.push_back(QSettings(file, QSettings::IniFormat).value(QLatin1String(kStateKey)));
+        QSettings settings(store, QSettings::IniFormat);
         const QStringList keys = settings.childKeys();
         for (const QString& key : keys)
             if (key.startsWith(QLatin1String(kUnreadableStatePrefix)))

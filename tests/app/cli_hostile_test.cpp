@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -244,6 +245,37 @@ TEST(CliHostile, LibraryThatCannotBeReadIsSaidSoWithStatusOne)
     const CliRun missing = runCli({"export", "--design", "Other", "--out", (home.dir / "out").string()}, home.env());
     EXPECT_EQ(missing.status, 2) << missing.err;
     EXPECT_NE(missing.err.find("no saved design"), std::string::npos) << missing.err;
+}
+
+// An unreadable value of more than half the read limit is kept aside without
+// doubling the store past it: after a start that saved nothing, the next
+// start still reads the store, saves, and the command line lists the library.
+TEST(CliHostile, LargeUnreadableValueKeptAsideLeavesTheLibraryUsable)
+{
+    const Home home;
+    const QString store = QString::fromStdString(home.store().string());
+    const QString junk(kMaxStoreBytes / 2 + 1024 * 1024, QLatin1Char('x'));
+    home.storeLibrary(junk);
+    {
+        const auto state = AppState::load(store, "en");
+        EXPECT_TRUE(state->libraryUnreadable());
+    }
+    EXPECT_LT(QFileInfo(store).size(), kMaxStoreBytes) << "the store itself stays readable";
+    ASSERT_EQ(AppState::asideFiles(store).size(), 1);
+    {
+        const auto state = AppState::load(store, "en");
+        EXPECT_FALSE(state->storageFailed());
+        std::vector<bool> finished;
+        QObject::connect(state.get(), &AppState::saveFinished, [&](bool ok) { finished.push_back(ok); });
+        state->saveDesign(Design::fromJson(Json{{"id", "a1"}, {"kind", "lamp"}, {"name", "Lamp"}}));
+        ASSERT_TRUE(test::waitUntil([&] { return !finished.empty(); }, 120000));
+        EXPECT_EQ(finished, std::vector<bool>{true}) << "the design is stored";
+    }
+    EXPECT_EQ(QSettings(AppState::asideFiles(store).front(), QSettings::IniFormat).value(QLatin1String(kStateKey)),
+              QVariant(junk));
+    const CliRun list = runCli({"list"}, home.env());
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "a1\tlamp\tLamp\n");
 }
 
 // A name is one field of one row: a newline or tab in it must not forge rows

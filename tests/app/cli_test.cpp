@@ -581,6 +581,30 @@ TEST(Cli, APhotoThatMakesAPieceLongerThanAMetreIsSaidSo)
                               QStringLiteral("--size"), QStringLiteral("64x64")});
     EXPECT_EQ(usual.status, 0);
     EXPECT_EQ(usual.err, QString());
+// The command line may run beside the window: a copy the library names as
+// unsaved may be the window's photo being edited, so it is never removed.
+TEST(Cli, NeverRemovesPhotoCopiesTheLibraryNamesAsUnsaved)
+{
+    Files files;
+    const QString copy = QStringLiteral("foto_cli2_1.png");
+    drawPhoto(files.dir(QStringLiteral("fotos")), copy);
+    const QString store = AppState::defaultStorePath();
+    AppState::recordPhotoCopy(store, copy);
+    {
+        std::unique_ptr<AppState> state = AppState::load(store, "en");
+        state->saveDesign(Design::fromJson(Json{{"id", "cli2"}, {"kind", "lamp"}, {"name", "Shade"}}));
+        state->waitForSaves();
+    }
+    ASSERT_FALSE(AppState::load(store, "en")->unsavedPhotosAtLoad().isEmpty());
+
+    const CliRun list = cli({QStringLiteral("list")});
+    ASSERT_EQ(list.status, 0) << list.err.toStdString();
+    const CliRun run = cli({QStringLiteral("export"), QStringLiteral("--design"), QStringLiteral("Shade"),
+                            QStringLiteral("--out"), test::freshDir(), QStringLiteral("--preview")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+
+    EXPECT_TRUE(QFile::exists(files.imagePath(copy)));
+    EXPECT_TRUE(AppState::load(store, "en")->unsavedPhotosAtLoad().contains(copy));
 }
 
 } // namespace

@@ -7,9 +7,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include <csignal>
+
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "app/app_state.h"
 #include "app/edit_history.h"
@@ -94,6 +98,31 @@ Pixels decodedPhoto(int w, int h, int border)
     EXPECT_TRUE(pixels);
     return pixels ? *pixels : Pixels();
 }
+
+// While it lives, no file this process writes may grow past `bytes`: a
+// longer write fails with "File too large", as on a full quota, on every
+// thread and for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
 
 // A real state on a settings file of its own, holding one saved lithophane.
 class EditSessionTest : public ::testing::Test {
@@ -298,6 +327,40 @@ TEST_F(EditSessionTest, PhotosNotKeptAreTheSessionsOwnUnused)
     session->setPhoto(PhotoSlot::front, "c.png");
     session->setPhoto(PhotoSlot::side, "d.png");
     EXPECT_EQ(session->photosNotKept(true), (std::vector<std::string>{"c.png", "d.png"})) << "p.png is stored";
+}
+
+// A save made before the answer of an earlier write has come is answered by
+// the write that carries it, never by the earlier one. Here the earlier write
+// holds a design too large for the disk and fails (the settings library
+// commits the cut-off file all the same: only reading it back tells); the
+// later one succeeds.
+TEST_F(EditSessionTest, EachSaveIsAnsweredByTheWriteThatCarriedIt)
+{
+    Json bigParams = Json::object();
+    for (int i = 0; i < 20000; ++i)
+        bigParams["k" + std::to_string(i)] = i;
+    EditSession big(*state, Design("big", DesignKind::lamp, {.name = "Big", .params = bigParams}), true);
+    EditSession small(*state, Design("n1", DesignKind::lamp), true);
+    std::vector<std::pair<bool, bool>> bigEnded;
+    std::vector<std::pair<bool, bool>> smallEnded;
+    QObject::connect(&big, &EditSession::saveEnded, [&](bool ok, bool kept) { bigEnded.emplace_back(ok, kept); });
+    QObject::connect(&small, &EditSession::saveEnded, [&](bool ok, bool kept) { smallEnded.emplace_back(ok, kept); });
+    {
+        const FileSizeLimit limit(64 * 1024);
+        big.save();
+        // Written (and failed) with its answer still on its way: the event
+        // loop has not run since.
+        state->waitForSaves();
+        state->deleteDesign("big");
+        small.save();
+        state->waitForSaves();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !bigEnded.empty() && !smallEnded.empty(); }));
+    EXPECT_EQ(bigEnded, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_EQ(smallEnded, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    EXPECT_FALSE(small.dirty());
+    EXPECT_FALSE(state->lastSaveFailed());
+    EXPECT_TRUE(AppState::load(store, "en")->designById("n1"));
 }
 
 } // namespace

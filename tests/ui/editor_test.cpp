@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <future>
 #include <semaphore>
 #include <stdexcept>
@@ -394,6 +396,72 @@ private Q_SLOTS:
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(photoFiles(home), std::vector<std::string>{"saved.png"});
         QCOMPARE(app.state->designById("d1")->image, std::string("saved.png"));
+    }
+
+    // A photo chosen while editing is named in the store before it is
+    // copied. One the editor deletes on "discard" is taken off at once; one
+    // left when the run ends without saving it (here the window goes without
+    // being asked, as when the program is killed) stays named, and the next
+    // start of the window removes it.
+    void unsavedPhotoCopiesGoAtTheNextStart()
+    {
+        UiHome home;
+        home.writePhoto(QStringLiteral("saved.png"));
+        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "saved.png")})}});
+        QTemporaryDir outside;
+        ScriptedDialogs dialogs;
+        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("a.jpg")));
+        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("b.jpg")));
+        const auto named = [&home] {
+            const QVariant value =
+                QSettings(home.storePath(), QSettings::IniFormat).value(QLatin1String(kUnsavedPhotosKey));
+            std::vector<std::string> names;
+            const Json list = Json::parse(value.toString().toStdString(), nullptr, false);
+            if (list.is_array())
+                for (const Json& item : list)
+                    names.push_back(item.get<std::string>());
+            return names;
+        };
+        // The chosen copy's name; empty when none came.
+        const auto choose = [](EditorScreen* editor) {
+            const auto answered = std::make_shared<bool>(false);
+            editor->choosePhoto(PhotoSlot::front, [answered](bool) { *answered = true; });
+            return QTest::qWaitFor([&] { return *answered; }, 10000) ? editor->session().photoName(PhotoSlot::front)
+                                                                       : std::string();
+        };
+        std::string left;
+        {
+            UiApp app(home, "en", true, &dialogs);
+            EditorScreen* editor = openStored(app, "d1", &markedPreview);
+            const std::string discarded = choose(editor);
+            QVERIFY(!discarded.empty());
+            QCOMPARE(named(), std::vector<std::string>{discarded});
+            QPointer<EditorScreen> alive(editor);
+            editor->requestBack();
+            answerDialog(editor->openDialogBox(), 1); // discard
+            QTRY_VERIFY(alive.isNull());
+            app.state->waitForSaves();
+            QCOMPARE(named(), std::vector<std::string>{});
+
+            left = choose(openStored(app, "d1", &markedPreview));
+            QVERIFY(!left.empty());
+            QCOMPARE(photoFiles(home), (std::vector<std::string>{left, "saved.png"}));
+        }
+        QCOMPARE(named(), std::vector<std::string>{left});
+
+        const std::unique_ptr<AppState> state = AppState::load(home.storePath(), "en");
+        AppOptions options;
+        options.documentsFolder = home.documents();
+        options.fileDialogs = &dialogs;
+        options.skipSplash = true;
+        options.removeUnsavedPhotoCopies = true;
+        {
+            VitrelleApp window(*state, options);
+            QTRY_COMPARE(photoFiles(home), std::vector<std::string>{"saved.png"});
+        }
+        state->waitForSaves();
+        QCOMPARE(named(), std::vector<std::string>{});
+        QCOMPARE(state->designById("d1")->image, std::string("saved.png"));
     }
 
     void leaveGuardStaysSavesOrLeaves()

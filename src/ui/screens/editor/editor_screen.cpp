@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "app/app_state.h"
 #include "app/design_build.h"
 #include "app/export_path.h"
 #include "app/export_report.h"
@@ -303,9 +304,15 @@ void EditorScreen::takePhotoFile(const QString& path, PhotoSlot slot, std::funct
     const bool had = session_.hasPhoto(slot);
     const QString tag = qs(session_.design().id) + QLatin1Char('_') + QString::number(QDateTime::currentMSecsSinceEpoch());
     const Files* files = &scope().files();
-    // The copy may be large and on a slow disk: made on a worker.
+    const QString record = scope().state().photoCopyRecord();
+    // The copy may be large and on a slow disk: made on a worker. It is
+    // named in the store first, so that a copy no design comes to own is
+    // found at a later start however this run ends.
     scope().jobs().run(std::make_pair(path, tag),
-        [files](const std::pair<QString, QString>& what) { return files->addPhoto(what.first, what.second); }, this,
+        [files, record](const std::pair<QString, QString>& what) {
+            AppState::recordPhotoCopy(record, photoNameFor(what.first, what.second));
+            return files->addPhoto(what.first, what.second);
+        }, this,
         [this, slot, had, done](JobOutcome<FileAnswer> outcome) {
             const FileAnswer answer = outcome.ok() ? *outcome.result : FileAnswer{std::nullopt, outcome.error};
             if (!answer.value) {
@@ -496,8 +503,12 @@ void EditorScreen::deletePhotosNotKept(bool discard)
 {
     // Photos copied in while editing that the library does not use are
     // deleted when the editor goes; until then undo may come back to them.
-    for (const std::string& name : session_.photosNotKept(discard))
+    QStringList deleted;
+    for (const std::string& name : session_.photosNotKept(discard)) {
         scope().deletePhoto(qs(name));
+        deleted.push_back(qs(name));
+    }
+    scope().state().forgetPhotoCopies(deleted);
     previewTimer_->stop();
 }
 
