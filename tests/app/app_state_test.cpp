@@ -439,7 +439,7 @@ TEST_F(AppStateTest, WhatANewerVersionStoredSurvivesSavesByteForByte)
             EXPECT_NE(text.find(kept), std::string::npos) << kept;
         // Where the newer version put them.
         EXPECT_EQ(text.rfind(R"({"language":"de",)" + kStateThemeKey + R"(,"designs":[{"id":"n1",)", 0), 0u);
-        EXPECT_EQ(text.substr(text.size() - kStateSyncKey.size() - 2), "]," + kStateSyncKey + "}");
+        EXPECT_EQ(text.substr(text.size() - kStateSyncKey.size() - 3), std::string("],") + kStateSyncKey + "}");
     };
     check("after a save of another design");
     {

@@ -535,7 +535,7 @@ TEST(Cli, ADesignOfANewerVersionIsListedButNeverBuilt)
           QStringList{QStringLiteral("render"), QStringLiteral("--design"), QStringLiteral("v1"), QStringLiteral("--png"),
                       out + QStringLiteral("/v.png"), QStringLiteral("--lang"), QStringLiteral("en")}}) {
         const CliRun run = cli(args);
-        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 1) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("made by a newer version of Vitrelle"))) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("vase"))) << run.err.toStdString();
     }
