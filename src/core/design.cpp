@@ -265,7 +265,7 @@ std::string dumpStored(const Json& value)
 
 // What `map` (read as a design of `kind`) holds that this version does not
 // read, or nothing when it holds nothing of the sort.
-std::optional<StoredEntry> unknownContent(const Json& map, DesignKind kind, std::string_view text)
+std::optional<StoredEntry> unknownContent(const Json& map, std::string_view text)
 {
     StoredEntry entry;
     if (const auto k = map.find("kind"); k != map.end() && k->is_string()) {
@@ -275,18 +275,12 @@ std::optional<StoredEntry> unknownContent(const Json& map, DesignKind kind, std:
     bool unknownKeys = false;
     for (const auto& [key, value] : map.items())
         unknownKeys = unknownKeys || !isDesignKey(key);
-    bool unknownParams = false;
-    if (const auto p = map.find("params"); !entry.newerKind && p != map.end() && p->is_object()) {
-        const Json known = Design::defaultParams(kind);
-        for (const auto& [key, value] : p->items())
-            unknownParams = unknownParams || !known.contains(key);
-    }
-    if (!entry.newerKind && !unknownKeys && !unknownParams)
+    // (Unknown keys of the parameter map need nothing here: the map is kept
+    // as it was read.)
+    if (!entry.newerKind && !unknownKeys)
         return std::nullopt;
 
     entry.text = text.empty() ? dumpStored(map) : std::string(text);
-    if (!unknownKeys)
-        return entry;
     // The members as written, so that each value keeps its exact form.
     const auto members = objectMembersText(entry.text);
     std::string after;
@@ -337,7 +331,7 @@ Design Design::fromJson(const Json& value, std::string_view storedText)
     if (Json u = any("updated"); u.is_string())
         init.updated = parseLocalTime(u.get_ref<const std::string&>());
     Design design(text("id"), kind, std::move(init));
-    design.stored = unknownContent(map, kind, storedText);
+    design.stored = unknownContent(map, storedText);
     if (design.stored)
         design.stored->readAs = design.knownJson();
     return design;

@@ -64,8 +64,7 @@ struct KeptMember {
 };
 
 // What a stored design entry held beyond what this version reads: a kind it
-// does not make, or keys it does not know (of the design or of its parameter
-// map). The entry's text is written back unchanged while the design is;
+// does not make, or keys of the design it does not know. The entry's text is written back unchanged while the design is;
 // once edited, the unknown keys are written back around the known ones.
 struct StoredEntry {
     std::string text;            // the entry exactly as stored
@@ -99,8 +98,8 @@ struct Design {
     // an object and is the kind's default map otherwise; crops go through
     // normCrop; an "updated" that is not a readable date-time is now.
     //
-    // A "kind" that is text naming none of the kinds, and keys this version
-    // does not read, are kept (in `stored`) to be written back unchanged;
+    // A "kind" that is text naming none of the kinds, and keys of the design
+    // this version does not read, are kept (in `stored`) to be written back unchanged;
     // `text` is the value's text as stored, when the caller has it, so that
     // it comes back byte for byte.
     static Design fromJson(const Json& value, std::string_view text = {});
