@@ -1,6 +1,8 @@
 #include "app/app_state.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -244,21 +246,66 @@ std::vector<Design> mergeByTime(std::vector<Design> held, std::vector<Design> ne
 // The designs of a stored library that a writer holding `held` must keep:
 // each id it neither holds nor deleted during its run, first occurrence only,
 // in stored order.
-std::vector<Design> othersStored(const Json& library, const std::vector<Design>& held,
+std::vector<Design> othersStored(std::vector<Design> stored, const std::vector<Design>& held,
                                  const std::vector<std::string>& deleted)
 {
     std::unordered_set<std::string> known(deleted.begin(), deleted.end());
     for (const Design& design : held)
         known.insert(design.id);
     std::vector<Design> out;
-    const auto designs = library.find("designs");
-    if (designs == library.end())
-        return out;
-    for (const Json& item : *designs) {
-        Design design = Design::fromJson(item);
+    for (Design& design : stored) {
         if (!design.id.empty() && known.insert(design.id).second)
             out.push_back(std::move(design));
     }
+    return out;
+}
+
+// The keys of the stored state this version reads, in the order it writes
+// them. Any other key is kept as it was stored.
+constexpr std::array<std::string_view, 5> kStateKeys{"language", kLightPerMmKey, "smallerFiles", "fileFormat",
+                                                     "designs"};
+
+// A stored library read with the text it was decoded from, so that what
+// this version does not know is written back byte for byte.
+struct StoredLibrary {
+    std::vector<Design> designs; // every entry in stored order, those without an id too
+    std::vector<KeptMember> unknown;
+};
+
+StoredLibrary readLibrary(const Json& map, std::string_view text)
+{
+    StoredLibrary out;
+    const auto members = text.empty() ? std::nullopt : objectMembersText(text);
+    // A key written twice reads as its last value, as the decoder reads it.
+    const auto memberText = [&members](const std::string& key) -> std::optional<std::string_view> {
+        std::optional<std::string_view> found;
+        if (members)
+            for (const JsonMemberText& m : *members)
+                if (m.key == key)
+                    found = m.value;
+        return found;
+    };
+    std::string after;
+    for (const auto& [key, value] : map.items()) {
+        if (std::find(kStateKeys.begin(), kStateKeys.end(), key) != kStateKeys.end()) {
+            after = key;
+            continue;
+        }
+        const auto valueText = memberText(key);
+        out.unknown.push_back(
+            {key, valueText ? std::string(*valueText) : value.dump(-1, ' ', false, Json::error_handler_t::replace),
+             after});
+    }
+    const auto designs = map.find("designs");
+    if (designs == map.end() || !designs->is_array())
+        return out;
+    std::optional<std::vector<std::string_view>> texts;
+    if (const auto designsText = memberText("designs"))
+        texts = arrayElementsText(*designsText);
+    if (texts && texts->size() != designs->size())
+        texts.reset();
+    for (std::size_t i = 0; i < designs->size(); ++i)
+        out.designs.push_back(Design::fromJson((*designs)[i], texts ? (*texts)[i] : std::string_view()));
     return out;
 }
 
@@ -281,7 +328,35 @@ Choices choicesOf(const AppState& state)
     return {state.language(), state.lightPerMm(), state.smallerFiles(), state.fileFormat()};
 }
 
-Json stateJson(const Choices& choices, const std::vector<Design>& designs)
+// The known key a kept member goes after: the one it followed when stored,
+// or, when that one is not written now, the nearest written one before it.
+std::string anchorOf(const KeptMember& member, const Json& known)
+{
+    auto it = std::find(kStateKeys.begin(), kStateKeys.end(), member.after);
+    while (it != kStateKeys.end() && !known.contains(*it))
+        it = it == kStateKeys.begin() ? kStateKeys.end() : it - 1;
+    return it == kStateKeys.end() ? std::string() : std::string(*it);
+}
+
+// Calls `put(key)` for each key of `known` in its order and `keep(member)`
+// for each kept member, each after the known key it followed.
+template <class Put, class Keep>
+void withKept(const Json& known, const std::vector<KeptMember>& unknown, Put&& put, Keep&& keep)
+{
+    const auto keepAfter = [&](const std::string& key) {
+        for (const KeptMember& member : unknown)
+            if (anchorOf(member, known) == key)
+                keep(member);
+    };
+    keepAfter({});
+    for (const auto& [key, value] : known.items()) {
+        assert(std::find(kStateKeys.begin(), kStateKeys.end(), key) != kStateKeys.end());
+        put(key);
+        keepAfter(key);
+    }
+}
+
+Json stateJson(const Choices& choices, const std::vector<Design>& designs, const std::vector<KeptMember>& unknown)
 {
     Json list = Json::array();
     for (const Design& design : designs)
@@ -298,7 +373,48 @@ Json stateJson(const Choices& choices, const std::vector<Design>& designs)
     if (choices.fileFormat != FileFormat::stl)
         out["fileFormat"] = fileFormatName(choices.fileFormat);
     out["designs"] = std::move(list);
-    return out;
+    if (unknown.empty())
+        return out;
+    Json all = Json::object();
+    withKept(
+        out, unknown, [&](const std::string& key) { all[key] = std::move(out[key]); },
+        [&](const KeptMember& member) { all[member.key] = parseJson(member.value).value_or(Json()); });
+    return all;
+}
+
+// The stored text: stateJson's text, with designs and kept members as their
+// own texts. Invalid UTF-8 in a name is replaced rather than failing the
+// whole save.
+std::string stateText(const Choices& choices, const std::vector<Design>& designs,
+                      const std::vector<KeptMember>& unknown)
+{
+    const auto dump = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    const Json known = stateJson(choices, {}, {});
+    std::string out = "{";
+    const auto member = [&out](const std::string& key, const std::string& valueText) {
+        if (out.size() > 1)
+            out += ',';
+        out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += ':';
+        out += valueText;
+    };
+    withKept(
+        known, unknown,
+        [&](const std::string& key) {
+            if (key != "designs") {
+                member(key, dump(known[key]));
+                return;
+            }
+            std::string list = "[";
+            for (const Design& design : designs) {
+                if (list.size() > 1)
+                    list += ',';
+                list += design.toText();
+            }
+            member(key, list + "]");
+        },
+        [&](const KeptMember& kept) { member(kept.key, kept.value); });
+    return out + "}";
 }
 
 // One write of the whole state, as it was when the change was made.
@@ -307,6 +423,7 @@ struct StateWrite {
     Choices choices;
     std::vector<Design> designs;
     std::vector<std::string> deleted; // ids deleted during this run
+    std::vector<KeptMember> unknown;  // the state's keys this version does not read, as loaded
 };
 
 struct StateWritten {
@@ -330,16 +447,19 @@ StateWritten writeMerged(const StateWrite& write)
         return result;
     const QVariant stored = settings->value(stateKey());
     std::vector<Design> designs = write.designs;
+    std::vector<KeptMember> unknown = write.unknown;
     if (const auto value = decodeStored(stored); value && isLibrary(*value)) {
-        result.learnt = othersStored(*value, designs, write.deleted);
+        // What is stored now is the newest word on keys this version does
+        // not know: it never changes them itself.
+        StoredLibrary library = readLibrary(*value, stored.toString().toStdString());
+        unknown = std::move(library.unknown);
+        result.learnt = othersStored(std::move(library.designs), designs, write.deleted);
         if (!result.learnt.empty())
             designs = mergeByTime(std::move(designs), result.learnt);
     } else if (!keepAsideBeside(write.path, *settings, stored)) {
         return result;
     }
-    // Invalid UTF-8 in a name is replaced rather than failing the whole save.
-    const Json json = stateJson(write.choices, designs);
-    const QString text = QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+    const QString text = QString::fromStdString(stateText(write.choices, designs, unknown));
     settings->setValue(stateKey(), text);
     // A copy a stored design uses is owned from this write on.
     dropUnsavedNames(*settings, [&designs](const QString& name) {
@@ -411,6 +531,7 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
         unsavedAtLoad = unsavedNames(*settings);
     }
     std::unique_ptr<AppState> state(new AppState(path, failed));
+    // (The text is decoded twice, as JSON and for the texts of what is kept.)
     state->readOnly_ = readOnly;
     state->unsavedAtLoad_ = std::move(unsavedAtLoad);
 
@@ -418,7 +539,7 @@ std::unique_ptr<AppState> AppState::loadState(const QString& storePath, const st
         bool loaded = false;
         try {
             if (const auto value = decodeStored(stored)) {
-                state->loadJson(*value);
+                state->loadJson(*value, stored.toString().toStdString());
                 loaded = true;
                 if (!isLibrary(*value)) {
                     // JSON, but not a library: nothing of it was read, so it
@@ -567,7 +688,7 @@ QStringList AppState::removeUnownedPhotoCopies(const PhotoSweep& sweep)
     return removed;
 }
 
-void AppState::loadJson(const Json& value)
+void AppState::loadJson(const Json& value, std::string_view text)
 {
     static const Json emptyObject = Json::object();
     const Json& map = value.is_object() ? value : emptyObject;
@@ -588,19 +709,17 @@ void AppState::loadJson(const Json& value)
     if (const auto it = map.find("fileFormat"); it != map.end() && it->is_string())
         fileFormat_ = fileFormatFromName(it->get_ref<const std::string&>()).value_or(FileFormat::stl);
 
+    StoredLibrary library = readLibrary(map, text);
+    unknownKeys_ = std::move(library.unknown);
     designs_.clear();
-    if (const auto it = map.find("designs"); it != map.end() && it->is_array()) {
-        for (const Json& item : *it) {
-            Design design = Design::fromJson(item);
-            if (!design.id.empty())
-                designs_.push_back(std::move(design));
-        }
-    }
+    for (Design& design : library.designs)
+        if (!design.id.empty())
+            designs_.push_back(std::move(design));
 }
 
 Json AppState::toJson() const
 {
-    return stateJson(choicesOf(*this), designs_);
+    return stateJson(choicesOf(*this), designs_, unknownKeys_);
 }
 
 FileOptions AppState::fileOptions() const
@@ -642,7 +761,7 @@ void AppState::save()
     }
     // The state is fixed now; the write, and the merge with what is stored
     // by then, happen on the writer thread.
-    StateWrite write{storePath_, choicesOf(*this), designs_, {deleted_.begin(), deleted_.end()}};
+    StateWrite write{storePath_, choicesOf(*this), designs_, {deleted_.begin(), deleted_.end()}, unknownKeys_};
     writer_.run(std::move(write), writeMerged, nullptr,
                 [this, number](JobOutcome<StateWritten> outcome) {
                     if (outcome.ok())

@@ -159,12 +159,16 @@ public:
     // anything that is not an object reads as an empty object, and designs
     // whose id reads empty are skipped. "lightPerMm" is rounded and clamped,
     // "smallerFiles" is on only for the boolean true and "fileFormat" is read
-    // by name; a missing or other value reads as the default.
-    void loadJson(const Json& value);
+    // by name; a missing or other value reads as the default. Keys this
+    // version does not read, of the state and of each design, and designs of
+    // a kind it does not make are kept and written back as they were: byte
+    // for byte when `text` is the text `value` was decoded from.
+    void loadJson(const Json& value, std::string_view text = {});
     // {"language": …, "lightPerMm": 0.42, "smallerFiles": true, "fileFormat":
     // "3mf", "designs": [design JSON, …]} in list order. A setting is written
     // only when it differs from its default, so the stored text of a user who
-    // never changed them is the one earlier versions wrote.
+    // never changed them is the one earlier versions wrote. Kept keys go
+    // after the known key they followed when stored.
     Json toJson() const;
 
     // Starts writing the whole current state without waiting for it. Writes are
@@ -266,6 +270,8 @@ private:
     bool smallerFiles_ = false;
     FileFormat fileFormat_ = FileFormat::stl;
     std::vector<Design> designs_;
+    // The stored state's keys this version does not read.
+    std::vector<KeptMember> unknownKeys_;
     // Ids deleted during this run: a merge with the store never brings them back.
     std::set<std::string, std::less<>> deleted_;
     std::int64_t idCounter_ = 0;

@@ -225,6 +225,8 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr, bool loadPhotos)
     if (state->libraryUnreadable())
         stop(kFailed, kLibraryUnreadable);
     Inputs in{findDesign(*state, o.design, tr), std::nullopt, std::nullopt, state->lightPerMm()};
+    if (in.design.madeByNewerVersion())
+        fail(tr, "design_newer_open", "kind " + shown(in.design.kindName()));
     if (!usesPhoto(in.design.kind))
         return in;
     for (const std::string& image : {in.design.image, in.design.image2})
@@ -372,6 +374,7 @@ int renderPicture(const Options& o)
 
 int listDesigns(const Options& o)
 {
+    const Tr tr(language(o));
     const std::unique_ptr<AppState> state = AppState::loadReadOnly();
     if (state->libraryUnreadable())
         stop(kFailed, kLibraryUnreadable);
@@ -382,8 +385,14 @@ int listDesigns(const Options& o)
         std::cout << jsonText(designs) << '\n';
         return kSuccess;
     }
-    for (const Design& design : state->designs())
-        std::cout << shown(design.id) << '\t' << designKindName(design.kind) << '\t' << shown(design.name) << '\n';
+    // A design of a newer version shows its kind as stored and says why it
+    // cannot be exported, in a fourth column.
+    for (const Design& design : state->designs()) {
+        std::cout << shown(design.id) << '\t' << shown(design.kindName()) << '\t' << shown(design.name);
+        if (design.madeByNewerVersion())
+            std::cout << '\t' << tr("design_newer");
+        std::cout << '\n';
+    }
     return kSuccess;
 }
 

@@ -1,5 +1,6 @@
 #include "core/design.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -246,7 +247,63 @@ Json Design::defaultParams(DesignKind kind)
     return Json::object();
 }
 
-Design Design::fromJson(const Json& value)
+namespace {
+
+// The keys of the design's JSON form, in order.
+constexpr std::array<const char*, 9> kDesignKeys{"id", "kind", "name", "params", "image",
+                                                 "image2", "crop", "crop2", "updated"};
+
+bool isDesignKey(std::string_view key)
+{
+    return std::find(kDesignKeys.begin(), kDesignKeys.end(), key) != kDesignKeys.end();
+}
+
+std::string dumpStored(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// What `map` (read as a design of `kind`) holds that this version does not
+// read, or nothing when it holds nothing of the sort.
+std::optional<StoredEntry> unknownContent(const Json& map, std::string_view text)
+{
+    StoredEntry entry;
+    if (const auto k = map.find("kind"); k != map.end() && k->is_string()) {
+        entry.kind = k->get<std::string>();
+        entry.newerKind = !designKindFromName(entry.kind);
+    }
+    bool unknownKeys = false;
+    for (const auto& [key, value] : map.items())
+        unknownKeys = unknownKeys || !isDesignKey(key);
+    // (Unknown keys of the parameter map need nothing here: the map is kept
+    // as it was read.)
+    if (!entry.newerKind && !unknownKeys)
+        return std::nullopt;
+
+    entry.text = text.empty() ? dumpStored(map) : std::string(text);
+    // The members as written, so that each value keeps its exact form.
+    const auto members = objectMembersText(entry.text);
+    std::string after;
+    for (const auto& [key, value] : map.items()) {
+        if (isDesignKey(key)) {
+            after = key;
+            continue;
+        }
+        std::string valueText = dumpStored(value);
+        if (members) {
+            // A key written twice reads as its last value.
+            for (const JsonMemberText& m : *members)
+                if (m.key == key)
+                    valueText = std::string(m.value);
+        }
+        entry.unknown.push_back({key, std::move(valueText), after});
+    }
+    return entry;
+}
+
+} // namespace
+
+Design Design::fromJson(const Json& value, std::string_view storedText)
 {
     static const Json empty = Json::object();
     const Json& map = value.is_object() ? value : empty;
@@ -273,10 +330,14 @@ Design Design::fromJson(const Json& value)
     init.crop2 = normCrop(any("crop2"));
     if (Json u = any("updated"); u.is_string())
         init.updated = parseLocalTime(u.get_ref<const std::string&>());
-    return Design(text("id"), kind, std::move(init));
+    Design design(text("id"), kind, std::move(init));
+    design.stored = unknownContent(map, storedText);
+    if (design.stored)
+        design.stored->readAs = design.knownJson();
+    return design;
 }
 
-Json Design::toJson() const
+Json Design::knownJson() const
 {
     Json out = Json::object();
     out["id"] = id;
@@ -291,9 +352,63 @@ Json Design::toJson() const
     return out;
 }
 
+Json Design::toJson() const
+{
+    if (!stored)
+        return knownJson();
+    if (stored->newerKind)
+        return parseJson(stored->text).value_or(Json::object());
+    Json known = knownJson();
+    Json out = Json::object();
+    const auto keep = [&](const std::string& after) {
+        for (const KeptMember& m : stored->unknown)
+            if (m.after == after)
+                out[m.key] = parseJson(m.value).value_or(Json());
+    };
+    keep({});
+    for (auto& [key, value] : known.items()) {
+        out[key] = std::move(value);
+        keep(key);
+    }
+    return out;
+}
+
+std::string Design::toText() const
+{
+    if (!stored)
+        return dumpStored(knownJson());
+    const Json known = knownJson();
+    if (stored->newerKind || known == stored->readAs)
+        return stored->text;
+    std::string out = "{";
+    const auto member = [&out](const std::string& key, const std::string& valueText) {
+        if (out.size() > 1)
+            out += ',';
+        out += dumpStored(Json(key));
+        out += ':';
+        out += valueText;
+    };
+    const auto keep = [&](const std::string& after) {
+        for (const KeptMember& m : stored->unknown)
+            if (m.after == after)
+                member(m.key, m.value);
+    };
+    keep({});
+    for (const auto& [key, value] : known.items()) {
+        member(key, dumpStored(value));
+        keep(key);
+    }
+    return out + "}";
+}
+
+std::string Design::kindName() const
+{
+    return madeByNewerVersion() ? stored->kind : std::string(designKindName(kind));
+}
+
 Design Design::clone() const
 {
-    return fromJson(toJson());
+    return *this;
 }
 
 } // namespace vt

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/image_tools.h"
 #include "core/json.h"
@@ -52,6 +53,28 @@ struct DesignInit {
     std::optional<DesignTime> updated{}; // missing: now
 };
 
+// A member of a stored design this version does not read, kept to be written
+// back as it was: its key, its value's text byte for byte, and the known key
+// it followed (empty when it came first).
+struct KeptMember {
+    std::string key;
+    std::string value;
+    std::string after;
+    bool operator==(const KeptMember&) const = default;
+};
+
+// What a stored design entry held beyond what this version reads: a kind it
+// does not make, or keys of the design it does not know. The entry's text is written back unchanged while the design is;
+// once edited, the unknown keys are written back around the known ones.
+struct StoredEntry {
+    std::string text;            // the entry exactly as stored
+    Json readAs;                 // the known fields as read from it
+    std::string kind;            // the "kind" as stored
+    bool newerKind = false;      // a kind this version does not make
+    std::vector<KeptMember> unknown;
+    bool operator==(const StoredEntry&) const = default;
+};
+
 // Fields in the order of the JSON form. `id` and `kind` are set when the
 // design is made and never change afterwards; the editor changes the rest.
 struct Design {
@@ -64,6 +87,9 @@ struct Design {
     CropRect crop = kFullFrame;
     CropRect crop2 = kFullFrame;
     DesignTime updated{};
+    // Set only for a design read from an entry with content this version does
+    // not know.
+    std::optional<StoredEntry> stored{};
 
     Design(std::string id, DesignKind kind, DesignInit init = {});
 
@@ -71,17 +97,39 @@ struct Design {
     // is litho; non-string texts are empty; "params" is taken as is when it is
     // an object and is the kind's default map otherwise; crops go through
     // normCrop; an "updated" that is not a readable date-time is now.
-    static Design fromJson(const Json& value);
+    //
+    // A "kind" that is text naming none of the kinds, and keys of the design
+    // this version does not read, are kept (in `stored`) to be written back unchanged;
+    // `text` is the value's text as stored, when the caller has it, so that
+    // it comes back byte for byte.
+    static Design fromJson(const Json& value, std::string_view text = {});
     // {"id", "kind", "name", "params", "image", "image2", "crop", "crop2",
-    // "updated"} in this order; crops as four reals.
+    // "updated"} in this order; crops as four reals. A design made by a newer
+    // version gives its stored entry; unknown keys go back after the known
+    // key they followed.
     Json toJson() const;
-    // An independent design with the same values (fromJson of toJson).
+    // The JSON text of toJson as the library stores it; an entry with unknown
+    // content that was not changed since it was read is its stored text,
+    // byte for byte.
+    std::string toText() const;
+    // An independent design with the same values, unknown content included.
     Design clone() const;
+
+    // Stored with a kind this version does not make: it is listed and may be
+    // deleted, never opened, built or exported (its fields other than id,
+    // name and photos mean nothing here).
+    bool madeByNewerVersion() const { return stored && stored->newerKind; }
+    // The kind's name as stored ("vase" for a kind of a newer version).
+    std::string kindName() const;
 
     // The kind's default map, written by its parameter record's toJson.
     static Json defaultParams(DesignKind kind);
 
     bool operator==(const Design&) const = default;
+
+private:
+    // The JSON form of the fields this version reads.
+    Json knownJson() const;
 };
 
 } // namespace vt

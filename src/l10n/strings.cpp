@@ -132,6 +132,16 @@ constexpr TranslationRow kTable[] = {
     {"photo_failed",
      {"No se pudo abrir la foto.", "The photo could not be opened.", "Impossible d’ouvrir la photo.",
       "Das Foto konnte nicht geöffnet werden."}},
+    {"design_newer",
+     {"creado con una versión más reciente", "made by a newer version", "créée avec une version plus récente",
+      "mit einer neueren Version erstellt"}},
+    {"design_newer_open",
+     {"Este diseño se creó con una versión más reciente de Vitrelle. Actualiza Vitrelle para abrirlo.",
+      "This design was made by a newer version of Vitrelle. Update Vitrelle to open it.",
+      "Cette création a été faite avec une version plus récente de Vitrelle. Mettez Vitrelle à jour pour "
+      "l’ouvrir.",
+      "Dieser Entwurf wurde mit einer neueren Version von Vitrelle erstellt. Aktualisiere Vitrelle, um ihn zu "
+      "öffnen."}},
     {"photos_filter", {"Fotos", "Photos", "Photos", "Fotos"}},
     // The command-line program's warnings and errors; options, keys and values
     // stay as they are typed.

@@ -406,6 +406,103 @@ TEST_F(AppStateTest, StoredLithophaneWithoutToneModelIsWrittenBackUnchanged)
     EXPECT_EQ(json["designs"][1].dump(), Json::parse(old).dump());
 }
 
+// What a newer version stored and this one does not know: a design of a kind
+// it does not make, a design and a parameter map with keys it does not read,
+// and keys of the state itself, each with number forms and escapes this
+// version's writer would spell otherwise.
+const std::string kNewerVase =
+    R"({"id":"v1","kind":"vase","name":"Tall vase","params":{"height":2.50e2,"glaze":"blue"},)"
+    R"("image":"foto_v1.jpg","image2":"","crop":[0,0,1,1],"crop2":[0,0,1,1],)"
+    R"("updated":"2031-05-04T10:00:00.000","layers":[1.0, 2.00]})";
+const std::string kLampWithNewKeys =
+    R"({"id":"l1","kind":"lamp","glow":0.50,"name":"Shade","params":{"height":160.0,"halo":1E2},)"
+    R"("image":"","image2":"","crop":[0.0,0.0,1.0,1.0],"crop2":[0.0,0.0,1.0,1.0],)"
+    R"("updated":"2031-05-04T09:00:00.000","tags":["caf\u00e9"]})";
+const std::string kPlainFigure =
+    R"({"id":"f1","kind":"figure","name":"Plain","params":{},"image":"","image2":"","crop":[0.0,0.0,1.0,1.0],)"
+    R"("crop2":[0.0,0.0,1.0,1.0],"updated":"2030-01-01T08:00:00.000"})";
+const std::string kStateThemeKey = R"("theme":{"accent":"teal","size":1.50})";
+const std::string kStateSyncKey = R"("sync":[1E3,-0.0,"\u00e9"])";
+const std::string kNewerState = R"({"language":"de",)" + kStateThemeKey + R"(,"designs":[)" + kNewerVase + ","
+                                + kLampWithNewKeys + "," + kPlainFigure + "]," + kStateSyncKey + "}";
+
+TEST_F(AppStateTest, WhatANewerVersionStoredSurvivesSavesByteForByte)
+{
+    putStored(q(kNewerState));
+    {
+        const auto state = load();
+        EXPECT_EQ(idsOf(*state), (std::vector<std::string>{"v1", "l1", "f1"}));
+        state->saveDesign(makeDesign("n1", "new here"));
+        state->waitForSaves();
+    }
+    const auto check = [this](const char* when) {
+        const std::string text = stored().toString().toStdString();
+        SCOPED_TRACE(when);
+        SCOPED_TRACE(text);
+        for (const std::string& kept : {kNewerVase, kLampWithNewKeys, kStateThemeKey, kStateSyncKey})
+            EXPECT_NE(text.find(kept), std::string::npos) << kept;
+        // Where the newer version put them.
+        EXPECT_EQ(text.rfind(R"({"language":"de",)" + kStateThemeKey + R"(,"designs":[{"id":"n1",)", 0), 0u);
+        EXPECT_EQ(text.substr(text.size() - kStateSyncKey.size() - 3), std::string("],") + kStateSyncKey + "}");
+    };
+    check("after a save of another design");
+    {
+        const auto again = load();
+        EXPECT_EQ(idsOf(*again), (std::vector<std::string>{"n1", "v1", "l1", "f1"}));
+        EXPECT_EQ(again->designById("v1")->name, "Tall vase");
+        again->deleteDesign("f1");
+        again->waitForSaves();
+    }
+    check("after a reload and a deletion");
+}
+
+// A newer version that stored its library while this one ran (two copies
+// running): this one's next write keeps what it stored, byte for byte.
+TEST_F(AppStateTest, WhatANewerVersionStoredMeanwhileIsKeptByTheNextWrite)
+{
+    const auto state = load();
+    putStored(q(kNewerState));
+    state->saveDesign(makeDesign("n1"));
+    state->waitForSaves();
+    const std::string text = stored().toString().toStdString();
+    for (const std::string& kept : {kNewerVase, kLampWithNewKeys, kStateThemeKey, kStateSyncKey})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+    EXPECT_TRUE(test::waitUntil([&] { return state->designById("v1") != nullptr; }));
+}
+
+// Once edited here, a design keeps the keys it does not know where they were.
+TEST_F(AppStateTest, AnEditedDesignKeepsTheKeysItDoesNotKnow)
+{
+    putStored(q(kNewerState));
+    const auto state = load();
+    Design edited = state->designById("l1")->clone();
+    edited.name = "Renamed";
+    edited.params["height"] = 200.0;
+    state->saveDesign(edited);
+    state->waitForSaves();
+    const std::string text = stored().toString().toStdString();
+    EXPECT_NE(text.find(R"({"id":"l1","kind":"lamp","glow":0.50,"name":"Renamed","params":{"height":200.0,"halo":100.0},)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(,"tags":["caf\u00e9"]},)"), std::string::npos) << text;
+    EXPECT_NE(text.find(kNewerVase), std::string::npos) << text;
+}
+
+// A state holding nothing unknown is written exactly as before.
+TEST_F(AppStateTest, AStateWithNothingUnknownIsWrittenAsItAlwaysWas)
+{
+    const std::string known = Json{{"language", "fr"},
+                                   {"designs",
+                                    Json::array({Design("a", DesignKind::lamp, {.name = "A"}).toJson(),
+                                                 Design("b", DesignKind::monument, {.name = "é\"\\"}).toJson()})}}
+                                  .dump();
+    putStored(q(known));
+    const auto state = load();
+    state->deleteDesign("none"); // writes the whole state again
+    state->waitForSaves();
+    EXPECT_EQ(stored().toString().toStdString(), known);
+}
+
 TEST_F(AppStateTest, StoredLightPerMmIsRoundedAndClampedAndOddValuesIgnored)
 {
     struct Case {

@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -605,6 +607,46 @@ TEST(Cli, NeverRemovesPhotoCopiesTheLibraryNamesAsUnsaved)
 
     EXPECT_TRUE(QFile::exists(files.imagePath(copy)));
     EXPECT_TRUE(AppState::load(store, "en")->unsavedPhotosAtLoad().contains(copy));
+// A design of a kind only a newer version makes: listed with its stored kind
+// and where it comes from, refused by export and render with a clear
+// message, and the library left untouched.
+TEST(Cli, ADesignOfANewerVersionIsListedButNeverBuilt)
+{
+    const QString store = AppState::defaultStorePath();
+    const std::string vase = R"({"id":"v1","kind":"vase","name":"Tall vase","params":{"height":2.50e2},)"
+                             R"("updated":"2031-05-04T10:00:00.000","layers":[1.0, 2.00]})";
+    {
+        QDir().mkpath(QFileInfo(store).absolutePath());
+        QSettings settings(store, QSettings::IniFormat);
+        settings.setValue(QLatin1String(kStateKey), QString::fromStdString(R"({"language":"en","designs":[)" + vase
+                                                                            + "]}"));
+    }
+    QFile stored(store);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    const CliRun list = cli({QStringLiteral("list"), QStringLiteral("--lang"), QStringLiteral("en")});
+    ASSERT_EQ(list.status, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, QStringLiteral("v1\tvase\tTall vase\tmade by a newer version\n"));
+    const CliRun listJson = cli({QStringLiteral("list"), QStringLiteral("--json")});
+    ASSERT_EQ(listJson.status, 0) << listJson.err.toStdString();
+    EXPECT_EQ(parseJson(listJson.out)[0], Json::parse(vase));
+
+    const QString out = test::freshDir();
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("export"), QStringLiteral("--design"), QStringLiteral("Tall vase"),
+                      QStringLiteral("--out"), out, QStringLiteral("--lang"), QStringLiteral("en")},
+          QStringList{QStringLiteral("render"), QStringLiteral("--design"), QStringLiteral("v1"), QStringLiteral("--png"),
+                      out + QStringLiteral("/v.png"), QStringLiteral("--lang"), QStringLiteral("en")}}) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("made by a newer version of Vitrelle"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("vase"))) << run.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(out).isEmpty());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
 }
 
 } // namespace

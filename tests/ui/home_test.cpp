@@ -248,6 +248,61 @@ private Q_SLOTS:
         QVERIFY(app.top<HomeScreen>()->emptyText()->isVisible());
     }
 
+    // A design of a kind only a newer version makes: listed under its name
+    // with where it comes from, never opened (a tap or Enter says why), and
+    // deleted like any other, while what the newer version stored survives.
+    void designOfANewerVersionIsListedButNotOpened()
+    {
+        UiHome home;
+        const std::string vase = R"({"id":"v1","kind":"vase","name":"Tall vase","params":{"height":2.50e2},)"
+                                 R"("image":"","image2":"","crop":[0,0,1,1],"updated":"2031-05-04T10:00:00.000",)"
+                                 R"("layers":[1.0, 2.00]})";
+        const std::string unnamed = R"({"id":"v2","kind":"bowl"})";
+        const std::string lamp = designJson("l1", DesignKind::lamp, "Lamp").dump();
+        {
+            QDir().mkpath(QFileInfo(home.storePath()).absolutePath());
+            QSettings settings(home.storePath(), QSettings::IniFormat);
+            settings.setValue(QString::fromLatin1(kStateKey),
+                              QString::fromStdString(R"({"language":"en","designs":[)" + vase + "," + unnamed + ","
+                                                     + lamp + "]}"));
+        }
+        UiApp app(home, "en");
+        auto* screen = app.top<HomeScreen>();
+        QCOMPARE(screen->designCards().size(), std::size_t(3));
+        DesignCard* card = screen->designCards()[0];
+        QCOMPARE(card->title(), QStringLiteral("Tall vase"));
+        QCOMPARE(card->kindName(), QStringLiteral("made by a newer version"));
+        QCOMPARE(accessible(card)->text(QAccessible::Description), QStringLiteral("made by a newer version"));
+        QCOMPARE(screen->designCards()[1]->title(), QStringLiteral("bowl"));
+        QVERIFY(!card->showsPhoto());
+
+        const QString why = QString::fromStdString(Tr("en")("design_newer_open"));
+        QVERIFY(!why.isEmpty() && why != QStringLiteral("design_newer_open"));
+        QTest::mouseClick(card, Qt::LeftButton);
+        QVERIFY(!app.top<EditorScreen>());
+        QTRY_VERIFY(app.nav()->snackBar()->isVisible());
+        QCOMPARE(app.nav()->snackBar()->text(), why);
+        card->setFocus();
+        QTest::keyClick(card, Qt::Key_Return);
+        QVERIFY(!app.top<EditorScreen>());
+        QCOMPARE(app.nav()->depth(), 1);
+
+        // Other designs still open; deleting one keeps the newer entry whole.
+        screen->open("l1");
+        QVERIFY(app.top<EditorScreen>());
+        app.top<EditorScreen>()->leave();
+        answer(screen->askDelete("l1"), 1);
+        app.state->waitForSaves();
+        const QString stored = QSettings(home.storePath(), QSettings::IniFormat).value(QString::fromLatin1(kStateKey)).toString();
+        QVERIFY2(stored.contains(QString::fromStdString(vase)), qPrintable(stored));
+        QVERIFY2(stored.contains(QString::fromStdString(unnamed)), qPrintable(stored));
+
+        answer(screen->askDelete("v1"), 1);
+        QCOMPARE(screen->designCards().size(), std::size_t(1));
+        app.state->waitForSaves();
+        QCOMPARE(ids(*AppState::load(home.storePath(), "en")), std::vector<std::string>{"v2"});
+    }
+
     void storeFailureShowsTheLine()
     {
         UiHome home;

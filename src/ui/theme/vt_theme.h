@@ -44,6 +44,7 @@ inline constexpr char16_t classicalBuilding = 0xe84f; // account_balance
 inline constexpr char16_t connector = 0xf102; // electrical_services
 inline constexpr char16_t settings = 0xe8b8;
 inline constexpr char16_t bin = 0xe872;
+inline constexpr char16_t update = 0xe923; // a design made by a newer version
 inline constexpr char16_t back = 0xe5c4;
 inline constexpr char16_t chevronRight = 0xe5cc;
 inline constexpr char16_t save = 0xe161;

@@ -23,6 +23,7 @@ void DesignCard::setDesign(const Design& design, const QString& title, const QSt
 {
     id_ = design.id;
     kind_ = design.kind;
+    newer_ = design.madeByNewerVersion();
     photo_ = qs(design.image);
     title_ = title;
     kindName_ = kindName;
@@ -63,7 +64,7 @@ void DesignCard::paintEvent(QPaintEvent* event)
         painter.fillPath(rounded, withAlpha(color::background, 0.55));
         painter.setFont(VtTheme::iconFont(28));
         painter.setPen(QColor::fromRgba(color::cyan));
-        painter.drawText(tile, Qt::AlignCenter, VtTheme::iconText(kindIcon(kind_)));
+        painter.drawText(tile, Qt::AlignCenter, VtTheme::iconText(newer_ ? icon::update : kindIcon(kind_)));
     }
     const double textLeft = tile.right() + 14;
     const double textWidth = card.right() - delete_->width() - 10 - textLeft;

@@ -34,6 +34,7 @@ private:
     Thumbnails& thumbnails_;
     std::string id_;
     DesignKind kind_ = DesignKind::litho;
+    bool newer_ = false; // made by a newer version: no kind of ours to show
     QString photo_;
     QString title_;
     QString kindName_;

@@ -121,8 +121,12 @@ void HomeScreen::syncDesigns()
             connect(card, &GlassCard::longPressed, this, [this, card] { askDelete(card->designId()); });
             connect(card->deleteButton(), &QAbstractButton::clicked, this, [this, card] { askDelete(card->designId()); });
         }
-        const QString kind = kindName(tr, design.kind);
-        card->setDesign(design, qs(shownName(design.name, kind.toStdString())), kind, deleteTip);
+        // A design of a newer version goes under its kind as stored (no
+        // translation exists for it) and says where it comes from.
+        const bool newer = design.madeByNewerVersion();
+        const QString kind = newer ? qs(tr("design_newer")) : kindName(tr, design.kind);
+        const std::string unnamed = newer ? design.kindName() : kind.toStdString();
+        card->setDesign(design, qs(shownName(design.name, unnamed)), kind, deleteTip);
         cards.push_back(card);
     }
     const bool sameOrder = cards == designCards_;
@@ -171,6 +175,12 @@ void HomeScreen::open(const std::string& id)
     const Design* stored = scope().state().designById(id);
     if (!nav || nav->top() != this || !stored)
         return;
+    // Its fields mean something only to the version that made it: opening it
+    // here would show it as a lithophane and save it as one.
+    if (stored->madeByNewerVersion()) {
+        nav->showSnack(qs(scope().tr()("design_newer_open")));
+        return;
+    }
     nav->push(new EditorScreen(scope(), stored->clone(), false));
 }
 
