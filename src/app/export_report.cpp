@@ -1,6 +1,6 @@
 #include "app/export_report.h"
 
-#include "core/wedge.h"
+#include "core/kinds/wedge.h"
 
 namespace vt {
 namespace {
