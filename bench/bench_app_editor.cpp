@@ -51,7 +51,7 @@
 #include "app/files.h"
 #include "bench_app.h"
 #include "bench_photos.h"
-#include "core/design.h"
+#include "core/build/design.h"
 #include "ui/app_scope.h"
 #include "ui/file_dialogs.h"
 #include "ui/screens/editor/editor_panels.h"

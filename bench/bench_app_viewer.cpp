@@ -16,9 +16,9 @@
 #include "bench_app.h"
 #include "bench_photos.h"
 #include "app/design_build.h"
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/litho.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/kinds/litho.h"
 #include "ui/widgets/viewer3d.h"
 
 namespace vt {

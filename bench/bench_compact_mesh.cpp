@@ -17,9 +17,9 @@
 
 #include "bench_dir.h"
 #include "bench_photos.h"
-#include "core/build_job.h"
-#include "core/compact_sheet.h"
-#include "core/litho.h"
+#include "core/build/build_job.h"
+#include "core/mesh/compact_sheet.h"
+#include "core/kinds/litho.h"
 
 namespace {
 

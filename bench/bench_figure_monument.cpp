@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/build_job.h"
-#include "core/figure.h"
-#include "core/monument.h"
+#include "core/build/build_job.h"
+#include "core/kinds/figure.h"
+#include "core/kinds/monument.h"
 
 namespace vt {
 namespace {

@@ -2,8 +2,8 @@
 // before writing each piece's STL file; the preview assembly for comparison.
 #include <benchmark/benchmark.h>
 
-#include "core/fixture.h"
-#include "core/fixture_parts.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/fixture_parts.h"
 
 namespace {
 

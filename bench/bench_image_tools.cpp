@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/auto_crop.h"
-#include "core/image_tools.h"
-#include "core/subject_mask.h"
+#include "core/photo/auto_crop.h"
+#include "core/photo/image_tools.h"
+#include "core/photo/subject_mask.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "bench_photos.h"
-#include "core/build_job.h"
-#include "core/design.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
 
 namespace vt {
 namespace {

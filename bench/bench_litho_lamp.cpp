@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/lamp.h"
-#include "core/litho.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/litho.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 #include "bench_dir.h"
-#include "core/sheet.h"
-#include "core/stl.h"
-#include "core/voxels.h"
+#include "core/mesh/sheet.h"
+#include "core/formats/stl.h"
+#include "core/mesh/voxels.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/image_tools.h"
+#include "core/photo/image_tools.h"
 
 namespace vt::bench {
 

@@ -13,14 +13,14 @@
 #include <string>
 
 #include "bench_photos.h"
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/image_tools.h"
-#include "core/lamp.h"
-#include "core/litho.h"
-#include "core/mesh.h"
-#include "core/raster.h"
-#include "core/render.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/photo/image_tools.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/litho.h"
+#include "core/mesh/mesh.h"
+#include "core/render/raster.h"
+#include "core/render/render.h"
 
 namespace vt {
 namespace {

@@ -19,13 +19,13 @@
 
 #include "bench_dir.h"
 #include "bench_photos.h"
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/fixture.h"
-#include "core/fixture_parts.h"
-#include "core/png_write.h"
-#include "core/stl.h"
-#include "core/three_mf.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/fixture_parts.h"
+#include "core/formats/png_write.h"
+#include "core/formats/stl.h"
+#include "core/formats/three_mf.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include <QVariant>
 
 #include "app/job_runner.h"
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/json.h"
-#include "core/tone_model.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/params/json.h"
+#include "core/photo/tone_model.h"
 #include "l10n/strings.h"
 
 namespace vt {

@@ -1,10 +1,10 @@
 #include "app/design_build.h"
 
 #include "app/files.h"
-#include "core/design_photos.h"
-#include "core/figure.h"
-#include "core/file_names.h"
-#include "core/fixture_parts.h"
+#include "core/build/design_photos.h"
+#include "core/kinds/figure.h"
+#include "core/formats/file_names.h"
+#include "core/kinds/fixture_parts.h"
 
 namespace vt {
 

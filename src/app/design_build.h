@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/image_tools.h"
-#include "core/json.h"
-#include "core/raster.h"
-#include "core/render.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/photo/image_tools.h"
+#include "core/params/json.h"
+#include "core/render/raster.h"
+#include "core/render/render.h"
 #include "l10n/strings.h"
 
 namespace vt {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/image_tools.h"
-#include "core/json.h"
+#include "core/photo/image_tools.h"
+#include "core/params/json.h"
 
 namespace vt {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "core/design_photos.h"
+#include "core/build/design_photos.h"
 
 namespace vt {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "app/edit_history.h"
-#include "core/design.h"
-#include "core/image_tools.h"
-#include "core/json.h"
+#include "core/build/design.h"
+#include "core/photo/image_tools.h"
+#include "core/params/json.h"
 
 namespace vt {
 

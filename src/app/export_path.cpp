@@ -11,7 +11,7 @@
 #include "app/design_build.h"
 #include "app/files.h"
 #include "app/job_runner.h"
-#include "core/design_photos.h"
+#include "core/build/design_photos.h"
 
 namespace vt {
 namespace {

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "app/export_report.h"
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/image_tools.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/photo/image_tools.h"
 #include "l10n/strings.h"
 
 namespace vt {

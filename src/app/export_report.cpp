@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/wedge.h"
+#include "core/kinds/wedge.h"
 
 namespace vt {
 namespace {

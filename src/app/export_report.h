@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/build_job.h"
-#include "core/design.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
 #include "l10n/strings.h"
 
 namespace vt {

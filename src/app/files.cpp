@@ -15,8 +15,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/staged_file.h"
-#include "core/system_error.h"
+#include "core/formats/staged_file.h"
+#include "core/formats/system_error.h"
 #include "l10n/strings.h"
 
 #include <fcntl.h>

@@ -33,7 +33,7 @@
 #include <utility>
 
 #include "app/job_runner.h"
-#include "core/image_tools.h"
+#include "core/photo/image_tools.h"
 
 class QIODevice;
 

@@ -16,11 +16,11 @@
 #include "app/files.h"
 #include "app/job_runner.h"
 #include "cli/param_check.h"
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/design_photos.h"
-#include "core/file_names.h"
-#include "core/wedge.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/build/design_photos.h"
+#include "core/formats/file_names.h"
+#include "core/kinds/wedge.h"
 #include "l10n/strings.h"
 
 namespace vt::cli {

@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "core/design.h"
-#include "core/tone_model.h"
+#include "core/build/design.h"
+#include "core/photo/tone_model.h"
 #include "l10n/strings.h"
 
 namespace vt::cli {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/build_job.h"
-#include "core/image_tools.h"
-#include "core/json.h"
+#include "core/build/build_job.h"
+#include "core/photo/image_tools.h"
+#include "core/params/json.h"
 
 namespace vt::cli {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <sstream>
 
-#include "core/build_job.h"
-#include "core/figure.h"
-#include "core/fixture.h"
-#include "core/lamp.h"
-#include "core/litho.h"
-#include "core/monument.h"
-#include "core/tone_model.h"
+#include "core/build/build_job.h"
+#include "core/kinds/figure.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/litho.h"
+#include "core/kinds/monument.h"
+#include "core/photo/tone_model.h"
 
 namespace vt::cli {
 namespace {

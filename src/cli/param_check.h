@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "core/design.h"
-#include "core/json.h"
-#include "core/param_table.h"
+#include "core/build/design.h"
+#include "core/params/json.h"
+#include "core/params/param_table.h"
 #include "l10n/strings.h"
 
 namespace vt::cli {

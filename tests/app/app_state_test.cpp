@@ -14,7 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/test_env.h"
-#include "core/litho.h"
+#include "core/kinds/litho.h"
 
 namespace vt {
 namespace {

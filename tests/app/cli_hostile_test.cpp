@@ -21,7 +21,7 @@
 
 #include "app/app_state.h"
 #include "app/test_env.h"
-#include "core/json.h"
+#include "core/params/json.h"
 
 namespace vt {
 namespace {

@@ -12,9 +12,9 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/param_check.h"
-#include "core/design.h"
-#include "core/lamp.h"
-#include "core/litho.h"
+#include "core/build/design.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/litho.h"
 #include "test_env.h"
 
 namespace vt::cli {

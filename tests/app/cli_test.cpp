@@ -17,8 +17,8 @@
 
 #include "app/app_state.h"
 #include "app/files.h"
-#include "core/design.h"
-#include "core/json.h"
+#include "core/build/design.h"
+#include "core/params/json.h"
 #include "support/solid_check.h"
 #include "support/stl_read.h"
 #include "support/three_mf_read.h"

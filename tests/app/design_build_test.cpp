@@ -9,7 +9,7 @@
 
 #include "app/design_build.h"
 #include "app/files.h"
-#include "core/fixture_parts.h"
+#include "core/kinds/fixture_parts.h"
 #include "support/image_fixtures.h"
 #include "test_env.h"
 

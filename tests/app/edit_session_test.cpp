@@ -19,7 +19,7 @@
 #include "app/edit_history.h"
 #include "app/edit_session.h"
 #include "app/files.h"
-#include "core/litho.h"
+#include "core/kinds/litho.h"
 #include "test_env.h"
 
 namespace vt {

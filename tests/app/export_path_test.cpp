@@ -20,7 +20,7 @@
 #include "app/export_path.h"
 #include "app/files.h"
 #include "app/job_runner.h"
-#include "core/design.h"
+#include "core/build/design.h"
 #include "support/image_fixtures.h"
 #include "test_env.h"
 

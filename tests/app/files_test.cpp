@@ -18,8 +18,8 @@
 
 #include "app/files.h"
 #include "app/test_env.h"
-#include "core/mesh.h"
-#include "core/stl.h"
+#include "core/mesh/mesh.h"
+#include "core/formats/stl.h"
 #include "l10n/strings.h"
 #include "support/temp_dir.h"
 

@@ -31,8 +31,8 @@
 
 #include "app/export_report.h"
 #include "app/files.h"
-#include "core/mesh.h"
-#include "core/stl.h"
+#include "core/mesh/mesh.h"
+#include "core/formats/stl.h"
 #include "l10n/strings.h"
 #include "app/test_env.h"
 #include "support/as_a_user.h"

@@ -17,7 +17,7 @@
 #include "app/app_state.h"
 #include "app/files.h"
 #include "app/test_env.h"
-#include "core/json.h"
+#include "core/params/json.h"
 
 namespace vt {
 namespace {

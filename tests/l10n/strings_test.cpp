@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/design.h"
-#include "core/figure.h"
-#include "core/fixture.h"
-#include "core/fixture_parts.h"
-#include "core/lamp.h"
-#include "core/litho.h"
-#include "core/monument.h"
+#include "core/build/design.h"
+#include "core/kinds/figure.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/fixture_parts.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/litho.h"
+#include "core/kinds/monument.h"
 #include "l10n/strings.h"
 
 namespace vt {

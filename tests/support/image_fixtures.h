@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/image_tools.h"
+#include "core/photo/image_tools.h"
 
 namespace vt::test {
 

@@ -4,7 +4,7 @@
 // what was actually written.
 #include <filesystem>
 
-#include "core/mesh.h"
+#include "core/mesh/mesh.h"
 
 namespace vt::test {
 

@@ -23,7 +23,7 @@
 #include <stdexcept>
 
 #include "app/export_report.h"
-#include "core/litho.h"
+#include "core/kinds/litho.h"
 #include "support/solid_check.h"
 #include "support/stl_read.h"
 #include "ui/app_scope.h"

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/tone_model.h"
+#include "core/photo/tone_model.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/dialogs.h"

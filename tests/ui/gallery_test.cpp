@@ -13,9 +13,9 @@
 
 #include "app/design_build.h"
 #include "app/files.h"
-#include "core/build_job.h"
-#include "core/litho.h"
-#include "core/tone_model.h"
+#include "core/build/build_job.h"
+#include "core/kinds/litho.h"
+#include "core/photo/tone_model.h"
 #include "ui/app_scope.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/screens/editor/editor_screen.h"

@@ -13,10 +13,10 @@
 #include <cmath>
 #include <optional>
 
-#include "core/figure.h"
-#include "core/fixture.h"
-#include "core/lamp.h"
-#include "core/monument.h"
+#include "core/kinds/figure.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/monument.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/widgets/chip_selector.h"

@@ -17,10 +17,10 @@
 #include <atomic>
 #include <memory>
 
-#include "core/figure.h"
-#include "core/fixture.h"
-#include "core/lamp.h"
-#include "core/monument.h"
+#include "core/kinds/figure.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/monument.h"
 #include "support/solid_check.h"
 #include "support/stl_read.h"
 #include "ui/screens/editor/editor_panels.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/lamp.h"
+#include "core/kinds/lamp.h"
 #include "ui/widgets/profile_editor.h"
 
 namespace vt {

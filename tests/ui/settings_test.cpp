@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "core/json.h"
+#include "core/params/json.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/scaffold.h"

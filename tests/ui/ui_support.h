@@ -19,7 +19,7 @@
 
 #include "app/app_state.h"
 #include "app/files.h"
-#include "core/design.h"
+#include "core/build/design.h"
 #include "ui/shell/navigator.h"
 #include "ui/theme/vt_theme.h"
 #include "ui/vitrelle_app.h"

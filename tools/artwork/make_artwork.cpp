@@ -22,12 +22,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/image_tools.h"
-#include "core/lamp.h"
-#include "core/litho.h"
-#include "core/mesh.h"
-#include "core/raster.h"
-#include "core/render.h"
+#include "core/photo/image_tools.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/litho.h"
+#include "core/mesh/mesh.h"
+#include "core/render/raster.h"
+#include "core/render/render.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/image_tools.h"
+#include "core/photo/image_tools.h"
 #include "ui/shell/screen.h"
 
 class QLabel;

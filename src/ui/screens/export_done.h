@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "app/export_report.h"
-#include "core/build_job.h"
+#include "core/build/build_job.h"
 #include "l10n/strings.h"
 
 class QWidget;

@@ -7,8 +7,8 @@
 
 #include "app/export_path.h"
 #include "app/export_report.h"
-#include "core/file_names.h"
-#include "core/wedge.h"
+#include "core/formats/file_names.h"
+#include "core/kinds/wedge.h"
 #include "ui/app_scope.h"
 #include "ui/screens/export_done.h"
 #include "ui/shell/dialogs.h"

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "core/build_job.h"
+#include "core/build/build_job.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -7,14 +7,14 @@
 // with Shift, its bottom-right corner.
 //
 // The rectangle is the photo's crop rectangle: [left, top, right, bottom] as
-// fractions of the whole photo (see core/image_tools.h).
+// fractions of the whole photo (see core/photo/image_tools.h).
 #include <QImage>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
 
-#include "core/image_tools.h"
+#include "core/photo/image_tools.h"
 #include "l10n/strings.h"
 
 namespace vt {

@@ -11,7 +11,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/lamp.h"
+#include "core/kinds/lamp.h"
 #include "l10n/strings.h"
 #include "ui/string_conversion.h"
 #include "ui/theme/vt_theme.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lamp.h"
+#include "core/kinds/lamp.h"
 
 class QPainter;
 

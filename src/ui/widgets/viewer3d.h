@@ -1,6 +1,6 @@
 #pragma once
 // The 3D preview: draws a preview job's mesh with the project's software
-// renderer (core/render.h) and rasteriser (core/raster.h) into an image at the
+// renderer (core/render/render.h) and rasteriser (core/render/raster.h) into an image at the
 // widget's device pixel ratio, so the model is sharp on a 2× screen, over the
 // radial background of the normal or the lit view.
 //
@@ -28,9 +28,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/build_job.h"
-#include "core/raster.h"
-#include "core/render.h"
+#include "core/build/build_job.h"
+#include "core/render/raster.h"
+#include "core/render/render.h"
 
 class QNativeGestureEvent;
 class QPainter;

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/fixture.h"
-#include "core/litho.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/litho.h"
 #include "ui/app_scope.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/control_helpers.h"

@@ -5,7 +5,7 @@
 // design's parameter map whenever the design, the language or the photos
 // change. PanelBuilder takes each control's range, unit, decimals,
 // divisions, rounding and field from the kind's parameter table
-// (core/param_table.h), so no range is written twice. A
+// (core/params/param_table.h), so no range is written twice. A
 // PanelView turns the list into widgets and, on every later list, keeps the
 // widget of each description that stays (same id, same type) and only gives
 // it its new texts and value: a slider under the pointer is never destroyed
@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/image_tools.h"
-#include "core/json.h"
-#include "core/litho.h"
-#include "core/param_table.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/photo/image_tools.h"
+#include "core/params/json.h"
+#include "core/kinds/litho.h"
+#include "core/params/param_table.h"
 #include "l10n/strings.h"
 #include "ui/app_scope.h"
 #include "ui/widgets/chip_selector.h"

@@ -18,7 +18,7 @@
 #include "app/export_report.h"
 #include "app/files.h"
 #include "app/job_runner.h"
-#include "core/design_photos.h"
+#include "core/build/design_photos.h"
 #include "l10n/shown_name.h"
 #include "ui/app_scope.h"
 #include "ui/photo_drop.h"

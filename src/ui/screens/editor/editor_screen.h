@@ -23,9 +23,9 @@
 
 #include "app/edit_session.h"
 #include "app/export_path.h"
-#include "core/build_job.h"
-#include "core/design.h"
-#include "core/image_tools.h"
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/photo/image_tools.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/shell/screen.h"
 

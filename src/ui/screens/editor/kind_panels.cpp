@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "core/figure.h"
-#include "core/fixture.h"
-#include "core/lamp.h"
-#include "core/monument.h"
+#include "core/kinds/figure.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/monument.h"
 
 namespace vt {
 

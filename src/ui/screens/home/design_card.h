@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/design.h"
+#include "core/build/design.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/icon_button.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "app/files.h"
-#include "core/design_photos.h"
+#include "core/build/design_photos.h"
 #include "l10n/shown_name.h"
 #include "ui/app_scope.h"
 #include "ui/screens/editor/editor_screen.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/design.h"
+#include "core/build/design.h"
 #include "ui/screens/home/banner.h"
 #include "ui/screens/home/design_card.h"
 #include "ui/screens/home/kind_card.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/design_photos.h"
+#include "core/build/design_photos.h"
 #include "ui/photo_drop.h"
 #include "ui/screens/home/home_layout.h"
 #include "ui/screens/home/kind_icons.h"

@@ -1,0 +1,351 @@
+#include "core/build/build_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+#include "core/build/design.h"
+#include "core/kinds/figure.h"
+#include "core/formats/file_names.h"
+#include "core/kinds/fixture.h"
+#include "core/kinds/fixture_parts.h"
+#include "core/kinds/lamp.h"
+#include "core/kinds/litho.h"
+#include "core/kinds/monument.h"
+#include "core/formats/png_write.h"
+#include "core/formats/stl.h"
+#include "core/formats/three_mf.h"
+#include "core/kinds/wedge.h"
+
+namespace vt {
+namespace {
+
+// A photo of zero width counts as square, like a missing one.
+double aspectOf(const std::optional<Pixels>& pixels)
+{
+    const double a = pixels ? pixels->aspect() : 1;
+    return a > 0 ? a : 1;
+}
+
+DesignKind checkedKind(DesignKind kind)
+{
+    if (static_cast<std::size_t>(kind) >= kDesignKinds.size())
+        throw std::invalid_argument("unknown kind: " + std::to_string(static_cast<int>(kind)));
+    return kind;
+}
+
+const Json& paramsOf(const BuildRequest& request)
+{
+    if (!request.params.is_object())
+        throw std::invalid_argument("the parameters are not a map");
+    return request.params;
+}
+
+// Writes export pieces one after another into the request's folder, each
+// under a temporary name; commit() gives them their names together, so a
+// failure part way leaves none of this export's files behind. A failure
+// while writing leaves every older file as it was; a rename that fails after
+// others succeeded takes those pieces away again, and with them the older
+// files they had replaced.
+class PieceWriter {
+public:
+    explicit PieceWriter(const BuildRequest& request) : request_(request)
+    {
+        if (request.dir.empty())
+            throw std::invalid_argument("no export folder");
+        base_ = safeFileName(request.base, "Vitrelle");
+    }
+
+    void write(const Mesh& mesh, const std::string& key, int copies)
+    {
+        if (mesh.empty())
+            return;
+        std::string suffix;
+        if (!key.empty()) {
+            const auto entry = request_.names.find(key);
+            const std::string& name = entry != request_.names.end() ? entry->second : key;
+            suffix.append("_").append(safeFileName(name, key));
+            if (copies >= 2)
+                suffix.append("_x").append(std::to_string(copies));
+        }
+        const std::string file = base_ + suffix + ".stl";
+        const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
+        StagedFile& staged = staged_.emplace_back(path);
+        if (const auto error = writeStl(mesh, staged))
+            throw std::runtime_error(*error);
+        result.bytes += stlBytes(mesh);
+        result.parts.push_back({path.string(), file, key, copies, mesh.bounds()});
+    }
+
+    // Renames every written piece over its name. Should one rename fail, the
+    // pieces already renamed are removed again: an export is whole or absent
+    // (the older files those pieces replaced are not brought back).
+    void commit()
+    {
+        for (StagedFile& file : staged_) {
+            if (auto error = file.commit()) {
+                for (StagedFile& done : staged_)
+                    if (done.committed())
+                        std::filesystem::remove(done.target(), ignored_);
+                throw std::runtime_error(*error);
+            }
+        }
+    }
+
+    bool empty() const { return result.parts.empty(); }
+
+    ExportResult result;
+
+private:
+    const BuildRequest& request_;
+    // Uncommitted pieces remove their temporary files when the writer goes.
+    std::vector<StagedFile> staged_;
+    std::error_code ignored_;
+    std::string base_;
+};
+
+// Gathers the pieces of an export and writes them as one 3MF package: each
+// piece an object named as its STL file's suffix is, laid out beside the
+// others, with a thumbnail of them all; like PieceWriter's files, the package
+// takes its name only once complete.
+class PackageWriter {
+public:
+    explicit PackageWriter(const BuildRequest& request) : request_(request)
+    {
+        if (request.dir.empty())
+            throw std::invalid_argument("no export folder");
+        base_ = safeFileName(request.base, "Vitrelle");
+        result.format = FileFormat::threeMf;
+    }
+
+    void write(Mesh&& mesh, const std::string& key, int copies)
+    {
+        if (mesh.empty())
+            return;
+        // The name its STL file would carry after the base, the key when none is given.
+        const auto entry = request_.names.find(key);
+        const bool named = entry != request_.names.end() && !entry->second.empty();
+        pieces_.push_back({std::move(mesh), named ? entry->second : key, key, copies});
+    }
+
+    void commit()
+    {
+        const std::string file = base_ + ".3mf";
+        const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
+        ThreeMfPackage package;
+        package.title = request_.title.empty() ? base_ : request_.title;
+        package.application = applicationName();
+        package.creationDate = todayDate();
+        for (const Piece& piece : pieces_)
+            package.objects.push_back({&piece.mesh, piece.name.empty() ? package.title : piece.name, piece.copies});
+        package.items = layOutOnBed(package.objects);
+        package.thumbnailPng = encodePng(drawThumbnail(package.objects, package.items, thumbnailView()));
+
+        StagedFile staged(path);
+        if (const auto error = writeThreeMf(package, staged))
+            throw std::runtime_error(*error);
+        if (const auto error = staged.commit())
+            throw std::runtime_error(*error);
+        std::error_code unknown;
+        const auto size = std::filesystem::file_size(path, unknown);
+        result.bytes = unknown ? 0 : size;
+        for (const Piece& piece : pieces_)
+            result.parts.push_back({path.string(), file, piece.key, piece.copies, piece.mesh.bounds()});
+    }
+
+    bool empty() const { return pieces_.empty(); }
+
+    ExportResult result;
+
+private:
+    struct Piece {
+        Mesh mesh;
+        std::string name; // the object's name; empty for a single-piece design
+        std::string key;
+        int copies;
+    };
+
+    // As the editor first shows the kind, except that a fixture's pieces lie
+    // side by side on the bed, so they are seen from higher up than the
+    // standing assembly.
+    ThumbnailView thumbnailView() const
+    {
+        const ViewStart start = startingView(request_.kind, request_.params);
+        ThumbnailView view;
+        view.lit = start.lit;
+        view.yaw = start.yaw;
+        view.pitch = request_.kind == DesignKind::fixture ? 0.6 : start.pitch;
+        return view;
+    }
+
+    const BuildRequest& request_;
+    std::vector<Piece> pieces_;
+    std::string base_;
+};
+
+// Builds the request's pieces into `writer` (PieceWriter or PackageWriter).
+template <typename Writer>
+ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json& params)
+{
+    if (request.wedge) {
+        writer.write(buildWedge(), "", 1);
+    } else if (request.kind == DesignKind::fixture) {
+        const FixtureParams p = FixtureParams::fromJson(params);
+        buildFixtureParts(p, [&](FixturePart&& piece) {
+            writer.write(std::move(piece.mesh), piece.name, piece.copies);
+        });
+    } else {
+        writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2,
+                               request.lightPerMm, request.files),
+                     "", 1);
+    }
+    if (writer.empty())
+        return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint, request.files.format};
+    writer.commit();
+    return std::move(writer.result);
+}
+
+} // namespace
+
+std::vector<std::string> ExportResult::files() const
+{
+    std::vector<std::string> paths;
+    for (const ExportedPart& part : parts)
+        if (std::find(paths.begin(), paths.end(), part.path) == paths.end())
+            paths.push_back(part.path);
+    return paths;
+}
+
+const char* fileFormatName(FileFormat format)
+{
+    return format == FileFormat::threeMf ? "3mf" : "stl";
+}
+
+std::optional<FileFormat> fileFormatFromName(std::string_view name)
+{
+    if (name == "stl")
+        return FileFormat::stl;
+    if (name == "3mf")
+        return FileFormat::threeMf;
+    return std::nullopt;
+}
+
+const Pixels& blank()
+{
+    static const Pixels grey(2, 2, std::vector<std::uint8_t>(16, 200));
+    return grey;
+}
+
+double figureCell(const FigureParams& p, double aspect, bool preview)
+{
+    const double s = p.size;
+    // A medal is the disc inscribed in size × size whatever the photo's shape, so
+    // dividing by the aspect as for a keychain would overrun the budget.
+    const double area = p.mode == FigureMode::stand  ? s * s * aspect
+                        : p.mode == FigureMode::medal ? s * s
+                                                      : s * s / std::max(aspect, 1 / aspect);
+    return std::max(std::sqrt(area / (preview ? kPreviewCells : kExportCells)), 0.3);
+}
+
+double monumentCell(const MonumentParams& p, const Pixels& pixels, const std::optional<Pixels>& pixels2,
+                    bool preview)
+{
+    const double a1 = aspectOf(pixels);
+    const std::optional<double> a2 = pixels2 ? std::optional<double>(aspectOf(pixels2)) : std::nullopt;
+    const MonumentSize size = monumentSize(p, a2, a1);
+    const double volume = size.width * size.depth * p.height / (preview ? kPreviewVoxels : kExportVoxels);
+    return std::max(std::cbrt(volume), 0.35);
+}
+
+namespace {
+
+// The tolerance a compact export asks for, or none for the full grid.
+std::optional<double> compactTolerance(const FileOptions& files)
+{
+    if (files.mesh != MeshDetail::compact)
+        return std::nullopt;
+    const double t = std::isfinite(files.tolerance) ? files.tolerance : kDefaultTolerance;
+    return std::clamp(t, kMinTolerance, kMaxTolerance);
+}
+
+} // namespace
+
+Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
+               const std::optional<Pixels>& pixels2, double lightPerMm, const FileOptions& files)
+{
+    const double budget = preview ? kPreviewCells : kExportCells;
+    const std::optional<double> compact = compactTolerance(files);
+    const double a = aspectOf(pixels);
+    const Pixels& photo = pixels ? *pixels : blank();
+    switch (checkedKind(kind)) {
+    case DesignKind::litho: {
+        const LithoParams p = LithoParams::fromJson(params);
+        const double w = p.width;
+        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), lightPerMm, compact);
+    }
+    case DesignKind::lamp: {
+        const LampParams p = LampParams::fromJson(params);
+        return buildLamp(p, std::max(std::sqrt(p.diameter * std::numbers::pi * p.height / budget), 1.0));
+    }
+    case DesignKind::figure: {
+        const FigureParams p = FigureParams::fromJson(params);
+        return buildFigure(p, photo, figureCell(p, a, preview), compact);
+    }
+    case DesignKind::fixture:
+        return buildFixtureAssembly(FixtureParams::fromJson(params), preview);
+    case DesignKind::monument: {
+        const MonumentParams p = MonumentParams::fromJson(params);
+        const std::optional<Pixels> side = p.mode == MonumentMode::twoPhotos ? pixels2 : std::nullopt;
+        return buildMonument(p, photo, side, monumentCell(p, photo, side, preview));
+    }
+    }
+    throw std::invalid_argument("unknown kind");
+}
+
+ViewStart startingView(DesignKind kind, const Json& params)
+{
+    const bool flatFigure = kind == DesignKind::figure && FigureParams::fromJson(params).mode != FigureMode::stand;
+    ViewStart view;
+    view.yaw = kind == DesignKind::litho ? -0.3 : -0.5;
+    view.pitch = flatFigure ? 0.9 : kind == DesignKind::fixture ? 0.15 : 0.3;
+    view.lit = kind == DesignKind::litho;
+    return view;
+}
+
+PreviewData previewJob(const BuildRequest& request)
+{
+    const Mesh mesh =
+        buildMesh(request.kind, paramsOf(request), request.pixels, true, request.pixels2, request.lightPerMm);
+    const auto positions = mesh.positions();
+    const auto triangles = mesh.triangles();
+    const auto light = mesh.light();
+    return PreviewData{{positions.begin(), positions.end()},
+                       {triangles.begin(), triangles.end()},
+                       {light.begin(), light.end()},
+                       mesh.bounds()};
+}
+
+ExportResult exportJob(const BuildRequest& request)
+{
+    try {
+        checkedKind(request.kind);
+        const Json& params = paramsOf(request);
+        if (request.files.format == FileFormat::threeMf) {
+            PackageWriter writer(request);
+            return writeExport(writer, request, params);
+        }
+        PieceWriter writer(request);
+        return writeExport(writer, request, params);
+    } catch (const std::invalid_argument& failure) {
+        return ExportResult{{}, 0, failure.what(), ExportFailure::badRequest, request.files.format};
+    } catch (const std::exception& failure) {
+        return ExportResult{{}, 0, failure.what(), ExportFailure::failed, request.files.format};
+    } catch (...) {
+        return ExportResult{{}, 0, "unknown failure", ExportFailure::failed, request.files.format};
+    }
+}
+
+} // namespace vt

@@ -1,0 +1,734 @@
+#include "core/formats/three_mf.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <ctime>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "core/render/render.h"
+
+#ifndef VITRELLE_VERSION
+#define VITRELLE_VERSION "0"
+#endif
+
+namespace vt {
+namespace {
+
+constexpr char kContentTypes[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n"
+    " <Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
+    " <Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>\n"
+    " <Default Extension=\"png\" ContentType=\"image/png\"/>\n"
+    "</Types>\n";
+
+constexpr char kRelationshipsStart[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+    " <Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\""
+    " Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>\n";
+constexpr char kThumbnailRelationship[] =
+    " <Relationship Target=\"/Metadata/thumbnail.png\" Id=\"rel1\""
+    " Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail\"/>\n";
+constexpr char kRelationshipsEnd[] = "</Relationships>\n";
+
+// The model text is handed over in pieces of about this size.
+constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+// Pieces made ahead of the compression: enough to keep both threads busy.
+constexpr std::size_t kChunksAhead = 3;
+
+void appendNumber(std::string& out, float value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
+}
+
+void appendNumber(std::string& out, double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
+}
+
+void appendNumber(std::string& out, std::int64_t value)
+{
+    char text[24];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
+}
+
+// The model file's text, made on demand in pieces: next() appends the next
+// piece to a buffer and says whether more follows.
+class ModelText {
+public:
+    explicit ModelText(const ThreeMfPackage& package) : package_(package) {}
+
+    bool next(std::string& out)
+    {
+        while (out.size() < kChunkBytes) {
+            switch (stage_) {
+            case Stage::head:
+                head(out);
+                stage_ = package_.objects.empty() ? Stage::build : Stage::objectStart;
+                break;
+            case Stage::objectStart:
+                objectStart(out);
+                stage_ = Stage::vertices;
+                at_ = 0;
+                break;
+            case Stage::vertices:
+                if (vertices(out)) {
+                    out.append("</vertices>\n<triangles>\n");
+                    stage_ = Stage::triangles;
+                    at_ = 0;
+                }
+                break;
+            case Stage::triangles:
+                if (triangles(out)) {
+                    out.append("</triangles>\n</mesh>\n</object>\n");
+                    stage_ = ++object_ < package_.objects.size() ? Stage::objectStart : Stage::build;
+                }
+                break;
+            case Stage::build:
+                build(out);
+                stage_ = Stage::done;
+                return false;
+            case Stage::done:
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class Stage { head, objectStart, vertices, triangles, build, done };
+
+    void head(std::string& out) const
+    {
+        out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" xml:lang=\"en-US\" xmlns=\"")
+            .append(kThreeMfCoreNamespace)
+            .append("\">\n");
+        metadata(out, "Title", package_.title);
+        metadata(out, "Application", package_.application);
+        metadata(out, "CreationDate", package_.creationDate);
+        out.append("<resources>\n");
+    }
+
+    static void metadata(std::string& out, const char* name, const std::string& value)
+    {
+        out.append("<metadata name=\"").append(name).append("\">").append(xmlEscaped(value)).append("</metadata>\n");
+    }
+
+    void objectStart(std::string& out) const
+    {
+        const ThreeMfObject& object = package_.objects[object_];
+        out.append("<object id=\"");
+        appendNumber(out, static_cast<std::int64_t>(object_ + 1));
+        out.append("\" type=\"model\" name=\"").append(xmlEscaped(object.name)).append("\">\n<mesh>\n<vertices>\n");
+    }
+
+    // True once every vertex is written.
+    bool vertices(std::string& out)
+    {
+        const auto positions = package_.objects[object_].mesh->positions();
+        for (; at_ < positions.size() && out.size() < kChunkBytes; at_ += 3) {
+            out.append("<vertex x=\"");
+            appendNumber(out, positions[at_]);
+            out.append("\" y=\"");
+            appendNumber(out, positions[at_ + 1]);
+            out.append("\" z=\"");
+            appendNumber(out, positions[at_ + 2]);
+            out.append("\"/>\n");
+        }
+        return at_ >= positions.size();
+    }
+
+    bool triangles(std::string& out)
+    {
+        const auto indices = package_.objects[object_].mesh->triangles();
+        for (; at_ < indices.size() && out.size() < kChunkBytes; at_ += 3) {
+            out.append("<triangle v1=\"");
+            appendNumber(out, static_cast<std::int64_t>(indices[at_]));
+            out.append("\" v2=\"");
+            appendNumber(out, static_cast<std::int64_t>(indices[at_ + 1]));
+            out.append("\" v3=\"");
+            appendNumber(out, static_cast<std::int64_t>(indices[at_ + 2]));
+            out.append("\"/>\n");
+        }
+        return at_ >= indices.size();
+    }
+
+    void build(std::string& out) const
+    {
+        out.append("</resources>\n<build>\n");
+        for (const ThreeMfItem& item : package_.items) {
+            out.append("<item objectid=\"");
+            appendNumber(out, static_cast<std::int64_t>(item.object + 1));
+            out.append("\"");
+            if (item.x != 0 || item.y != 0) {
+                out.append(" transform=\"1 0 0 0 1 0 0 0 1 ");
+                appendNumber(out, item.x);
+                out.append(" ");
+                appendNumber(out, item.y);
+                out.append(" 0\"");
+            }
+            out.append("/>\n");
+        }
+        out.append("</build>\n</model>\n");
+    }
+
+    const ThreeMfPackage& package_;
+    Stage stage_ = Stage::head;
+    std::size_t object_ = 0;
+    std::size_t at_ = 0;
+};
+
+// The model file as a libzip source read during zip_close. With a second
+// thread the text is made there, kChunksAhead pieces ahead of the reader;
+// without, each piece is made when the reader has used up the last.
+class ModelSource {
+public:
+    ModelSource(const ThreeMfPackage& package, bool threaded) : package_(package), threaded_(threaded)
+    {
+        zip_error_init(&error_);
+    }
+    ~ModelSource()
+    {
+        stop();
+        zip_error_fini(&error_);
+    }
+    ModelSource(const ModelSource&) = delete;
+    ModelSource& operator=(const ModelSource&) = delete;
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<ModelSource*>(self)->handle(data, length, command);
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            return start();
+        case ZIP_SOURCE_READ:
+            return read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_CLOSE:
+            stop();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+            if (!stat)
+                return -1;
+            zip_stat_init(stat);
+            stat->mtime = std::time(nullptr);
+            stat->valid |= ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_READABLE;
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t start()
+    {
+        stop();
+        text_.emplace(package_);
+        current_.clear();
+        taken_ = 0;
+        more_ = true;
+        failed_ = false;
+        if (threaded_) {
+            cancelled_ = false;
+            finished_ = false;
+            producerFailed_ = false;
+            ready_.clear();
+            try {
+                producer_ = std::thread([this] { produce(); });
+            } catch (const std::exception&) {
+                threaded_ = false; // no thread to be had: make the text here
+            }
+        }
+        return 0;
+    }
+
+    void produce()
+    {
+        try {
+            bool more = true;
+            while (more) {
+                std::string chunk;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return cancelled_ || ready_.size() < kChunksAhead; });
+                    if (cancelled_)
+                        return;
+                    if (!spare_.empty()) {
+                        chunk = std::move(spare_.back());
+                        spare_.pop_back();
+                    }
+                }
+                chunk.clear();
+                chunk.reserve(kChunkBytes + 4096);
+                more = text_->next(chunk);
+                std::lock_guard lock(mutex_);
+                ready_.push_back(std::move(chunk));
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            producerFailed_ = true;
+        }
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+
+    // The next piece into current_; false at the end or on failure.
+    bool nextPiece()
+    {
+        if (!threaded_) {
+            if (!more_)
+                return false;
+            current_.clear();
+            try {
+                more_ = text_->next(current_);
+            } catch (const std::bad_alloc&) {
+                return fail();
+            }
+            return true;
+        }
+        std::unique_lock lock(mutex_);
+        if (current_.capacity() >= kChunkBytes)
+            spare_.push_back(std::move(current_)); // its memory serves the next piece
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+        if (ready_.empty()) {
+            if (producerFailed_) {
+                lock.unlock();
+                return fail();
+            }
+            return false;
+        }
+        current_ = std::move(ready_.front());
+        ready_.pop_front();
+        return true;
+    }
+
+    bool fail()
+    {
+        failed_ = true;
+        zip_error_set(&error_, ZIP_ER_MEMORY, 0);
+        return false;
+    }
+
+    zip_int64_t read(char* out, zip_uint64_t length)
+    {
+        zip_uint64_t done = 0;
+        while (done < length) {
+            if (taken_ == current_.size()) {
+                taken_ = 0;
+                const bool got = nextPiece();
+                if (!got) {
+                    current_.clear();
+                    if (failed_)
+                        return -1;
+                    break;
+                }
+                continue;
+            }
+            const std::size_t n = std::min<std::size_t>(current_.size() - taken_, length - done);
+            std::copy_n(current_.data() + taken_, n, out + done);
+            taken_ += n;
+            done += n;
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    void stop()
+    {
+        if (producer_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                cancelled_ = true;
+                changed_.notify_all();
+            }
+            producer_.join();
+        }
+    }
+
+    const ThreeMfPackage& package_;
+    bool threaded_;
+    zip_error_t error_;
+    std::optional<ModelText> text_;
+    std::string current_;
+    std::size_t taken_ = 0;
+    bool more_ = true;
+    bool failed_ = false;
+
+    std::thread producer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> ready_;
+    std::vector<std::string> spare_;
+    bool cancelled_ = false;
+    bool finished_ = false;
+    bool producerFailed_ = false;
+};
+
+// The archive's bytes go into the staged file through its descriptor; libzip
+// seeks back to complete each entry's header. Committing is left to the
+// caller, so the package takes its name only when the whole export does.
+class FileSink {
+public:
+    explicit FileSink(StagedFile& file) : file_(file) { zip_error_init(&error_); }
+    ~FileSink() { zip_error_fini(&error_); }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<FileSink*>(self)->handle(data, length, command);
+    }
+
+    const std::optional<std::string>& failure() const { return failure_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        case ZIP_SOURCE_STAT: {
+            // An empty file: a new archive, nothing of an old one to read.
+            auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+            if (!stat)
+                return -1;
+            zip_stat_init(stat);
+            stat->size = 0;
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_READ:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_SEEK:
+        case ZIP_SOURCE_TELL:
+        case ZIP_SOURCE_FREE:
+        case ZIP_SOURCE_COMMIT_WRITE:
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+            return 0;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            position_ = 0;
+            size_ = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE:
+            return write(data, length);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t to = zip_source_seek_compute_offset(position_, size_, data, length, &error_);
+            if (to < 0)
+                return -1;
+            if (::lseek(file_.fd(), static_cast<off_t>(to), SEEK_SET) < 0)
+                return fail(file_.failure(errno));
+            position_ = static_cast<std::uint64_t>(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return static_cast<zip_int64_t>(position_);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t write(const void* data, zip_uint64_t length)
+    {
+        if (auto error = file_.write(data, length))
+            return fail(std::move(*error));
+        position_ += length;
+        size_ = std::max(size_, position_);
+        return static_cast<zip_int64_t>(length);
+    }
+
+    zip_int64_t fail(std::string text)
+    {
+        if (!failure_)
+            failure_ = std::move(text);
+        zip_error_set(&error_, ZIP_ER_WRITE, 0);
+        return -1;
+    }
+
+    StagedFile& file_;
+    zip_error_t error_;
+    std::optional<std::string> failure_;
+    std::uint64_t position_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+bool finiteMesh(const Mesh& mesh)
+{
+    const auto positions = mesh.positions();
+    return std::all_of(positions.begin(), positions.end(), [](float v) { return std::isfinite(v); });
+}
+
+// Adds one entry; the source is the archive's from then on, even on failure.
+bool addEntry(zip_t* archive, const char* name, zip_source_t* source, zip_int32_t method, zip_uint32_t level)
+{
+    if (!source)
+        return false;
+    const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    return zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, level) == 0;
+}
+
+} // namespace
+
+std::vector<ThreeMfItem> layOutOnBed(const std::vector<ThreeMfObject>& objects)
+{
+    std::vector<ThreeMfItem> items;
+    double area = 0, widest = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const Bounds b = objects[i].mesh->bounds();
+        const double w = double(b[3]) - b[0], d = double(b[4]) - b[1];
+        for (int c = 0; c < std::max(objects[i].copies, 1); ++c) {
+            items.push_back({i, 0, 0});
+            area += (w + kLayoutGap) * (d + kLayoutGap);
+        }
+        widest = std::max(widest, w);
+    }
+    if (items.size() <= 1)
+        return items;
+
+    // Rows about as long as the layout is deep, never shorter than the widest piece.
+    const double rowLength = std::max(widest, std::sqrt(area));
+    double x = 0, y = 0, rowDepth = 0, right = 0;
+    for (ThreeMfItem& item : items) {
+        const Bounds b = objects[item.object].mesh->bounds();
+        const double w = double(b[3]) - b[0], d = double(b[4]) - b[1];
+        if (x > 0 && x + w > rowLength) {
+            y += rowDepth + kLayoutGap;
+            x = 0;
+            rowDepth = 0;
+        }
+        item.x = x - b[0];
+        item.y = y - b[1];
+        right = std::max(right, x + w);
+        rowDepth = std::max(rowDepth, d);
+        x += w + kLayoutGap;
+    }
+    const double depth = y + rowDepth;
+    for (ThreeMfItem& item : items) {
+        item.x -= right / 2;
+        item.y -= depth / 2;
+    }
+    return items;
+}
+
+std::string applicationName()
+{
+    return std::string("Vitrelle ") + VITRELLE_VERSION;
+}
+
+std::string todayDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+    return text;
+}
+
+RgbaImage drawThumbnail(const std::vector<ThreeMfObject>& objects, const std::vector<ThreeMfItem>& items,
+                        const ThumbnailView& view)
+{
+    RenderSettings settings;
+    settings.width = kThumbnailSize;
+    settings.height = kThumbnailSize;
+    settings.lit = view.lit;
+    settings.yaw = view.yaw;
+    settings.pitch = view.pitch;
+    settings.zoom = view.zoom;
+
+    Renderer renderer;
+    FramePainter painter;
+    // One piece where it stands is drawn from its own buffers; several are
+    // gathered into one mesh at their places on the bed.
+    if (items.size() == 1 && items.front().x == 0 && items.front().y == 0) {
+        const Mesh& mesh = *objects[items.front().object].mesh;
+        return painter.paint(kThumbnailSize, kThumbnailSize, view.lit, renderer.render(previewOf(mesh), settings));
+    }
+    // Sized once: the copies of a fixture's tube add up to hundreds of
+    // thousands of triangles, and growing by doubling would copy them again.
+    std::size_t vertices = 0, corners = 0;
+    for (const ThreeMfItem& item : items) {
+        vertices += objects[item.object].mesh->light().size();
+        corners += objects[item.object].mesh->triangles().size();
+    }
+    Mesh all;
+    all.reserveMore(vertices, corners / 3);
+    for (const ThreeMfItem& item : items) {
+        const Mesh& mesh = *objects[item.object].mesh;
+        const auto positions = mesh.positions();
+        const auto light = mesh.light();
+        const auto triangles = mesh.triangles();
+        const std::int32_t first = all.vertexCount();
+        for (std::size_t v = 0; v < light.size(); ++v)
+            all.addVertex(positions[3 * v] + item.x, positions[3 * v + 1] + item.y, positions[3 * v + 2], light[v]);
+        for (std::size_t t = 0; t < triangles.size(); t += 3)
+            all.tri(first + triangles[t], first + triangles[t + 1], first + triangles[t + 2]);
+    }
+    return painter.paint(kThumbnailSize, kThumbnailSize, view.lit, renderer.render(previewOf(all), settings));
+}
+
+std::string xmlEscaped(std::string_view text)
+{
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default:
+                if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+                    out += static_cast<char>(c);
+                else
+                    out += kReplacement;
+            }
+            ++i;
+            continue;
+        }
+        // A well-formed sequence: its lead byte's length, continuation bytes,
+        // no overlong form, no surrogate, nothing past U+10FFFF.
+        const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                                   : c >= 0xE0 && c <= 0xEF ? 3
+                                   : c >= 0xF0 && c <= 0xF4 ? 4
+                                                            : 0;
+        bool good = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; good && k < length; ++k)
+            good = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (good) {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            good = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) && !(c == 0xF0 && second < 0x90) &&
+                   !(c == 0xF4 && second >= 0x90);
+        }
+        // U+FFFE and U+FFFF are well-formed UTF-8 but no XML document may hold
+        // them: a parser refuses the whole package, so they go as one character.
+        const bool forbidden = good && length == 3 && c == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                               static_cast<unsigned char>(text[i + 2]) >= 0xBE;
+        if (forbidden) {
+            out += kReplacement;
+            i += length;
+        } else if (good) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFile& file,
+                                        const ThreeMfOptions& options)
+{
+    for (const ThreeMfObject& object : package.objects)
+        if (!finiteMesh(*object.mesh))
+            return file.target().string() + ": a coordinate is not a finite number";
+
+    std::string relationships = kRelationshipsStart;
+    if (!package.thumbnailPng.empty())
+        relationships += kThumbnailRelationship;
+    relationships += kRelationshipsEnd;
+
+    if (auto error = file.open())
+        return error;
+
+    std::optional<std::string> error;
+    FileSink sink(file);
+    ModelSource model(package, options.textOnSecondThread);
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* target = zip_source_function_create(&FileSink::callback, &sink, &zipError);
+    zip_t* archive = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &zipError) : nullptr;
+    if (!archive) {
+        error = file.target().string() + ": " + zip_error_strerror(&zipError);
+        if (target)
+            zip_source_free(target);
+    } else {
+        const auto level = static_cast<zip_uint32_t>(std::clamp(options.deflateLevel, 1, 9));
+        bool added = addEntry(archive, "[Content_Types].xml",
+                              zip_source_buffer(archive, kContentTypes, sizeof kContentTypes - 1, 0), ZIP_CM_DEFLATE,
+                              level) &&
+                     addEntry(archive, "_rels/.rels",
+                              zip_source_buffer(archive, relationships.data(), relationships.size(), 0), ZIP_CM_DEFLATE,
+                              level) &&
+                     addEntry(archive, "3D/3dmodel.model", zip_source_function(archive, &ModelSource::callback, &model),
+                              ZIP_CM_DEFLATE, level);
+        if (added && !package.thumbnailPng.empty())
+            added = addEntry(archive, "Metadata/thumbnail.png",
+                             zip_source_buffer(archive, package.thumbnailPng.data(), package.thumbnailPng.size(), 0),
+                             ZIP_CM_STORE, 0);
+        if (!added || zip_close(archive) != 0) {
+            if (sink.failure())
+                error = sink.failure();
+            else if (model.failed())
+                error = file.target().string() + ": out of memory";
+            else
+                error = file.target().string() + ": " + zip_error_strerror(zip_get_error(archive));
+            zip_discard(archive);
+        }
+    }
+    zip_error_fini(&zipError);
+    if (!error)
+        error = file.finish();
+    if (error)
+        file.discard();
+    return error;
+}
+
+std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, const std::filesystem::path& path,
+                                        const ThreeMfOptions& options)
+{
+    StagedFile file(path);
+    if (auto error = writeThreeMf(package, file, options))
+        return error;
+    return file.commit();
+}
+
+} // namespace vt

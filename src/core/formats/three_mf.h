@@ -1,0 +1,105 @@
+#pragma once
+// 3MF packages: one ZIP file holding every printed piece of a design as a
+// named mesh object in millimetres, the pieces laid out side by side, with a
+// title, the program's name and version, the creation date and a 256 × 256
+// thumbnail. The package holds `[Content_Types].xml`, `_rels/.rels`,
+// `3D/3dmodel.model` (the core 3MF namespace, deflated) and
+// `Metadata/thumbnail.png` (stored as it is).
+//
+// Each object is its mesh as built: the same vertices, shared by their
+// triangles, and the same triangles, so it is the same closed, outward solid
+// the STL file of that piece holds. Numbers are written by std::to_chars: the
+// shortest text that reads back as the same float, never a decimal comma.
+//
+// The model's XML is made piece by piece while it is compressed, so a mesh
+// of millions of triangles never has its whole text in memory: a second
+// thread writes the next pieces of text while the calling thread deflates the
+// last ones.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+#include "core/render/raster.h"
+#include "core/formats/staged_file.h"
+
+namespace vt {
+
+inline constexpr char kThreeMfCoreNamespace[] = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
+inline constexpr int kThumbnailSize = 256;   // pixels, square
+inline constexpr double kLayoutGap = 10;     // mm between pieces laid side by side
+inline constexpr int kDefaultDeflateLevel = 1;
+
+// One printed piece: its mesh (placed on the bed: centred on x and y, lowest
+// point on z = 0), its name (UTF-8; escaped when written) and how many to print.
+struct ThreeMfObject {
+    const Mesh* mesh = nullptr;
+    std::string name;
+    int copies = 1;
+};
+
+// One printed copy of an object, moved by (x, y) mm on the bed.
+struct ThreeMfItem {
+    std::size_t object = 0;
+    double x = 0, y = 0;
+};
+
+// Every copy of every object, in order, laid side by side in rows (kLayoutGap
+// apart) so that no two footprints overlap, the whole layout centred on the
+// origin as a single piece is. A layout of one item leaves it where it is.
+std::vector<ThreeMfItem> layOutOnBed(const std::vector<ThreeMfObject>& objects);
+
+// What a package holds; `items` as layOutOnBed gives them, or any other.
+struct ThreeMfPackage {
+    std::string title;        // the design's name
+    std::string application;  // the program and its version
+    std::string creationDate; // YYYY-MM-DD
+    std::vector<ThreeMfObject> objects;
+    std::vector<ThreeMfItem> items;
+    std::string thumbnailPng; // the PNG file; empty: no thumbnail
+};
+
+struct ThreeMfOptions {
+    int deflateLevel = kDefaultDeflateLevel; // zlib's 1 (fastest) … 9 (smallest)
+    bool textOnSecondThread = true;          // make the XML beside the compression
+};
+
+// The program's name and version, for the package's metadata.
+std::string applicationName();
+// Today's date (UTC), YYYY-MM-DD.
+std::string todayDate();
+
+// How the thumbnail looks at the pieces: the viewer's settings (the lit view
+// for lithophanes).
+struct ThumbnailView {
+    bool lit = false;
+    double yaw = -0.5;
+    double pitch = 0.3;
+    double zoom = 0.85; // a little smaller than the viewer, so nothing near the camera is cut off
+};
+
+// The items drawn by the viewer's renderer over its background, kThumbnailSize square.
+RgbaImage drawThumbnail(const std::vector<ThreeMfObject>& objects, const std::vector<ThreeMfItem>& items,
+                        const ThumbnailView& view);
+
+// Text as XML character data or attribute value: "&", "<", ">", '"' and "'"
+// become entities; well-formed UTF-8 passes through; every character XML 1.0
+// cannot carry (C0 controls but tab, LF and CR; U+FFFE, U+FFFF) and every byte
+// that is not UTF-8 becomes U+FFFD.
+std::string xmlEscaped(std::string_view text);
+
+// Writes the package into `file` (opened here, finished, not committed), the
+// same way writeStl does: nothing but the temporary file is ever written, and
+// on failure it is removed. A mesh with a coordinate that is not a finite
+// number is refused before anything is written. Returns the error's text.
+[[nodiscard]] std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFile& file,
+                                                      const ThreeMfOptions& options = {});
+
+// The same, committed to `path` once complete.
+[[nodiscard]] std::optional<std::string> writeThreeMf(const ThreeMfPackage& package,
+                                                      const std::filesystem::path& path,
+                                                      const ThreeMfOptions& options = {});
+
+} // namespace vt

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/build/build_job.h"
+#include "core/build/design.h"
+#include "core/kinds/wedge.h"
+#include "support/image_fixtures.h"
+#include "support/solid_check.h"
+#include "support/stl_read.h"
+#include "support/temp_dir.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A left-to-right grey ramp: every kind finds something to build from it.
+Pixels photo(int w, int h)
+{
+    return test::drawPixels(w, h, [w](int x, int) {
+        const auto grey = static_cast<std::uint8_t>(255 * x / std::max(1, w - 1));
+        return test::Rgba{grey, grey, grey, 255};
+    });
+}
+
+BuildRequest requestFor(DesignKind kind)
+{
+    BuildRequest r;
+    r.kind = kind;
+    r.params = Design::defaultParams(kind);
+    return r;
+}
+
+TEST(BuildJob, BlankIsATwoByTwoLightGrey)
+{
+    const Pixels& b = blank();
+    ASSERT_EQ(b.w(), 2);
+    ASSERT_EQ(b.h(), 2);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(b.rgba()[i], 200);
+    EXPECT_EQ(&blank(), &b);
+}
+
+class EveryKind : public ::testing::TestWithParam<DesignKind> {};
+
+TEST_P(EveryKind, PreviewIsAClosedSolidOnTheBedWithCompactArrays)
+{
+    BuildRequest r = requestFor(GetParam());
+    r.pixels = photo(60, 40);
+    const PreviewData data = previewJob(r);
+    ASSERT_FALSE(data.triangles.empty());
+    EXPECT_EQ(data.positions.size(), data.light.size() * 3);
+    EXPECT_EQ(data.triangles.size() % 3, 0u);
+
+    const Mesh mesh = buildMesh(r.kind, r.params, r.pixels, true, r.pixels2);
+    EXPECT_EQ(data.positions.size(), mesh.positions().size());
+    EXPECT_EQ(data.bounds, mesh.bounds());
+    const test::EdgeRule rule = GetParam() == DesignKind::monument ? test::EdgeRule::balanced : test::EdgeRule::exactlyOnce;
+    EXPECT_TRUE(test::isClosedSolid(mesh, rule));
+    EXPECT_TRUE(test::standsOnBed(mesh));
+}
+
+TEST_P(EveryKind, ExportWritesFilesWhoseSizesAddUp)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor(GetParam());
+    r.pixels = photo(60, 40);
+    r.dir = dir.path().string();
+    r.base = "Lamp";
+    r.previewBudget = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    EXPECT_EQ(result.failure, ExportFailure::none);
+    ASSERT_FALSE(result.parts.empty());
+    std::uint64_t total = 0;
+    for (const ExportedPart& part : result.parts) {
+        EXPECT_EQ(fs::path(part.path).parent_path(), dir.path());
+        EXPECT_EQ(fs::path(part.path).filename().string(), part.file);
+        total += fs::file_size(part.path);
+    }
+    EXPECT_EQ(result.bytes, total);
+    EXPECT_EQ(result.bounds(), result.parts.front().bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
+                         ::testing::Values(DesignKind::litho, DesignKind::lamp, DesignKind::figure,
+                                           DesignKind::fixture, DesignKind::monument),
+                         [](const auto& info) { return std::string(designKindName(info.param)); });
+
+TEST(BuildJob, SinglePieceExportIsNamedAfterTheBase)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor(DesignKind::lamp);
+    r.dir = dir.path().string();
+    r.base = "Lamp";
+    r.previewBudget = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_EQ(result.parts.size(), 1u);
+    EXPECT_EQ(result.parts[0].file, "Lamp.stl");
+    EXPECT_EQ(result.parts[0].part, "");
+    EXPECT_EQ(result.parts[0].copies, 1);
+}
+
+TEST(BuildJob, WedgeExportWritesTheTestStripWhateverTheDesign)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor(DesignKind::fixture); // several pieces as a design; one strip here
+    r.dir = dir.path().string();
+    r.base = "Strip";
+    r.wedge = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    ASSERT_EQ(result.parts.size(), 1u);
+    EXPECT_EQ(result.parts[0].file, "Strip.stl");
+    const Mesh written = test::readStl(result.parts[0].path);
+    EXPECT_TRUE(test::isClosedSolid(written));
+    EXPECT_EQ(written.triangleCount(), buildWedge().triangleCount());
+    EXPECT_EQ(result.bounds(), buildWedge().bounds());
+}
+
+TEST(BuildJob, FilamentReachesTheLithophaneThroughTheRequest)
+{
+    BuildRequest r = requestFor(DesignKind::litho);
+    r.pixels = photo(60, 40);
+    const auto build = [&r](double perMm) {
+        r.lightPerMm = perMm;
+        return previewJob(r);
+    };
+    const PreviewData standard = previewJob(r);
+    const PreviewData dim = build(0.25), clear = build(0.85);
+    // Even steps: the same plate, lit as each filament lets light through.
+    EXPECT_EQ(dim.positions, clear.positions);
+    EXPECT_NE(dim.light, clear.light);
+    EXPECT_EQ(build(kDefaultLightPerMm).light, standard.light);
+
+    r.params["toneModel"] = "filament";
+    EXPECT_NE(build(0.25).positions, build(0.85).positions) << "matched to the filament, the plate itself changes";
+}
+
+TEST(BuildJob, FixturePiecesAreNamedFromNamesWithCopies)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> names;
+        std::vector<std::string> files;
+    };
+    // The default floor lamp is 1200 mm tall on a 250 mm printer: its pole is printed several times.
+    const Case cases[] = {
+        {"display names", {{"base", "Base"}, {"pole", "Tube piece"}, {"head", "Head"}}, {"Lamp_Base.stl", "Lamp_Tube_piece_x", "Lamp_Head.stl"}},
+        {"no names", {}, {"Lamp_base.stl", "Lamp_pole_x", "Lamp_head.stl"}},
+        {"names of other keys", {{"plate", "Plate"}, {"x", "y"}}, {"Lamp_base.stl", "Lamp_pole_x", "Lamp_head.stl"}},
+        {"hostile names", {{"pole", "../../etc/passwd"}}, {"Lamp_base.stl", "Lamp_etcpasswd_x", "Lamp_head.stl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        BuildRequest r = requestFor(DesignKind::fixture);
+        r.dir = dir.path().string();
+        r.base = "Lamp";
+        r.names = c.names;
+        const ExportResult result = exportJob(r);
+        ASSERT_FALSE(result.error) << *result.error;
+        ASSERT_EQ(result.parts.size(), 3u);
+        EXPECT_EQ(result.parts[0].file, c.files[0]);
+        EXPECT_EQ(result.parts[1].file.rfind(c.files[1], 0), 0u) << result.parts[1].file;
+        EXPECT_EQ(result.parts[1].file, c.files[1] + std::to_string(result.parts[1].copies) + ".stl");
+        EXPECT_GE(result.parts[1].copies, 2);
+        EXPECT_EQ(result.parts[2].file, c.files[2]);
+        EXPECT_EQ(result.parts[0].part, "base");
+        EXPECT_EQ(result.parts[1].part, "pole");
+        EXPECT_EQ(result.parts[2].part, "head");
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().parent_path(), dir.path());
+    }
+}
+
+TEST(BuildJob, CeilingFixtureWritesPlateThenCanopy)
+{
+    test::TempDir dir;
+    BuildRequest r = requestFor(DesignKind::fixture);
+    r.params["type"] = "ceiling";
+    r.dir = dir.path().string();
+    r.base = "Lamp";
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    ASSERT_EQ(result.parts.size(), 2u);
+    EXPECT_EQ(result.parts[0].file, "Lamp_plate.stl");
+    EXPECT_EQ(result.parts[1].file, "Lamp_canopy.stl");
+}
+
+TEST(BuildJob, HostileBaseNameStaysInsideTheFolder)
+{
+    test::TempDir dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    BuildRequest r = requestFor(DesignKind::lamp);
+    r.dir = out.string();
+    r.base = "../escape";
+    r.previewBudget = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_FALSE(result.error) << *result.error;
+    ASSERT_EQ(result.parts.size(), 1u);
+    EXPECT_EQ(fs::path(result.parts[0].path).parent_path(), out);
+    EXPECT_EQ(result.parts[0].file, "escape.stl");
+}
+
+TEST(BuildJob, BadRequestsFailThePreviewAndBecomeExportErrors)
+{
+    struct Case {
+        const char* name;
+        DesignKind kind;
+        Json params;
+    };
+    const Case cases[] = {
+        {"kind past the last", static_cast<DesignKind>(kDesignKinds.size()), Json::object()},
+        {"negative kind", static_cast<DesignKind>(-1), Json::object()},
+        {"params not a map", DesignKind::lamp, Json::array()},
+        {"params missing", DesignKind::lamp, Json()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        BuildRequest r;
+        r.kind = c.kind;
+        r.params = c.params;
+        EXPECT_ANY_THROW(previewJob(r));
+        r.dir = dir.path().string();
+        r.base = "x";
+        const ExportResult result = exportJob(r);
+        ASSERT_TRUE(result.error);
+        EXPECT_FALSE(result.error->empty());
+        EXPECT_EQ(result.failure, ExportFailure::badRequest);
+        EXPECT_TRUE(result.parts.empty());
+        EXPECT_EQ(result.bytes, 0u);
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
+TEST(BuildJob, ExportIntoAFileOrAFullDeviceReportsTheSystemError)
+{
+    test::TempDir dir;
+    const fs::path file = dir.path() / "not_a_folder";
+    std::ofstream(file) << "x";
+    for (const std::string& folder : {file.string(), std::string("/nonexistent/folder")}) {
+        SCOPED_TRACE(folder);
+        BuildRequest r = requestFor(DesignKind::lamp);
+        r.dir = folder;
+        r.base = "Lamp";
+        r.previewBudget = true;
+        const ExportResult result = exportJob(r);
+        ASSERT_TRUE(result.error);
+        EXPECT_NE(result.error->find(folder), std::string::npos) << *result.error;
+        EXPECT_EQ(result.failure, ExportFailure::failed);
+        EXPECT_TRUE(result.parts.empty());
+    }
+}
+
+// The head cannot be written (a folder has its name) after the base and the
+// pole were: the export leaves none of its own files, and every older file,
+// of its names or others, as it was.
+TEST(BuildJob, FailingPieceLeavesNoneOfTheExportsFilesAndKeepsOlderOnes)
+{
+    test::TempDir dir;
+    std::ofstream(dir.path() / "Lamp_base.stl") << "old base";
+    std::ofstream(dir.path() / "Other.stl") << "other";
+    fs::create_directory(dir.path() / "Lamp_head.stl");
+    BuildRequest r = requestFor(DesignKind::fixture);
+    r.dir = dir.path().string();
+    r.base = "Lamp";
+    r.previewBudget = true;
+    const ExportResult result = exportJob(r);
+    ASSERT_TRUE(result.error);
+    EXPECT_NE(result.error->find("Lamp_head.stl"), std::string::npos) << *result.error;
+    EXPECT_TRUE(result.parts.empty());
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Lamp_base.stl", "Lamp_head.stl", "Other.stl"}));
+    std::ifstream base(dir.path() / "Lamp_base.stl");
+    const std::string kept(std::istreambuf_iterator<char>(base), {});
+    EXPECT_TRUE(kept == "old base") << "the older base file was replaced (" << kept.size() << " bytes)";
+}
+
+TEST(BuildJob, MissingPhotoBuildsFromTheBlankImage)
+{
+    for (const DesignKind kind : {DesignKind::litho, DesignKind::figure, DesignKind::monument}) {
+        SCOPED_TRACE(designKindName(kind));
+        const BuildRequest r = requestFor(kind);
+        const Mesh fromNothing = buildMesh(r.kind, r.params, std::nullopt, true, std::nullopt);
+        const Mesh fromBlank = buildMesh(r.kind, r.params, blank(), true, std::nullopt);
+        EXPECT_EQ(fromNothing.triangleCount(), fromBlank.triangleCount());
+        EXPECT_EQ(fromNothing.bounds(), fromBlank.bounds());
+    }
+}
+
+TEST(BuildJob, MonumentIgnoresTheSecondPhotoUnlessInTwoPhotoMode)
+{
+    const BuildRequest r = requestFor(DesignKind::monument);
+    const Pixels front = photo(30, 60);
+    const Pixels side = photo(90, 30);
+    const Mesh without = buildMesh(r.kind, r.params, front, true, std::nullopt);
+    const Mesh with = buildMesh(r.kind, r.params, front, true, side);
+    EXPECT_EQ(without.triangleCount(), with.triangleCount());
+    EXPECT_EQ(without.bounds(), with.bounds());
+}
+
+TEST(BuildJob, MedalDetailDoesNotDependOnThePhotosShape)
+{
+    // The medal is always size × size, so a tall or wide photo must not buy it more cells.
+    Json params = Design::defaultParams(DesignKind::figure);
+    params["mode"] = "medal";
+    const Mesh square = buildMesh(DesignKind::figure, params, photo(120, 120), true, std::nullopt);
+    for (const auto& [w, h] : {std::pair{90, 120}, std::pair{120, 60}, std::pair{300, 20}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const Mesh other = buildMesh(DesignKind::figure, params, photo(w, h), true, std::nullopt);
+        EXPECT_NEAR(double(other.triangleCount()) / double(square.triangleCount()), 1.0, 0.1);
+    }
+}
+
+} // namespace
+} // namespace vt
