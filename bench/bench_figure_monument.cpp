@@ -109,24 +109,27 @@ BENCHMARK(BM_FigureExport)
     ->ArgNames({"mode", "size"})
     ->Unit(benchmark::kMillisecond);
 
+// Argument: 0 the full voxel surface, 1 compact (coplanar faces merged).
 void BM_MonumentExport(benchmark::State& state)
 {
     const Pixels photo = towerPhoto();
     const MonumentParams p;
+    const bool compact = state.range(0) != 0;
     const double cell = monumentCell(p, photo, std::nullopt, false);
     std::int64_t triangles = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        Mesh m = buildMonument(p, photo, std::nullopt, cell);
+        Mesh m = buildMonument(p, photo, std::nullopt, cell, compact);
         triangles = m.triangleCount();
         bytes = meshBytes(m);
         benchmark::DoNotOptimize(m);
     }
+    state.SetLabel(compact ? "compact" : "full");
     state.counters["cell_mm"] = cell;
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["mesh_MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_MonumentExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonumentExport)->Arg(0)->Arg(1)->ArgName("compact")->Unit(benchmark::kMillisecond);
 
 // The worst case the grid limits allow: a long, low bar across a square photo,
 // whose subject is some sixty times wider than high.
@@ -137,16 +140,18 @@ void BM_MonumentWideSubject(benchmark::State& state)
     });
     MonumentParams p;
     p.depth = 3;
+    const bool compact = state.range(0) != 0;
     const double cell = monumentCell(p, bar, std::nullopt, false);
     std::int64_t triangles = 0;
     for (auto _ : state) {
-        Mesh m = buildMonument(p, bar, std::nullopt, cell);
+        Mesh m = buildMonument(p, bar, std::nullopt, cell, compact);
         triangles = m.triangleCount();
         benchmark::DoNotOptimize(m);
     }
+    state.SetLabel(compact ? "compact" : "full");
     state.counters["triangles"] = static_cast<double>(triangles);
 }
-BENCHMARK(BM_MonumentWideSubject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonumentWideSubject)->Arg(0)->Arg(1)->ArgName("compact")->Unit(benchmark::kMillisecond);
 
 // A "VmRSS" or "VmHWM" line of /proc/self/status, in bytes.
 double statusBytes(const char* key)

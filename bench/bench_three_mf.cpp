@@ -1,6 +1,7 @@
 // 3MF packages against STL files of the same pieces: file size and write time
-// for a flat lithophane at the export budget, a lamp and a floor fixture, per
-// deflate level, with the model text made on a second thread or inline. The
+// for a flat lithophane at the export budget (full and compact), a lamp, a
+// floor fixture and a monument (full and compact), per deflate level, with
+// the model text made and deflated on every core or on one. The
 // 3MF time holds everything the export adds for a package: the layout, the
 // thumbnail (drawn and encoded) and the package itself. Figures that matter
 // are ratios within one run: size_pct (package / STL files) and time_x
@@ -40,8 +41,9 @@ struct Piece {
     int copies = 1;
 };
 
-enum Design { flatLitho, previewLitho, lamp, floorFixture };
-const char* const kDesignNames[] = {"flat_litho_120mm", "litho_preview_budget", "lamp", "floor_fixture"};
+enum Design { flatLitho, previewLitho, lamp, floorFixture, compactLitho, monument, compactMonument };
+const char* const kDesignNames[] = {"flat_litho_120mm", "litho_preview_budget", "lamp",           "floor_fixture",
+                                    "compact_litho_120mm", "monument_tower",   "compact_monument_tower"};
 
 // The pieces an export of the design writes, built once per benchmark.
 std::vector<Piece> piecesOf(Design design)
@@ -61,12 +63,24 @@ std::vector<Piece> piecesOf(Design design)
              "Lamp"});
         return pieces;
     }
+    vt::FileOptions files;
+    if (design == compactLitho || design == compactMonument)
+        files.mesh = vt::MeshDetail::compact;
+    if (design == monument || design == compactMonument) {
+        const vt::Pixels photo = vt::bench::portrait(2048, vt::bench::towerSubject);
+        pieces.push_back({vt::buildMesh(vt::DesignKind::monument, vt::Design::defaultParams(vt::DesignKind::monument),
+                                        photo, false, std::nullopt, vt::kDefaultLightPerMm, files),
+                          "Monument"});
+        return pieces;
+    }
     vt::Json params = vt::Design::defaultParams(vt::DesignKind::litho);
     params["shape"] = "flat";
     params["width"] = 120;
     const vt::Pixels photo = vt::bench::landscape(2048, vt::bench::ellipseSubject);
     const bool preview = design == previewLitho;
-    pieces.push_back({vt::buildMesh(vt::DesignKind::litho, params, photo, preview, std::nullopt), "Litho"});
+    pieces.push_back({vt::buildMesh(vt::DesignKind::litho, params, photo, preview, std::nullopt, vt::kDefaultLightPerMm,
+                                    files),
+                      "Litho"});
     return pieces;
 }
 
@@ -110,14 +124,14 @@ std::uintmax_t writeStlFiles(const std::vector<Piece>& pieces, const fs::path& d
     return bytes;
 }
 
-// Arguments: design, deflate level, text on a second thread (1) or inline (0).
+// Arguments: design, deflate level, threads for the model text (0: one per core).
 void BM_ThreeMfVsStl(benchmark::State& state)
 {
     const auto design = static_cast<Design>(state.range(0));
     const std::vector<Piece> pieces = piecesOf(design);
-    const vt::ThreeMfOptions options{static_cast<int>(state.range(1)), state.range(2) != 0};
+    const vt::ThreeMfOptions options{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
     const BenchDir dir;
-    const bool lit = design == flatLitho || design == previewLitho;
+    const bool lit = design == flatLitho || design == previewLitho || design == compactLitho;
     std::uintmax_t packageBytes = 0, stlBytes = 0;
     double packageSeconds = 0, stlSeconds = 0, packageCpu = 0, stlCpu = 0;
     for (auto _ : state) {
@@ -152,13 +166,15 @@ void BM_ThreeMfVsStl(benchmark::State& state)
 
 void cases(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"design", "level", "thread"});
+    b->ArgNames({"design", "level", "threads"});
     for (const int design : {flatLitho, previewLitho, lamp, floorFixture})
         for (const int level : {1, 3, 6, 9})
-            b->Args({design, level, 1});
-    // The second thread's worth, at the default level.
-    for (const int design : {flatLitho, lamp})
+            b->Args({design, level, 0});
+    for (const int design : {compactLitho, monument, compactMonument})
         b->Args({design, vt::kDefaultDeflateLevel, 0});
+    // What the other cores are worth, at the default level.
+    for (const int design : {flatLitho, compactLitho, lamp})
+        b->Args({design, vt::kDefaultDeflateLevel, 1});
 }
 BENCHMARK(BM_ThreeMfVsStl)->Apply(cases)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -260,7 +260,8 @@ Export:
   --format stl|3mf     one STL file per printed piece (default), or one 3MF package
                        holding every piece, named, with a thumbnail
   --mesh full|compact  the full grid (default), or compact: lithophanes and figures
-                       within --tolerance of the full grid in far fewer triangles
+                       within --tolerance of the full grid in far fewer triangles,
+                       monuments as the very same solid in far fewer triangles
   --tolerance MM       how far a compact relief may depart from the full grid, 0.005
                        to 0.2 mm (clamped; default 0.02)
   --name NAME          the design name, which names the files (default Vitrelle)

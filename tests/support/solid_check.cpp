@@ -1,8 +1,11 @@
 #include "support/solid_check.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numbers>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -99,6 +102,61 @@ double signedVolume(const Mesh& mesh)
     for (const auto& [root, volume] : volumes)
         if (!(volume > 0))
             return ::testing::AssertionFailure() << "the shell of vertex " << root << " has volume " << volume;
+    return ::testing::AssertionSuccess();
+}
+
+double windingNumber(const Mesh& mesh, const Vec3& p)
+{
+    const auto t = mesh.triangles();
+    double sum = 0;
+    for (std::size_t i = 0; i < t.size(); i += 3) {
+        const Vec3 a0 = vertexAt(mesh, t[i]), b0 = vertexAt(mesh, t[i + 1]), c0 = vertexAt(mesh, t[i + 2]);
+        const Vec3 a{a0.x - p.x, a0.y - p.y, a0.z - p.z};
+        const Vec3 b{b0.x - p.x, b0.y - p.y, b0.z - p.z};
+        const Vec3 c{c0.x - p.x, c0.y - p.y, c0.z - p.z};
+        auto dot = [](const Vec3& u, const Vec3& v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
+        const double la = std::sqrt(dot(a, a)), lb = std::sqrt(dot(b, b)), lc = std::sqrt(dot(c, c));
+        const double det = a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+        // The solid angle of the triangle seen from p (Van Oosterom and Strackee).
+        sum += 2 * std::atan2(det, la * lb * lc + dot(a, b) * lc + dot(b, c) * la + dot(c, a) * lb);
+    }
+    return sum / (4 * std::numbers::pi);
+}
+
+::testing::AssertionResult insideAlike(const Mesh& reference, const Mesh& other, int points)
+{
+    const auto pos = reference.positions();
+    std::array<std::vector<double>, 3> levels;
+    for (std::size_t i = 0; i < pos.size(); ++i)
+        levels[i % 3].push_back(pos[i]);
+    std::array<std::vector<double>, 3> at;
+    std::size_t total = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        std::vector<double>& l = levels[static_cast<std::size_t>(axis)];
+        std::sort(l.begin(), l.end());
+        l.erase(std::unique(l.begin(), l.end()), l.end());
+        if (l.empty())
+            return ::testing::AssertionFailure() << "the reference has no vertices";
+        std::vector<double>& a = at[static_cast<std::size_t>(axis)];
+        a.push_back(l.front() - 1);
+        for (std::size_t i = 0; i + 1 < l.size(); ++i)
+            a.push_back((l[i] + l[i + 1]) / 2);
+        a.push_back(l.back() + 1);
+        total *= a.size();
+    }
+    // The same share of each axis's midpoints, every step-th.
+    const double keep = std::cbrt(std::max(1.0, static_cast<double>(total) / std::max(points, 1)));
+    const auto step = static_cast<std::size_t>(std::max(1.0, std::floor(keep)));
+    for (std::size_t i = 0; i < at[0].size(); i += step)
+        for (std::size_t j = 0; j < at[1].size(); j += step)
+            for (std::size_t k = 0; k < at[2].size(); k += step) {
+                const Vec3 p{at[0][i], at[1][j], at[2][k]};
+                const double want = windingNumber(reference, p), got = windingNumber(other, p);
+                if (std::abs(got - std::round(want)) > 1e-6 || std::abs(want - std::round(want)) > 1e-6)
+                    return ::testing::AssertionFailure() << "at (" << p.x << ", " << p.y << ", " << p.z
+                                                         << ") the reference winds " << want << " times, the other "
+                                                         << got << " times";
+            }
     return ::testing::AssertionSuccess();
 }
 

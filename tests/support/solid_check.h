@@ -28,6 +28,17 @@ enum class EdgeRule {
 // Signed volume of the whole mesh (sum over triangles of a·(b×c) / 6).
 double signedVolume(const Mesh& mesh);
 
+// How many times the mesh winds around p (the sum of its triangles' solid
+// angles over 4π): about 1 inside a closed outward solid, about 0 outside,
+// whatever the triangles' shapes; p must not lie on the surface.
+double windingNumber(const Mesh& mesh, const Vec3& p);
+
+// Whether `other` winds around the same points as `reference` does: at
+// midpoints between the coordinates `reference`'s vertices take on each axis
+// (so never on one of its axis-aligned faces), one outside each end, about
+// `points` of them spread evenly. Meant for surfaces of voxels and boxes.
+::testing::AssertionResult insideAlike(const Mesh& reference, const Mesh& other, int points = 2000);
+
 // Centred in X and Y (|min + max| within tolerance) with its lowest point on z = 0.
 ::testing::AssertionResult standsOnBed(const Mesh& mesh, double tolerance = 1e-3);
 

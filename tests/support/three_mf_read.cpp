@@ -167,6 +167,12 @@ std::vector<ZipEntry> readZipEntries(const std::filesystem::path& path)
         std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive.get(), index, 0), &zip_fclose);
         if (!file || zip_fread(file.get(), entry.bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
             throw std::runtime_error("cannot read entry " + entry.name);
+        entry.compressed.resize(stat.comp_size);
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> raw(
+            zip_fopen_index(archive.get(), index, ZIP_FL_COMPRESSED), &zip_fclose);
+        if (!raw || zip_fread(raw.get(), entry.compressed.data(), stat.comp_size) !=
+                        static_cast<zip_int64_t>(stat.comp_size))
+            throw std::runtime_error("cannot read entry " + entry.name + " as stored");
     }
     return entries;
 }

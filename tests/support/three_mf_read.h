@@ -38,7 +38,8 @@ struct ZipEntry {
     bool deflated = false;
     bool stored = false;
     std::uint64_t size = 0;
-    std::string bytes;
+    std::string bytes;      // as read back (libzip checks the CRC)
+    std::string compressed; // as stored in the file
 };
 
 // Every entry of a ZIP file, in order; throws when it is not one.

@@ -299,7 +299,7 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     case DesignKind::monument: {
         const MonumentParams p = MonumentParams::fromJson(params);
         const std::optional<Pixels> side = p.mode == MonumentMode::twoPhotos ? pixels2 : std::nullopt;
-        return buildMonument(p, photo, side, monumentCell(p, photo, side, preview));
+        return buildMonument(p, photo, side, monumentCell(p, photo, side, preview), compact.has_value());
     }
     }
     throw std::invalid_argument("unknown kind");

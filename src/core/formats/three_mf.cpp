@@ -1,15 +1,14 @@
 #include "core/formats/three_mf.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <ctime>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include <sys/types.h>
@@ -42,11 +41,6 @@ constexpr char kThumbnailRelationship[] =
     " Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail\"/>\n";
 constexpr char kRelationshipsEnd[] = "</Relationships>\n";
 
-// The model text is handed over in pieces of about this size.
-constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
-// Pieces made ahead of the compression: enough to keep both threads busy.
-constexpr std::size_t kChunksAhead = 3;
-
 void appendNumber(std::string& out, float value)
 {
     char text[32];
@@ -68,52 +62,85 @@ void appendNumber(std::string& out, std::int64_t value)
     out.append(text, end);
 }
 
-// The model file's text, made on demand in pieces: next() appends the next
-// piece to a buffer and says whether more follows.
+// The model text falls into segments of at most this many vertices or
+// triangles (some 700 KB of text), each made and deflated on its own, so
+// every core can take a share. The cut points depend on the meshes alone:
+// however many threads work, the package comes out the same.
+constexpr std::size_t kSegmentItems = 16384;
+
+// One stretch of the model text: vertices or triangles [begin, end) of one
+// object, with the text around them that belongs there. The first segment
+// opens the model, the last one closes it with the build items.
+struct Segment {
+    enum class Part { vertices, triangles, none };
+    Part part = Part::none;
+    std::size_t object = 0;
+    std::size_t begin = 0, end = 0;
+};
+
+std::vector<Segment> segmentsOf(const ThreeMfPackage& package)
+{
+    std::vector<Segment> segments;
+    for (std::size_t o = 0; o < package.objects.size(); ++o) {
+        const Mesh& mesh = *package.objects[o].mesh;
+        for (const auto& [part, count] : {std::pair{Segment::Part::vertices, static_cast<std::size_t>(mesh.vertexCount())},
+                                          std::pair{Segment::Part::triangles, static_cast<std::size_t>(mesh.triangleCount())}}) {
+            std::size_t begin = 0;
+            do {
+                const std::size_t end = std::min(count, begin + kSegmentItems);
+                segments.push_back({part, o, begin, end});
+                begin = end;
+            } while (begin < count);
+        }
+    }
+    if (segments.empty())
+        segments.push_back({}); // a package of no objects: the model's frame alone
+    return segments;
+}
+
+// Writes the text of one segment.
 class ModelText {
 public:
     explicit ModelText(const ThreeMfPackage& package) : package_(package) {}
 
-    bool next(std::string& out)
+    void write(const Segment& segment, bool first, bool last, std::string& out) const
     {
-        while (out.size() < kChunkBytes) {
-            switch (stage_) {
-            case Stage::head:
-                head(out);
-                stage_ = package_.objects.empty() ? Stage::build : Stage::objectStart;
-                break;
-            case Stage::objectStart:
-                objectStart(out);
-                stage_ = Stage::vertices;
-                at_ = 0;
-                break;
-            case Stage::vertices:
-                if (vertices(out)) {
-                    out.append("</vertices>\n<triangles>\n");
-                    stage_ = Stage::triangles;
-                    at_ = 0;
-                }
-                break;
-            case Stage::triangles:
-                if (triangles(out)) {
-                    out.append("</triangles>\n</mesh>\n</object>\n");
-                    stage_ = ++object_ < package_.objects.size() ? Stage::objectStart : Stage::build;
-                }
-                break;
-            case Stage::build:
-                build(out);
-                stage_ = Stage::done;
-                return false;
-            case Stage::done:
-                return false;
+        if (first)
+            head(out);
+        if (segment.part == Segment::Part::vertices) {
+            const auto positions = package_.objects[segment.object].mesh->positions();
+            if (segment.begin == 0)
+                objectStart(segment.object, out);
+            for (std::size_t at = segment.begin * 3; at < segment.end * 3; at += 3) {
+                out.append("<vertex x=\"");
+                appendNumber(out, positions[at]);
+                out.append("\" y=\"");
+                appendNumber(out, positions[at + 1]);
+                out.append("\" z=\"");
+                appendNumber(out, positions[at + 2]);
+                out.append("\"/>\n");
             }
+            if (segment.end * 3 == positions.size())
+                out.append("</vertices>\n<triangles>\n");
+        } else if (segment.part == Segment::Part::triangles) {
+            const auto indices = package_.objects[segment.object].mesh->triangles();
+            for (std::size_t at = segment.begin * 3; at < segment.end * 3; at += 3) {
+                out.append("<triangle v1=\"");
+                appendNumber(out, static_cast<std::int64_t>(indices[at]));
+                out.append("\" v2=\"");
+                appendNumber(out, static_cast<std::int64_t>(indices[at + 1]));
+                out.append("\" v3=\"");
+                appendNumber(out, static_cast<std::int64_t>(indices[at + 2]));
+                out.append("\"/>\n");
+            }
+            if (segment.end * 3 == indices.size())
+                out.append("</triangles>\n</mesh>\n</object>\n");
         }
-        return true;
+        if (last)
+            build(out);
     }
 
 private:
-    enum class Stage { head, objectStart, vertices, triangles, build, done };
-
     void head(std::string& out) const
     {
         out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" xml:lang=\"en-US\" xmlns=\"")
@@ -130,43 +157,13 @@ private:
         out.append("<metadata name=\"").append(name).append("\">").append(xmlEscaped(value)).append("</metadata>\n");
     }
 
-    void objectStart(std::string& out) const
+    void objectStart(std::size_t object, std::string& out) const
     {
-        const ThreeMfObject& object = package_.objects[object_];
         out.append("<object id=\"");
-        appendNumber(out, static_cast<std::int64_t>(object_ + 1));
-        out.append("\" type=\"model\" name=\"").append(xmlEscaped(object.name)).append("\">\n<mesh>\n<vertices>\n");
-    }
-
-    // True once every vertex is written.
-    bool vertices(std::string& out)
-    {
-        const auto positions = package_.objects[object_].mesh->positions();
-        for (; at_ < positions.size() && out.size() < kChunkBytes; at_ += 3) {
-            out.append("<vertex x=\"");
-            appendNumber(out, positions[at_]);
-            out.append("\" y=\"");
-            appendNumber(out, positions[at_ + 1]);
-            out.append("\" z=\"");
-            appendNumber(out, positions[at_ + 2]);
-            out.append("\"/>\n");
-        }
-        return at_ >= positions.size();
-    }
-
-    bool triangles(std::string& out)
-    {
-        const auto indices = package_.objects[object_].mesh->triangles();
-        for (; at_ < indices.size() && out.size() < kChunkBytes; at_ += 3) {
-            out.append("<triangle v1=\"");
-            appendNumber(out, static_cast<std::int64_t>(indices[at_]));
-            out.append("\" v2=\"");
-            appendNumber(out, static_cast<std::int64_t>(indices[at_ + 1]));
-            out.append("\" v3=\"");
-            appendNumber(out, static_cast<std::int64_t>(indices[at_ + 2]));
-            out.append("\"/>\n");
-        }
-        return at_ >= indices.size();
+        appendNumber(out, static_cast<std::int64_t>(object + 1));
+        out.append("\" type=\"model\" name=\"")
+            .append(xmlEscaped(package_.objects[object].name))
+            .append("\">\n<mesh>\n<vertices>\n");
     }
 
     void build(std::string& out) const
@@ -189,25 +186,123 @@ private:
     }
 
     const ThreeMfPackage& package_;
-    Stage stage_ = Stage::head;
-    std::size_t object_ = 0;
-    std::size_t at_ = 0;
 };
 
-// The model file as a libzip source read during zip_close. With a second
-// thread the text is made there, kChunksAhead pieces ahead of the reader;
-// without, each piece is made when the reader has used up the last.
+// The model file deflated, ready for the archive: one raw deflate stream
+// made of independently compressed segments. Every segment but the last ends
+// on a byte boundary with an empty stored block (a sync flush), so the pieces
+// join into one stream any inflater reads straight through, as parallel gzip
+// tools join theirs; the CRC of the whole text is combined from the segments'.
+struct DeflatedModel {
+    std::vector<std::string> pieces;
+    std::uint64_t textBytes = 0;
+    std::uint64_t deflatedBytes = 0;
+    std::uint32_t crc = 0;
+};
+
+class ModelDeflater {
+public:
+    ModelDeflater(const ThreeMfPackage& package, int level)
+        : text_(package), segments_(segmentsOf(package)), level_(level), results_(segments_.size())
+    {
+    }
+
+    // Empty when out of memory or when zlib refused.
+    std::optional<DeflatedModel> run(int threads)
+    {
+        std::vector<std::thread> helpers;
+        const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), segments_.size());
+        for (std::size_t i = 1; i < wanted; ++i) {
+            try {
+                helpers.emplace_back([this] { work(); });
+            } catch (const std::exception&) {
+                break; // fewer threads to be had: the others take their share
+            }
+        }
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (failed_)
+            return std::nullopt;
+
+        DeflatedModel model;
+        model.crc = static_cast<std::uint32_t>(::crc32(0, nullptr, 0));
+        model.pieces.reserve(results_.size());
+        for (Result& result : results_) {
+            model.crc = static_cast<std::uint32_t>(
+                ::crc32_combine(model.crc, result.crc, static_cast<z_off_t>(result.textBytes)));
+            model.textBytes += result.textBytes;
+            model.deflatedBytes += result.bytes.size();
+            model.pieces.push_back(std::move(result.bytes));
+        }
+        return model;
+    }
+
+private:
+    struct Result {
+        std::string bytes;
+        uLong crc = 0;
+        std::size_t textBytes = 0;
+    };
+
+    void work()
+    {
+        z_stream stream{};
+        if (::deflateInit2(&stream, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            failed_ = true;
+            return;
+        }
+        try {
+            std::string text, out;
+            for (std::size_t i = next_++; i < segments_.size() && !failed_; i = next_++) {
+                text.clear();
+                const bool last = i + 1 == segments_.size();
+                text_.write(segments_[i], i == 0, last, text);
+                Result& result = results_[i];
+                result.textBytes = text.size();
+                result.crc = ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()),
+                                     static_cast<uInt>(text.size()));
+                if (!deflateSegment(stream, text, last, out)) {
+                    failed_ = true;
+                    break;
+                }
+                result.bytes.assign(out.data(), static_cast<std::size_t>(stream.total_out));
+            }
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+        }
+        ::deflateEnd(&stream);
+    }
+
+    // The segment's raw deflate data into `out` (its first stream.total_out bytes).
+    static bool deflateSegment(z_stream& stream, const std::string& text, bool last, std::string& out)
+    {
+        if (::deflateReset(&stream) != Z_OK)
+            return false;
+        // The bound covers a finished stream; a sync flush adds its empty block.
+        out.resize(std::max<std::size_t>(out.size(), ::deflateBound(&stream, static_cast<uLong>(text.size())) + 64));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream.avail_in = static_cast<uInt>(text.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        const int status = ::deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        return last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+    }
+
+    ModelText text_;
+    std::vector<Segment> segments_;
+    int level_;
+    std::vector<Result> results_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> failed_{false};
+};
+
+// The deflated model as a libzip source that says it is deflated already,
+// with its CRC and sizes: libzip then copies it into the archive unchanged.
 class ModelSource {
 public:
-    ModelSource(const ThreeMfPackage& package, bool threaded) : package_(package), threaded_(threaded)
-    {
-        zip_error_init(&error_);
-    }
-    ~ModelSource()
-    {
-        stop();
-        zip_error_fini(&error_);
-    }
+    explicit ModelSource(const DeflatedModel& model) : model_(model) { zip_error_init(&error_); }
+    ~ModelSource() { zip_error_fini(&error_); }
     ModelSource(const ModelSource&) = delete;
     ModelSource& operator=(const ModelSource&) = delete;
 
@@ -216,18 +311,18 @@ public:
         return static_cast<ModelSource*>(self)->handle(data, length, command);
     }
 
-    bool failed() const { return failed_; }
-
 private:
     zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command)
     {
         switch (command) {
         case ZIP_SOURCE_OPEN:
-            return start();
+            piece_ = 0;
+            taken_ = 0;
+            return 0;
         case ZIP_SOURCE_READ:
             return read(static_cast<char*>(data), length);
         case ZIP_SOURCE_CLOSE:
-            stop();
+        case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
@@ -235,13 +330,17 @@ private:
                 return -1;
             zip_stat_init(stat);
             stat->mtime = std::time(nullptr);
-            stat->valid |= ZIP_STAT_MTIME;
+            stat->size = model_.textBytes;
+            stat->comp_size = model_.deflatedBytes;
+            stat->crc = model_.crc;
+            stat->comp_method = ZIP_CM_DEFLATE;
+            stat->encryption_method = ZIP_EM_NONE;
+            stat->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
+                           ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&error_, data, length);
-        case ZIP_SOURCE_FREE:
-            return 0;
         case ZIP_SOURCE_SUPPORTS:
             return ZIP_SOURCE_SUPPORTS_READABLE;
         default:
@@ -250,150 +349,27 @@ private:
         }
     }
 
-    zip_int64_t start()
-    {
-        stop();
-        text_.emplace(package_);
-        current_.clear();
-        taken_ = 0;
-        more_ = true;
-        failed_ = false;
-        if (threaded_) {
-            cancelled_ = false;
-            finished_ = false;
-            producerFailed_ = false;
-            ready_.clear();
-            try {
-                producer_ = std::thread([this] { produce(); });
-            } catch (const std::exception&) {
-                threaded_ = false; // no thread to be had: make the text here
-            }
-        }
-        return 0;
-    }
-
-    void produce()
-    {
-        try {
-            bool more = true;
-            while (more) {
-                std::string chunk;
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return cancelled_ || ready_.size() < kChunksAhead; });
-                    if (cancelled_)
-                        return;
-                    if (!spare_.empty()) {
-                        chunk = std::move(spare_.back());
-                        spare_.pop_back();
-                    }
-                }
-                chunk.clear();
-                chunk.reserve(kChunkBytes + 4096);
-                more = text_->next(chunk);
-                std::lock_guard lock(mutex_);
-                ready_.push_back(std::move(chunk));
-                changed_.notify_all();
-            }
-        } catch (...) {
-            std::lock_guard lock(mutex_);
-            producerFailed_ = true;
-        }
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        changed_.notify_all();
-    }
-
-    // The next piece into current_; false at the end or on failure.
-    bool nextPiece()
-    {
-        if (!threaded_) {
-            if (!more_)
-                return false;
-            current_.clear();
-            try {
-                more_ = text_->next(current_);
-            } catch (const std::bad_alloc&) {
-                return fail();
-            }
-            return true;
-        }
-        std::unique_lock lock(mutex_);
-        if (current_.capacity() >= kChunkBytes)
-            spare_.push_back(std::move(current_)); // its memory serves the next piece
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
-        if (ready_.empty()) {
-            if (producerFailed_) {
-                lock.unlock();
-                return fail();
-            }
-            return false;
-        }
-        current_ = std::move(ready_.front());
-        ready_.pop_front();
-        return true;
-    }
-
-    bool fail()
-    {
-        failed_ = true;
-        zip_error_set(&error_, ZIP_ER_MEMORY, 0);
-        return false;
-    }
-
     zip_int64_t read(char* out, zip_uint64_t length)
     {
         zip_uint64_t done = 0;
-        while (done < length) {
-            if (taken_ == current_.size()) {
-                taken_ = 0;
-                const bool got = nextPiece();
-                if (!got) {
-                    current_.clear();
-                    if (failed_)
-                        return -1;
-                    break;
-                }
-                continue;
-            }
-            const std::size_t n = std::min<std::size_t>(current_.size() - taken_, length - done);
-            std::copy_n(current_.data() + taken_, n, out + done);
+        while (done < length && piece_ < model_.pieces.size()) {
+            const std::string& piece = model_.pieces[piece_];
+            const std::size_t n = std::min<std::size_t>(piece.size() - taken_, length - done);
+            std::copy_n(piece.data() + taken_, n, out + done);
             taken_ += n;
             done += n;
+            if (taken_ == piece.size()) {
+                ++piece_;
+                taken_ = 0;
+            }
         }
         return static_cast<zip_int64_t>(done);
     }
 
-    void stop()
-    {
-        if (producer_.joinable()) {
-            {
-                std::lock_guard lock(mutex_);
-                cancelled_ = true;
-                changed_.notify_all();
-            }
-            producer_.join();
-        }
-    }
-
-    const ThreeMfPackage& package_;
-    bool threaded_;
+    const DeflatedModel& model_;
     zip_error_t error_;
-    std::optional<ModelText> text_;
-    std::string current_;
+    std::size_t piece_ = 0;
     std::size_t taken_ = 0;
-    bool more_ = true;
-    bool failed_ = false;
-
-    std::thread producer_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> ready_;
-    std::vector<std::string> spare_;
-    bool cancelled_ = false;
-    bool finished_ = false;
-    bool producerFailed_ = false;
 };
 
 // The archive's bytes go into the staged file through its descriptor; libzip
@@ -679,9 +655,18 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
     if (auto error = file.open())
         return error;
 
+    const auto level = std::clamp(options.deflateLevel, 1, 9);
+    const int threads = options.threads > 0 ? options.threads
+                                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::optional<DeflatedModel> deflated = ModelDeflater(package, level).run(threads);
+    if (!deflated) {
+        file.discard();
+        return file.target().string() + ": out of memory";
+    }
+
     std::optional<std::string> error;
     FileSink sink(file);
-    ModelSource model(package, options.textOnSecondThread);
+    ModelSource model(*deflated);
     zip_error_t zipError;
     zip_error_init(&zipError);
     zip_source_t* target = zip_source_function_create(&FileSink::callback, &sink, &zipError);
@@ -691,15 +676,16 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
         if (target)
             zip_source_free(target);
     } else {
-        const auto level = static_cast<zip_uint32_t>(std::clamp(options.deflateLevel, 1, 9));
+        const auto zipLevel = static_cast<zip_uint32_t>(level);
         bool added = addEntry(archive, "[Content_Types].xml",
                               zip_source_buffer(archive, kContentTypes, sizeof kContentTypes - 1, 0), ZIP_CM_DEFLATE,
-                              level) &&
+                              zipLevel) &&
                      addEntry(archive, "_rels/.rels",
                               zip_source_buffer(archive, relationships.data(), relationships.size(), 0), ZIP_CM_DEFLATE,
-                              level) &&
+                              zipLevel) &&
+                     // Deflated already: the entry takes the source's own method.
                      addEntry(archive, "3D/3dmodel.model", zip_source_function(archive, &ModelSource::callback, &model),
-                              ZIP_CM_DEFLATE, level);
+                              ZIP_CM_DEFAULT, 0);
         if (added && !package.thumbnailPng.empty())
             added = addEntry(archive, "Metadata/thumbnail.png",
                              zip_source_buffer(archive, package.thumbnailPng.data(), package.thumbnailPng.size(), 0),
@@ -707,8 +693,6 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
         if (!added || zip_close(archive) != 0) {
             if (sink.failure())
                 error = sink.failure();
-            else if (model.failed())
-                error = file.target().string() + ": out of memory";
             else
                 error = file.target().string() + ": " + zip_error_strerror(zip_get_error(archive));
             zip_discard(archive);

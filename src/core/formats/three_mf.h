@@ -11,10 +11,11 @@
 // the STL file of that piece holds. Numbers are written by std::to_chars: the
 // shortest text that reads back as the same float, never a decimal comma.
 //
-// The model's XML is made piece by piece while it is compressed, so a mesh
-// of millions of triangles never has its whole text in memory: a second
-// thread writes the next pieces of text while the calling thread deflates the
-// last ones.
+// The model's XML is made and deflated in segments, on as many threads as
+// the options allow, and only its deflated form is kept until the package is
+// written, so a mesh of millions of triangles never has its whole text in
+// memory. The segments' cut points follow the meshes alone: the package is
+// the same byte for byte whatever the number of threads.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -63,7 +64,7 @@ struct ThreeMfPackage {
 
 struct ThreeMfOptions {
     int deflateLevel = kDefaultDeflateLevel; // zlib's 1 (fastest) … 9 (smallest)
-    bool textOnSecondThread = true;          // make the XML beside the compression
+    int threads = 0;                         // threads making and deflating the XML; 0: one per core
 };
 
 // The program's name and version, for the package's metadata.

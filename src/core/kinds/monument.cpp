@@ -8,6 +8,7 @@
 #include "core/params/param_read.h"
 #include "core/mesh/sheet.h"
 #include "core/photo/subject_mask.h"
+#include "core/mesh/compact_voxels.h"
 #include "core/mesh/voxels.h"
 
 namespace vt {
@@ -198,15 +199,16 @@ Silhouette clean(const Silhouette& s)
     return out;
 }
 
-Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silhouette& side, double cell)
+Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silhouette& side, double cell, bool compact)
 {
     assert(front.height == side.height);
     const int nx = front.width, ny = side.width, nz = front.height;
     Mesh mesh;
     if (nx <= 0 || ny <= 0 || nz <= 0)
         return mesh;
-    const SurfaceCount count = countSurface(front, side);
-    mesh.reserveMore(count.vertexBound + 8, 2 * count.faces + 12); // + the plate's box
+    const SurfaceCount count = compact ? SurfaceCount{} : countSurface(front, side);
+    if (!compact)
+        mesh.reserveMore(count.vertexBound + 8, 2 * count.faces + 12); // + the plate's box
 
     const std::uint8_t* f = front.cells.data();
     const std::uint8_t* s = side.cells.data();
@@ -216,9 +218,14 @@ Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silho
                s[row * static_cast<std::size_t>(ny) + static_cast<std::size_t>(y)] != 0;
     };
     // The model sinks 0.4 mm into the plate so the two fuse when printed.
-    voxels(mesh, nx, ny, nz, filled, cell, p.base ? p.baseT - 0.4 : 0.0);
-    assert(static_cast<std::size_t>(mesh.triangleCount()) == 2 * count.faces);
-    assert(static_cast<std::size_t>(mesh.vertexCount()) <= count.vertexBound);
+    const double z0 = p.base ? p.baseT - 0.4 : 0.0;
+    if (compact) {
+        compactVoxels(mesh, nx, ny, nz, filled, cell, z0);
+    } else {
+        voxels(mesh, nx, ny, nz, filled, cell, z0);
+        assert(static_cast<std::size_t>(mesh.triangleCount()) == 2 * count.faces);
+        assert(static_cast<std::size_t>(mesh.vertexCount()) <= count.vertexBound);
+    }
     if (mesh.empty())
         return mesh;
     if (p.base) {
@@ -234,7 +241,8 @@ Json MonumentParams::toJson() const
     return params::write(*this, table());
 }
 
-Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::optional<Pixels>& side, double cell)
+Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::optional<Pixels>& side, double cell,
+                   bool compact)
 {
     assert(cell > 0 && std::isfinite(cell));
     const Subject frontSubject = findSubject(front, p.tolerance);
@@ -275,7 +283,7 @@ Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::opti
     s = clean(s);
     // Layers that are not simply height / cell (at least 8, or fewer for the
     // limit) share the height evenly, so the model keeps the height asked for.
-    return carveMonument(p, f, s, nz == wanted ? cell : p.height / nz);
+    return carveMonument(p, f, s, nz == wanted ? cell : p.height / nz, compact);
 }
 
 } // namespace vt

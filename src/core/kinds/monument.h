@@ -89,8 +89,10 @@ Silhouette clean(const Silhouette& silhouette);
 // plane, the side view in the y–z plane; voxels have edge `cell` mm. With
 // `base` the model sinks 0.4 mm into a plate 3 mm larger on every side. The
 // result stands on the bed, or is empty (no plate) when the views share no
-// filled row. The surface may touch itself along voxel edges.
-Mesh carveMonument(const MonumentParams& params, const Silhouette& front, const Silhouette& side, double cell);
+// filled row. The surface may touch itself along voxel edges. `compact`
+// merges coplanar faces (see compactVoxels): the same solid in fewer triangles.
+Mesh carveMonument(const MonumentParams& params, const Silhouette& front, const Silhouette& side, double cell,
+                   bool compact = false);
 
 // Grid limits above which the model is built coarser. The build job picks the
 // voxel edge from the photos' proportions; a subject much wider than its photo
@@ -106,7 +108,9 @@ inline constexpr double kMaxMonumentLayerCells = 1e6;  // nx · ny
 // at least 8 layers, and fewer when the grid would pass the limits above (at 8
 // layers, fewer columns); whenever the layer count is not round(height / cell)
 // the layers split `height` evenly. Both views are cropped to their subject,
-// so the subject's top is the model's top in both. See carveMonument for the solid.
-Mesh buildMonument(const MonumentParams& params, const Pixels& front, const std::optional<Pixels>& side, double cell);
+// so the subject's top is the model's top in both. See carveMonument for the
+// solid and `compact`.
+Mesh buildMonument(const MonumentParams& params, const Pixels& front, const std::optional<Pixels>& side, double cell,
+                   bool compact = false);
 
 } // namespace vt

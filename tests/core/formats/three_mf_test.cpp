@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <set>
 
@@ -192,28 +193,60 @@ TEST_F(ThreeMfFile, NamesReadBackAsTypedWhateverTheyHold)
     }
 }
 
-// The text is made on a second thread in pieces while it is compressed; on
-// one thread, at any compression level, the same text must come out.
+// The text is made and deflated in segments on several threads, joined into
+// one deflate stream: a reader inflates it straight through (libzip checks
+// the CRC on the way), and on any number of threads the same bytes are
+// stored, so a package never depends on the machine that wrote it.
 TEST_F(ThreeMfFile, LargeMeshIsTheSameTextHoweverItIsMadeAndCompressed)
 {
-    const Mesh big = strip(60000); // several pieces of text
+    const Mesh big = strip(60000); // several segments of text
     const Mesh box = boxMesh(5, 5, 5);
     const ThreeMfPackage package = packageOf({{&box, "First", 1}, {&big, "Big", 1}, {&box, "Last", 1}});
     std::string reference;
-    for (const ThreeMfOptions options : {ThreeMfOptions{1, true}, ThreeMfOptions{1, false}, ThreeMfOptions{9, true}}) {
-        SCOPED_TRACE(::testing::Message() << "level " << options.deflateLevel << ", second thread "
-                                          << options.textOnSecondThread);
+    std::map<int, std::string> storedAtLevel;
+    for (const ThreeMfOptions options :
+         {ThreeMfOptions{1, 1}, ThreeMfOptions{1, 2}, ThreeMfOptions{1, 5}, ThreeMfOptions{1, 0}, ThreeMfOptions{9, 1},
+          ThreeMfOptions{9, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "level " << options.deflateLevel << ", threads " << options.threads);
         const fs::path path = dir.path() / "big.3mf";
         ASSERT_FALSE(writeThreeMf(package, path, options));
-        const std::string model = test::readZipEntries(path)[2].bytes;
+        const test::ZipEntry model = test::readZipEntries(path)[2];
+        EXPECT_TRUE(model.deflated);
         if (reference.empty())
-            reference = model;
-        EXPECT_TRUE(model == reference) << model.size() << " bytes against " << reference.size();
+            reference = model.bytes;
+        EXPECT_TRUE(model.bytes == reference) << model.bytes.size() << " bytes against " << reference.size();
+        const auto [stored, first] = storedAtLevel.try_emplace(options.deflateLevel, model.compressed);
+        EXPECT_TRUE(first || stored->second == model.compressed) << "the stored bytes depend on the threads";
+        EXPECT_LT(model.compressed.size(), model.bytes.size() / 3);
     }
+    EXPECT_LT(storedAtLevel.at(9).size(), storedAtLevel.at(1).size());
     const test::ThreeMfRead read = test::readThreeMf(dir.path() / "big.3mf");
     ASSERT_EQ(read.objects.size(), 3u);
     expectSameMesh(read.objects[1].mesh, big);
     EXPECT_EQ(read.objects[2].name, "Last");
+}
+
+// The segments' deflate streams end in sync flushes and only the last one is
+// final: zlib inflates the stored data as one raw stream to its end.
+TEST_F(ThreeMfFile, ModelIsOneDeflateStreamToItsEnd)
+{
+    const Mesh big = strip(40000);
+    const fs::path path = dir.path() / "one.3mf";
+    ASSERT_FALSE(writeThreeMf(packageOf({{&big, "Big", 1}}, "One"), path, ThreeMfOptions{1, 4}));
+    const test::ZipEntry model = test::readZipEntries(path)[2];
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+    std::string text(model.size + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(model.compressed.data()));
+    z.avail_in = static_cast<uInt>(model.compressed.size());
+    z.next_out = reinterpret_cast<Bytef*>(text.data());
+    z.avail_out = static_cast<uInt>(text.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(z.avail_in, 0u) << "nothing stored after the final block";
+    EXPECT_EQ(z.total_out, model.size);
+    inflateEnd(&z);
+    text.resize(model.size);
+    EXPECT_TRUE(text == model.bytes);
 }
 
 TEST(ThreeMfLayout, CopiesAndPiecesNeverOverlapAndTheLayoutIsCentred)

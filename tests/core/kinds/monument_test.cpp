@@ -205,6 +205,63 @@ TEST(MonumentCarve, ShapesThatTouchThemselvesStayBalanced)
     }
 }
 
+// Merging coplanar faces keeps the very solid: its volume, and inside and
+// outside wherever the full surface has them, plate and touching parts included.
+TEST(MonumentCarve, CompactIsTheSameSolidInFewerTriangles)
+{
+    struct Case {
+        const char* name;
+        Silhouette front, side;
+        bool plate;
+    };
+    const std::vector<Case> cases = {
+        {"pyramid", triangle(12), triangle(12), false},
+        {"pyramid on its plate", triangle(12), stretch(triangle(12), 17), true},
+        {"two towers on one floor", drawn({"#..#", "#..#", "####"}), drawn({"##", "##", "##"}), true},
+        {"diagonal steps", drawn({"#...", ".#..", "..#.", "...#"}), drawn({"#...", ".#..", "..#.", "...#"}), false},
+        {"arch", drawn({"####", "#..#", "#..#"}), drawn({"###", "#.#", "#.#"}), false},
+        {"floating parts", drawn({"#..#", "....", "#..#"}), drawn({"#.#", "...", "#.#"}), true},
+        {"one voxel", drawn({"#"}), drawn({"#"}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonumentParams p;
+        p.base = c.plate;
+        const Mesh full = carveMonument(p, c.front, c.side, 0.7);
+        const Mesh compact = carveMonument(p, c.front, c.side, 0.7, true);
+        ASSERT_TRUE(test::isClosedSolid(compact, EdgeRule::balanced));
+        EXPECT_TRUE(test::standsOnBed(compact));
+        EXPECT_EQ(compact.bounds(), full.bounds());
+        EXPECT_NEAR(test::signedVolume(compact), test::signedVolume(full), 1e-9 * test::signedVolume(full));
+        EXPECT_TRUE(test::insideAlike(full, compact));
+        EXPECT_LE(compact.triangleCount(), full.triangleCount());
+    }
+}
+
+// The pyramid's voxels, counted from the views themselves rather than from the full surface.
+TEST(MonumentCarve, CompactPyramidHoldsEveryVoxelOnce)
+{
+    const int n = 20;
+    const double cell = 0.5;
+    const Silhouette f = triangle(n);
+    const Mesh m = carveMonument(noPlate(), f, f, cell, true);
+    ASSERT_TRUE(test::isClosedSolid(m, EdgeRule::balanced));
+    double voxels = 0;
+    for (int z = 0; z < n; ++z) {
+        const int row = n - 1 - z;
+        for (int y = 0; y < 2 * n; ++y) {
+            for (int x = 0; x < 2 * n; ++x) {
+                const bool in = f.inside(x, row) && f.inside(y, row);
+                voxels += in ? 1 : 0;
+                // The model stands centred on the bed: the grid's corner is at (−n, −n) cells.
+                const Vec3 centre{(x - n + 0.5) * cell, (y - n + 0.5) * cell, (z + 0.5) * cell};
+                ASSERT_NEAR(test::windingNumber(m, centre), in ? 1 : 0, 1e-6) << x << ", " << y << ", " << z;
+            }
+        }
+    }
+    EXPECT_NEAR(test::signedVolume(m), voxels * cell * cell * cell, 1e-9 * voxels);
+}
+
 // A dark w × h block whose top-left pixel is (x0, y0), on a white photo.
 Pixels blockOnWhite(int pw, int ph, int x0, int y0, int w, int h)
 {
@@ -359,6 +416,29 @@ TEST(BuildMonument, ProportionsLayersAndPlate)
     EXPECT_NEAR(withPlate[2], 150 + 2.1, 1e-3) << "the model begins at 2.1 mm, inside the 2.5 mm plate";
     EXPECT_NEAR(withPlate[0], plain[0] + 6, 1e-3) << "the plate reaches 3 mm beyond the model";
     EXPECT_NEAR(withPlate[1], plain[1] + 6, 1e-3);
+}
+
+TEST(BuildMonument, CompactBuildsTheSameSolidFromPhotos)
+{
+    const Pixels tower = blockOnWhite(40, 100, 12, 10, 16, 80);
+    const std::vector<MonumentCase> cases = {
+        {"defaults, a triangle", Json::object(), triangleOnWhite(60), std::nullopt},
+        {"two photos", Json{{"mode", "twoPhotos"}, {"tolerance2", 0.5}}, tower, triangleOnWhite(50)},
+        {"two objects", Json{{"base", false}}, test::twoObjectsOnWhite(80, 50, 15, 8), std::nullopt},
+    };
+    for (const MonumentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MonumentParams p = MonumentParams::fromJson(c.params);
+        const double cell = jobCell(p, c.front, c.side, 20000);
+        const Mesh full = buildMonument(p, c.front, c.side, cell);
+        const Mesh compact = buildMonument(p, c.front, c.side, cell, true);
+        ASSERT_TRUE(test::isClosedSolid(compact, EdgeRule::balanced));
+        EXPECT_TRUE(test::standsOnBed(compact));
+        EXPECT_EQ(compact.bounds(), full.bounds());
+        EXPECT_NEAR(test::signedVolume(compact), test::signedVolume(full), 1e-6 * test::signedVolume(full));
+        EXPECT_TRUE(test::insideAlike(full, compact, 1500));
+        EXPECT_LT(compact.triangleCount(), full.triangleCount() / 2);
+    }
 }
 
 TEST(BuildMonument, TwoPhotosWithoutASideBehavesAsSymmetric)
