@@ -179,6 +179,83 @@ public:
         return 0;
     }
 
+    // The ring of neighbours around vertex v, counter-clockwise, with the
+    // triangle before each ring edge; false when v lies on the border or on a
+    // constrained edge, or touches a triangle outside the solid.
+    bool starOf(std::int32_t v, std::vector<std::int32_t>& ring, std::vector<std::int32_t>& fan) const
+    {
+        ring.clear();
+        fan.clear();
+        const std::int32_t start = vertexTriangle[idx(v)];
+        std::int32_t t = start;
+        do {
+            const int i = indexOf(t, v);
+            if (!inside[idx(t)] || (constrained[idx(t)] & ~(1u << i)) != 0)
+                return false;
+            ring.push_back(corner[idx(t)][(i + 1) % 3]);
+            fan.push_back(t);
+            t = next[idx(t)][(i + 1) % 3];
+            if (t < 0 || fan.size() > 64)
+                return false;
+        } while (t != start);
+        return true;
+    }
+
+    // Replaces the fan around a vertex (as starOf gave it) by the triangles
+    // `fill` of its ring (indices into the ring, counter-clockwise): the
+    // vertex is gone, the ring's edges keep their neighbours and constraints.
+    void refill(const std::vector<std::int32_t>& ring, const std::vector<std::int32_t>& fan,
+                const std::vector<std::array<int, 3>>& fill)
+    {
+        const std::size_t k = ring.size();
+        // Ring edge x runs ring[x] -> ring[x + 1], opposite the vertex in fan[x].
+        struct Outer {
+            std::int32_t triangle;
+            int edge;
+            std::uint8_t constrained;
+        };
+        std::array<Outer, 65> outer{};
+        for (std::size_t x = 0; x < k; ++x) {
+            const std::int32_t t = fan[x];
+            const int i = (indexOf(t, ring[x]) + 2) % 3; // the edge opposite the removed vertex
+            const std::int32_t o = next[idx(t)][i];
+            outer[x] = {o, o >= 0 ? edgeTo(o, t) : -1, static_cast<std::uint8_t>((constrained[idx(t)] >> i) & 1)};
+        }
+        for (std::size_t x = 0; x < fill.size(); ++x) {
+            const std::int32_t t = fan[x];
+            const auto& f = fill[x];
+            corner[idx(t)] = {ring[idx(f[0])], ring[idx(f[1])], ring[idx(f[2])]};
+            next[idx(t)] = {-1, -1, -1};
+            constrained[idx(t)] = 0;
+            ++version[idx(t)];
+            for (int e = 0; e < 3; ++e) {
+                // Edge e runs f[e + 1] -> f[e + 2]: a ring edge, or a diagonal shared with another new triangle.
+                const int a = f[(e + 1) % 3], b = f[(e + 2) % 3];
+                if (static_cast<std::size_t>(b) == (static_cast<std::size_t>(a) + 1) % k) {
+                    const Outer& o = outer[idx(a)];
+                    next[idx(t)][e] = o.triangle;
+                    if (o.triangle >= 0)
+                        next[idx(o.triangle)][o.edge] = t;
+                    constrained[idx(t)] |= static_cast<std::uint8_t>(o.constrained << e);
+                    continue;
+                }
+                for (std::size_t y = 0; y < x; ++y) {
+                    const auto& g = fill[y];
+                    for (int h = 0; h < 3; ++h)
+                        if (g[(h + 1) % 3] == b && g[(h + 2) % 3] == a)
+                            link(t, e, fan[y], h);
+                }
+            }
+            for (const std::int32_t v : corner[idx(t)])
+                vertexTriangle[idx(v)] = t;
+        }
+        for (std::size_t x = fill.size(); x < k; ++x) {
+            inside[idx(fan[x])] = 0;
+            next[idx(fan[x])] = {-1, -1, -1};
+            ++version[idx(fan[x])];
+        }
+    }
+
 private:
     struct FanEdge {
         std::int32_t a = 0, b = 0;   // the cavity's border edge a -> b, counter-clockwise
@@ -448,7 +525,9 @@ private:
                 insertCorner(front, p);
         recoverRuns(front);
         classify(front.cdt);
+        const std::size_t firstFree = front.cdt.points.size();
         refine(front.cdt);
+        thin(front.cdt, firstFree);
         std::vector<std::array<Point, 3>> faces;
         const Triangulation& cdt = front.cdt;
         for (std::size_t t = 0; t < cdt.triangleCount(); ++t)
@@ -787,7 +866,13 @@ private:
     Worst worstPoint(const Triangulation& cdt, std::int32_t t, int stride) const
     {
         const auto& c = cdt.corner[idx(t)];
-        const Point a = cdt.points[idx(c[0])], b = cdt.points[idx(c[1])], d = cdt.points[idx(c[2])];
+        return worstPoint(cdt.points[idx(c[0])], cdt.points[idx(c[1])], cdt.points[idx(c[2])], stride);
+    }
+
+    // The same over the counter-clockwise triangle abd, stopping at the
+    // first point farther than `enough`.
+    Worst worstPoint(Point a, Point b, Point d, int stride, double enough = HUGE_VAL) const
+    {
         const double za = depthAt(a.u, a.v), zb = depthAt(b.u, b.v), zd = depthAt(d.u, d.v);
         const double det = static_cast<double>(orient(a, b, d));
         const double gu = ((zb - za) * (d.v - a.v) - (zd - za) * (b.v - a.v)) / det;
@@ -832,6 +917,8 @@ private:
                 if (e > worst.error) {
                     worst.error = e;
                     worst.at = {u, v};
+                    if (e > enough)
+                        return worst;
                 }
             }
         }
@@ -912,6 +999,101 @@ private:
                 scanned[idx(changed)] = round;
                 scan(changed);
             }
+        }
+    }
+
+    // Greedy insertion keeps points that later ones made needless. Each point
+    // inserted inside the relief is taken out again when its ring of
+    // neighbours, triangulated anew the Delaunay way (no slivers that would
+    // stray between grid points), keeps every grid point within the
+    // tolerance.
+    void thin(Triangulation& cdt, std::size_t firstFree) const
+    {
+        constexpr std::size_t kMaxRing = 10;
+        std::vector<std::int32_t> ring, fan;
+        std::vector<std::array<int, 3>> fill;
+        const double tolerance = options_.tolerance;
+        for (std::size_t v = firstFree; v < cdt.points.size(); ++v) {
+            const auto id = static_cast<std::int32_t>(v);
+            if (!cdt.starOf(id, ring, fan) || ring.size() > kMaxRing)
+                continue;
+            const std::size_t k = ring.size();
+            auto at = [&](std::size_t i) { return cdt.points[idx(ring[i])]; };
+            // A diagonal i-j runs inside the ring when it turns left of the
+            // edges at i and crosses no ring edge or vertex.
+            auto diagonalInside = [&](std::size_t i, std::size_t j) {
+                const Point a = at(i), b = at(j);
+                for (std::size_t x = 0; x < k; ++x) {
+                    const std::size_t y = (x + 1) % k;
+                    if (x == i || x == j || y == i || y == j) {
+                        continue;
+                    }
+                    const Point c = at(x), d = at(y);
+                    const std::int64_t o1 = orient(a, b, c), o2 = orient(a, b, d);
+                    const std::int64_t o3 = orient(c, d, a), o4 = orient(c, d, b);
+                    if (((o1 >= 0 && o2 <= 0) || (o1 <= 0 && o2 >= 0)) && ((o3 >= 0 && o4 <= 0) || (o3 <= 0 && o4 >= 0)))
+                        return false;
+                }
+                for (std::size_t x = 0; x < k; ++x)
+                    if (x != i && x != j && orient(a, b, at(x)) == 0) {
+                        const Point c = at(x);
+                        if (std::min(a.u, b.u) <= c.u && c.u <= std::max(a.u, b.u) && std::min(a.v, b.v) <= c.v &&
+                            c.v <= std::max(a.v, b.v))
+                            return false;
+                    }
+                return true;
+            };
+            std::array<std::array<bool, kMaxRing>, kMaxRing> inside{};
+            for (std::size_t i = 0; i < k; ++i)
+                for (std::size_t j = i + 2; j < k; ++j)
+                    inside[i][j] = (i == 0 && j == k - 1) || diagonalInside(i, j);
+            // Top down, each chain i … j takes the Delaunay triangle over its
+            // closing edge: the one whose circle holds no other point of the chain.
+            fill.clear();
+            std::array<std::pair<std::size_t, std::size_t>, kMaxRing> stack{};
+            std::size_t depth = 0;
+            stack[depth++] = {0, k - 1};
+            bool whole = true;
+            while (depth > 0 && whole) {
+                const auto [i, j] = stack[--depth];
+                if (j - i < 2)
+                    continue;
+                std::size_t chosen = 0;
+                for (std::size_t m = i + 1; m < j && chosen == 0; ++m) {
+                    if (orient(at(i), at(m), at(j)) <= 0 || (m > i + 1 && !inside[i][m]) || (j > m + 1 && !inside[m][j]))
+                        continue;
+                    bool empty = true;
+                    for (std::size_t x = i + 1; x < j && empty; ++x)
+                        empty = x == m || !inCircle(at(i), at(m), at(j), at(x));
+                    if (empty)
+                        chosen = m;
+                }
+                whole = chosen != 0;
+                if (!whole)
+                    break;
+                fill.push_back({static_cast<int>(i), static_cast<int>(chosen), static_cast<int>(j)});
+                stack[depth++] = {i, chosen};
+                stack[depth++] = {chosen, j};
+            }
+            if (!whole)
+                continue;
+            // The triangle now over the point itself strays most often: it goes first.
+            const Point self = cdt.points[v];
+            for (std::size_t f = 1; f < fill.size(); ++f) {
+                const auto& t = fill[f];
+                if (orient(at(idx(t[0])), at(idx(t[1])), self) >= 0 && orient(at(idx(t[1])), at(idx(t[2])), self) >= 0 &&
+                    orient(at(idx(t[2])), at(idx(t[0])), self) >= 0) {
+                    std::swap(fill[0], fill[f]);
+                    break;
+                }
+            }
+            bool within = true;
+            for (std::size_t f = 0; f < fill.size() && within; ++f)
+                within = worstPoint(at(idx(fill[f][0])), at(idx(fill[f][1])), at(idx(fill[f][2])), 1, tolerance).error <=
+                         tolerance;
+            if (!within)
+                continue;
+            cdt.refill(ring, fan, fill);
         }
     }
 
