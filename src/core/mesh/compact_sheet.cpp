@@ -1,9 +1,14 @@
 #include "core/mesh/compact_sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vt {
@@ -38,7 +43,8 @@ bool inCircle(Point a, Point b, Point c, Point d)
 // the one opposite its vertex i, from vertex i + 1 to vertex i + 2.
 class Triangulation {
 public:
-    Triangulation(int width, int height, std::size_t expectedPoints)
+    // Over the rectangle [0, width] × [top, bottom].
+    Triangulation(int width, int top, int bottom, std::size_t expectedPoints)
     {
         points.reserve(expectedPoints);
         const std::size_t triangles = 2 * expectedPoints + 8;
@@ -47,10 +53,10 @@ public:
         constrained.reserve(triangles);
         inside.reserve(triangles);
         version.reserve(triangles);
-        addPoint({0, 0});
-        addPoint({width, 0});
-        addPoint({width, height});
-        addPoint({0, height});
+        addPoint({0, top});
+        addPoint({width, top});
+        addPoint({width, bottom});
+        addPoint({0, bottom});
         addTriangle({0, 1, 2}, {-1, -1, -1}, 0, 0);
         addTriangle({0, 2, 3}, {-1, -1, -1}, 0, 0);
         link(0, 1, 1, 2);
@@ -171,6 +177,83 @@ public:
                 return i;
         assert(false);
         return 0;
+    }
+
+    // The ring of neighbours around vertex v, counter-clockwise, with the
+    // triangle before each ring edge; false when v lies on the border or on a
+    // constrained edge, or touches a triangle outside the solid.
+    bool starOf(std::int32_t v, std::vector<std::int32_t>& ring, std::vector<std::int32_t>& fan) const
+    {
+        ring.clear();
+        fan.clear();
+        const std::int32_t start = vertexTriangle[idx(v)];
+        std::int32_t t = start;
+        do {
+            const int i = indexOf(t, v);
+            if (!inside[idx(t)] || (constrained[idx(t)] & ~(1u << i)) != 0)
+                return false;
+            ring.push_back(corner[idx(t)][(i + 1) % 3]);
+            fan.push_back(t);
+            t = next[idx(t)][(i + 1) % 3];
+            if (t < 0 || fan.size() > 64)
+                return false;
+        } while (t != start);
+        return true;
+    }
+
+    // Replaces the fan around a vertex (as starOf gave it) by the triangles
+    // `fill` of its ring (indices into the ring, counter-clockwise): the
+    // vertex is gone, the ring's edges keep their neighbours and constraints.
+    void refill(const std::vector<std::int32_t>& ring, const std::vector<std::int32_t>& fan,
+                const std::vector<std::array<int, 3>>& fill)
+    {
+        const std::size_t k = ring.size();
+        // Ring edge x runs ring[x] -> ring[x + 1], opposite the vertex in fan[x].
+        struct Outer {
+            std::int32_t triangle;
+            int edge;
+            std::uint8_t constrained;
+        };
+        std::array<Outer, 65> outer{};
+        for (std::size_t x = 0; x < k; ++x) {
+            const std::int32_t t = fan[x];
+            const int i = (indexOf(t, ring[x]) + 2) % 3; // the edge opposite the removed vertex
+            const std::int32_t o = next[idx(t)][i];
+            outer[x] = {o, o >= 0 ? edgeTo(o, t) : -1, static_cast<std::uint8_t>((constrained[idx(t)] >> i) & 1)};
+        }
+        for (std::size_t x = 0; x < fill.size(); ++x) {
+            const std::int32_t t = fan[x];
+            const auto& f = fill[x];
+            corner[idx(t)] = {ring[idx(f[0])], ring[idx(f[1])], ring[idx(f[2])]};
+            next[idx(t)] = {-1, -1, -1};
+            constrained[idx(t)] = 0;
+            ++version[idx(t)];
+            for (int e = 0; e < 3; ++e) {
+                // Edge e runs f[e + 1] -> f[e + 2]: a ring edge, or a diagonal shared with another new triangle.
+                const int a = f[(e + 1) % 3], b = f[(e + 2) % 3];
+                if (static_cast<std::size_t>(b) == (static_cast<std::size_t>(a) + 1) % k) {
+                    const Outer& o = outer[idx(a)];
+                    next[idx(t)][e] = o.triangle;
+                    if (o.triangle >= 0)
+                        next[idx(o.triangle)][o.edge] = t;
+                    constrained[idx(t)] |= static_cast<std::uint8_t>(o.constrained << e);
+                    continue;
+                }
+                for (std::size_t y = 0; y < x; ++y) {
+                    const auto& g = fill[y];
+                    for (int h = 0; h < 3; ++h)
+                        if (g[(h + 1) % 3] == b && g[(h + 2) % 3] == a)
+                            link(t, e, fan[y], h);
+                }
+            }
+            for (const std::int32_t v : corner[idx(t)])
+                vertexTriangle[idx(v)] = t;
+        }
+        for (std::size_t x = fill.size(); x < k; ++x) {
+            inside[idx(fan[x])] = 0;
+            next[idx(fan[x])] = {-1, -1, -1};
+            ++version[idx(fan[x])];
+        }
     }
 
 private:
@@ -371,51 +454,127 @@ public:
         backPlan_ = frontPlan_;
 
         // The back: the outline's corners (and the forced columns) only.
-        Triangulation back(nu_, nv_, breaks_.size() + 8);
-        backId_.assign(corners_, -1);
-        registerRectangle(backId_);
+        Layer back(nu_, 0, nv_, breaks_.size() + 8);
         for (const Point p : breaks_)
-            insertCorner(back, backId_, p);
-        recoverRuns(back, backId_);
-        classify(back);
+            insertCorner(back, p);
+        recoverRuns(back);
+        classify(back.cdt);
 
-        // The relief: every point of the back, the seam's fixed points, then
-        // the worst grid point again and again.
-        // Room for every corner, which a noisy photo nearly needs: reserving
-        // touches no memory, and growing by copies would cost more.
-        Triangulation front(nu_, nv_, corners_ + 8);
-        frontId_.assign(corners_, -1);
-        registerRectangle(frontId_);
-        for (std::size_t i = 4; i < back.points.size(); ++i)
-            insertCorner(front, frontId_, back.points[i]);
-        for (const Point p : seamPoints_)
-            insertCorner(front, frontId_, p);
-        recoverRuns(front, frontId_);
-        classify(front);
-        refine(front);
-
-        for (std::size_t t = 0; t < front.triangleCount(); ++t) {
-            if (!front.inside[t])
+        // The relief, strip by strip: every point of the back, the seam's and
+        // the cuts' fixed points, then the worst grid point again and again.
+        // The strips share only their cut rows, whose points are fixed before.
+        const std::size_t strips = cuts_.size() - 1;
+        std::vector<std::vector<std::array<Point, 3>>> faces(strips);
+        runOnThreads(strips, [&](std::size_t s) { faces[s] = planStrip(back, cuts_[s], cuts_[s + 1]); });
+        inFront_.assign(corners_, 0);
+        for (const auto& part : faces)
+            for (const auto& t : part) {
+                result.front.push_back({vertex(result, t[0], false), vertex(result, t[1], false),
+                                        vertex(result, t[2], false)});
+                for (const Point p : t)
+                    inFront_[cornerIndex(p.u, p.v)] = 1;
+            }
+        for (std::size_t t = 0; t < back.cdt.triangleCount(); ++t) {
+            if (!back.cdt.inside[t])
                 continue;
-            const auto& c = front.corner[t];
-            result.front.push_back({vertex(result, front.points[idx(c[0])], false),
-                                    vertex(result, front.points[idx(c[1])], false),
-                                    vertex(result, front.points[idx(c[2])], false)});
+            const auto& c = back.cdt.corner[t];
+            result.back.push_back({vertex(result, back.cdt.points[idx(c[0])], true),
+                                   vertex(result, back.cdt.points[idx(c[2])], true),
+                                   vertex(result, back.cdt.points[idx(c[1])], true)});
         }
-        for (std::size_t t = 0; t < back.triangleCount(); ++t) {
-            if (!back.inside[t])
-                continue;
-            const auto& c = back.corner[t];
-            result.back.push_back({vertex(result, back.points[idx(c[0])], true),
-                                   vertex(result, back.points[idx(c[2])], true),
-                                   vertex(result, back.points[idx(c[1])], true)});
-        }
+        backId_ = std::move(back.ids);
         buildWalls(result);
         return result;
     }
 
 private:
     static std::size_t idx(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+    // A triangulation of the rows top … bottom with the vertex of each of
+    // their corners.
+    struct Layer {
+        Layer(int nu, int top, int bottom, std::size_t expectedPoints)
+            : cdt(nu, top, bottom, expectedPoints), top(top), bottom(bottom), row(nu + 1),
+              ids(static_cast<std::size_t>(nu + 1) * static_cast<std::size_t>(bottom - top + 1), -1)
+        {
+            id({0, top}) = 0;
+            id({nu, top}) = 1;
+            id({nu, bottom}) = 2;
+            id({0, bottom}) = 3;
+        }
+        std::int32_t& id(Point p) { return ids[static_cast<std::size_t>(p.u + row * (p.v - top))]; }
+        bool holds(Point p) const { return p.v >= top && p.v <= bottom; }
+
+        Triangulation cdt;
+        int top, bottom, row;
+        std::vector<std::int32_t> ids;
+        std::int32_t last = 0; // where the next walk starts
+    };
+
+    std::vector<std::array<Point, 3>> planStrip(const Layer& back, int top, int bottom) const
+    {
+        Layer front(nu_, top, bottom, static_cast<std::size_t>(cornerRow_) * static_cast<std::size_t>(bottom - top + 1) + 8);
+        for (std::size_t i = 4; i < back.cdt.points.size(); ++i)
+            if (front.holds(back.cdt.points[i]))
+                insertCorner(front, back.cdt.points[i]);
+        for (const Point p : seamPoints_)
+            if (front.holds(p))
+                insertCorner(front, p);
+        for (const Point p : cutPoints_)
+            if (p.v == top || p.v == bottom)
+                insertCorner(front, p);
+        recoverRuns(front);
+        classify(front.cdt);
+        const std::size_t firstFree = front.cdt.points.size();
+        refine(front.cdt);
+        thin(front.cdt, firstFree);
+        std::vector<std::array<Point, 3>> faces;
+        const Triangulation& cdt = front.cdt;
+        for (std::size_t t = 0; t < cdt.triangleCount(); ++t)
+            if (cdt.inside[t])
+                faces.push_back({cdt.points[idx(cdt.corner[t][0])], cdt.points[idx(cdt.corner[t][1])],
+                                 cdt.points[idx(cdt.corner[t][2])]});
+        return faces;
+    }
+
+    // Calls work(i) for every i below count, spread over the threads asked
+    // for; the first failure is thrown again here once all have stopped.
+    template <typename Work>
+    void runOnThreads(std::size_t count, Work&& work) const
+    {
+        std::atomic<std::size_t> nextItem{0};
+        std::atomic<bool> failed{false};
+        std::exception_ptr failure;
+        std::mutex failureLock;
+        auto loop = [&] {
+            for (std::size_t i; !failed && (i = nextItem++) < count;) {
+                try {
+                    work(i);
+                } catch (...) {
+                    const std::lock_guard lock(failureLock);
+                    if (!failure)
+                        failure = std::current_exception();
+                    failed = true;
+                }
+            }
+        };
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t wanted =
+            std::min<std::size_t>(options_.threads > 0 ? static_cast<std::size_t>(options_.threads) : cores, count);
+        std::vector<std::thread> helpers;
+        for (std::size_t i = 1; i < wanted; ++i) {
+            try {
+                helpers.emplace_back(loop);
+            } catch (const std::system_error&) {
+                break; // fewer threads to be had: the others take their share
+            }
+        }
+        loop();
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 
     bool solid(int u, int v) const { return mask_[static_cast<std::size_t>(u + nu_ * v)] != 0; }
     std::size_t cornerIndex(int u, int v) const { return static_cast<std::size_t>(u + cornerRow_ * v); }
@@ -441,6 +600,7 @@ private:
     void findRuns()
     {
         isBreak_.assign(corners_, 0);
+        chooseCuts();
         std::vector<std::uint8_t> forced(static_cast<std::size_t>(nu_ + 1), 0);
         // Around a tube no triangle may reach from the seam back to itself:
         // a third of the way round at most.
@@ -489,7 +649,7 @@ private:
             for (int r = 0; r < nv_;) {
                 const int s = state(r);
                 int end = r + 1;
-                while (end < nv_ && state(end) == s)
+                while (end < nv_ && state(end) == s && !isCut_[static_cast<std::size_t>(end)])
                     ++end;
                 if (s == 1)
                     addRun({c, end, 0, -1, end - r, Run::wall});
@@ -504,75 +664,136 @@ private:
                 r = end;
             }
         }
-        fixed_.assign(wrap_ ? corners_ : 0, 0);
+        fixed_.assign(wrap_ || cuts_.size() > 2 ? corners_ : 0, 0);
         for (const Run& run : runs_)
             if (run.kind == Run::seam)
                 for (int k = 0; k <= run.length; ++k)
                     fixed_[cornerIndex(run.u, run.v + k)] = 1;
+        for (std::size_t i = 1; i + 1 < cuts_.size(); ++i)
+            fixCut(cuts_[i]);
+    }
+
+    // Cuts between strips along v: as many strips as the grid's cells fill,
+    // at most a few, none of them thin. The rows depend on the grid alone.
+    void chooseCuts()
+    {
+        constexpr double kStripCells = 40000;
+        constexpr int kMaxStrips = 8, kMinStripRows = 32;
+        int strips = options_.strips;
+        if (strips <= 0)
+            strips = std::clamp(static_cast<int>(double(nu_) * nv_ / kStripCells), 1,
+                                std::clamp(nv_ / kMinStripRows, 1, kMaxStrips));
+        strips = std::clamp(strips, 1, nv_);
+        cuts_.clear();
+        isCut_.assign(static_cast<std::size_t>(nv_ + 1), 0);
+        for (int i = 0; i <= strips; ++i) {
+            const int row = static_cast<int>(std::lround(double(i) * nv_ / strips));
+            cuts_.push_back(row);
+            if (i > 0 && i < strips)
+                isCut_[static_cast<std::size_t>(row)] = 1;
+        }
+    }
+
+    // A cut is planned once for both strips beside it, which must hold the
+    // same points along it: each stretch with solid cells on both sides takes
+    // its ends, the breaks on it (forced columns) and the fewest points
+    // between that keep the depth along it within the tolerance. No other
+    // point of the stretch is ever added.
+    void fixCut(int r)
+    {
+        for (int u = 0; u < nu_;) {
+            if (!(solid(u, r - 1) && solid(u, r))) {
+                ++u;
+                continue;
+            }
+            int end = u + 1;
+            while (end < nu_ && solid(end, r - 1) && solid(end, r))
+                ++end;
+            int from = u;
+            for (int k = u; k <= end; ++k) {
+                fixed_[cornerIndex(k, r)] = 1;
+                if (k == u || k == end || isBreak_[cornerIndex(k, r)]) {
+                    cutPoints_.push_back({k, r});
+                    if (k > from)
+                        simplifyLine({0, r}, 1, 0, from, k, [&](Point p) { cutPoints_.push_back(p); });
+                    from = k;
+                }
+            }
+            u = end;
+        }
     }
 
     // The seam is planned once for both of its sides, which must hold the same
     // points: the fewest that keep the depth along it within the tolerance.
     void simplifySeam(int r0, int r1)
     {
-        std::vector<std::pair<int, int>> stack{{r0, r1}};
+        simplifyLine({0, 0}, 0, 1, r0, r1, [&](Point p) {
+            seamPoints_.push_back(p);
+            seamPoints_.push_back({nu_, p.v});
+        });
+    }
+
+    // The points between the corners `from` + i0·step and `from` + i1·step of
+    // a grid line, each splitting a stretch where the depth strays farthest
+    // from its chord, until every corner between is within the tolerance.
+    template <typename Add>
+    void simplifyLine(Point from, int du, int dv, int i0, int i1, Add&& add) const
+    {
+        auto depthOn = [&](int i) { return double(depthAt(from.u + du * i, from.v + dv * i)); };
+        std::vector<std::pair<int, int>> stack{{i0, i1}};
         while (!stack.empty()) {
             const auto [a, b] = stack.back();
             stack.pop_back();
-            const double da = depthAt(0, a), db = depthAt(0, b);
+            const double da = depthOn(a), db = depthOn(b);
             double worst = options_.tolerance;
             int at = -1;
-            for (int r = a + 1; r < b; ++r) {
-                const double e = std::abs(depthAt(0, r) - (da + (db - da) * (r - a) / (b - a)));
+            for (int i = a + 1; i < b; ++i) {
+                const double e = std::abs(depthOn(i) - (da + (db - da) * (i - a) / (b - a)));
                 if (e > worst) {
                     worst = e;
-                    at = r;
+                    at = i;
                 }
             }
             if (at < 0)
                 continue;
-            seamPoints_.push_back({0, at});
-            seamPoints_.push_back({nu_, at});
+            add(Point{from.u + du * at, from.v + dv * at});
             stack.push_back({a, at});
             stack.push_back({at, b});
         }
     }
 
-    void registerRectangle(std::vector<std::int32_t>& ids) const
+    std::int32_t insertCorner(Layer& layer, Point p, std::int32_t hint = -1) const
     {
-        ids[cornerIndex(0, 0)] = 0;
-        ids[cornerIndex(nu_, 0)] = 1;
-        ids[cornerIndex(nu_, nv_)] = 2;
-        ids[cornerIndex(0, nv_)] = 3;
-    }
-
-    std::int32_t insertCorner(Triangulation& cdt, std::vector<std::int32_t>& ids, Point p, std::int32_t hint = -1)
-    {
-        std::int32_t& id = ids[cornerIndex(p.u, p.v)];
+        std::int32_t& id = layer.id(p);
         if (id >= 0)
             return id;
+        Triangulation& cdt = layer.cdt;
         int edge = -1;
         const std::int32_t start =
-            hint >= 0 ? hint : static_cast<std::size_t>(lastTriangle_) < cdt.triangleCount() ? lastTriangle_ : 0;
+            hint >= 0 ? hint : static_cast<std::size_t>(layer.last) < cdt.triangleCount() ? layer.last : 0;
         const std::int32_t t = cdt.locate(p, start, edge);
         assert(edge != 3);
         id = cdt.insert(p, t, edge);
-        lastTriangle_ = cdt.vertexTriangle[idx(id)];
+        layer.last = cdt.vertexTriangle[idx(id)];
         return id;
     }
 
     // Makes every run's stretch between neighbouring points an edge that is
     // never flipped, splitting a stretch at its middle corner while some
     // other edge crosses it.
-    void recoverRuns(Triangulation& cdt, std::vector<std::int32_t>& ids)
+    void recoverRuns(Layer& layer) const
     {
-        lastTriangle_ = 0;
+        Triangulation& cdt = layer.cdt;
+        layer.last = 0;
         std::vector<std::int32_t> along;
         std::vector<std::pair<std::int32_t, std::int32_t>> pending;
         for (const Run& run : runs_) {
+            // Every run lies within one strip, or along a cut shared by two.
+            if (!layer.holds({run.u, run.v}) || !layer.holds({run.u, run.v + run.dv * run.length}))
+                continue;
             along.clear();
             for (int k = 0; k <= run.length; ++k) {
-                const std::int32_t id = ids[cornerIndex(run.u + run.du * k, run.v + run.dv * k)];
+                const std::int32_t id = layer.id({run.u + run.du * k, run.v + run.dv * k});
                 if (id >= 0)
                     along.push_back(id);
             }
@@ -593,7 +814,7 @@ private:
                     continue;
                 }
                 const Point m{(pa.u + pb.u) / 2, (pa.v + pb.v) / 2};
-                const std::int32_t id = insertCorner(cdt, ids, m, cdt.vertexTriangle[idx(a)]);
+                const std::int32_t id = insertCorner(layer, m, cdt.vertexTriangle[idx(a)]);
                 pending.push_back({a, id});
                 pending.push_back({id, b});
             }
@@ -602,7 +823,7 @@ private:
 
     // Marks the triangles over solid cells: the constrained edges enclose
     // regions of one kind, judged by the cell under one triangle's centroid.
-    void classify(Triangulation& cdt)
+    void classify(Triangulation& cdt) const
     {
         const std::size_t n = cdt.triangleCount();
         std::vector<std::uint8_t> seen(n, 0);
@@ -645,7 +866,13 @@ private:
     Worst worstPoint(const Triangulation& cdt, std::int32_t t, int stride) const
     {
         const auto& c = cdt.corner[idx(t)];
-        const Point a = cdt.points[idx(c[0])], b = cdt.points[idx(c[1])], d = cdt.points[idx(c[2])];
+        return worstPoint(cdt.points[idx(c[0])], cdt.points[idx(c[1])], cdt.points[idx(c[2])], stride);
+    }
+
+    // The same over the counter-clockwise triangle abd, stopping at the
+    // first point farther than `enough`.
+    Worst worstPoint(Point a, Point b, Point d, int stride, double enough = HUGE_VAL) const
+    {
         const double za = depthAt(a.u, a.v), zb = depthAt(b.u, b.v), zd = depthAt(d.u, d.v);
         const double det = static_cast<double>(orient(a, b, d));
         const double gu = ((zb - za) * (d.v - a.v) - (zd - za) * (b.v - a.v)) / det;
@@ -675,10 +902,11 @@ private:
             const double lo = std::min(x0, x1), hi = std::max(x0, x1);
             const int u0 = static_cast<int>(std::ceil(lo - 1e-7)), u1 = static_cast<int>(std::floor(hi + 1e-7));
             const float* row = depth_.data() + static_cast<std::size_t>(perRow_) * static_cast<std::size_t>(v);
+            const bool cutRow = isCut_[static_cast<std::size_t>(v)] != 0;
             double plane = za + gu * (u0 - a.u) + gv * (v - a.v);
             for (int u = u0; u <= u1; u += stride, plane += gu * stride) {
                 double z;
-                if (u == 0 || u == nu_) {
+                if (u == 0 || u == nu_ || cutRow) {
                     if (!fixed_.empty() && fixed_[cornerIndex(u, v)])
                         continue;
                     z = row[wrap_ && u == nu_ ? 0 : u];
@@ -689,6 +917,8 @@ private:
                 if (e > worst.error) {
                     worst.error = e;
                     worst.at = {u, v};
+                    if (e > enough)
+                        return worst;
                 }
             }
         }
@@ -701,7 +931,7 @@ private:
     // tolerance), each a stack: pushing and taking are constant time and stay
     // in cache, where a heap of this size would miss on every level. A
     // triangle changed since its entry was made is skipped when it comes up.
-    void refine(Triangulation& cdt)
+    void refine(Triangulation& cdt) const
     {
         struct Entry {
             std::int32_t triangle;
@@ -760,8 +990,7 @@ private:
             const std::int32_t t = cdt.locate(at, top.triangle, edge);
             if (edge == 3)
                 continue;
-            const std::int32_t id = cdt.insert(at, t, edge);
-            frontId_[cornerIndex(at.u, at.v)] = id;
+            cdt.insert(at, t, edge);
             ++round;
             scanned.resize(cdt.triangleCount(), 0);
             for (const std::int32_t changed : cdt.touched) {
@@ -770,6 +999,101 @@ private:
                 scanned[idx(changed)] = round;
                 scan(changed);
             }
+        }
+    }
+
+    // Greedy insertion keeps points that later ones made needless. Each point
+    // inserted inside the relief is taken out again when its ring of
+    // neighbours, triangulated anew the Delaunay way (no slivers that would
+    // stray between grid points), keeps every grid point within the
+    // tolerance.
+    void thin(Triangulation& cdt, std::size_t firstFree) const
+    {
+        constexpr std::size_t kMaxRing = 10;
+        std::vector<std::int32_t> ring, fan;
+        std::vector<std::array<int, 3>> fill;
+        const double tolerance = options_.tolerance;
+        for (std::size_t v = firstFree; v < cdt.points.size(); ++v) {
+            const auto id = static_cast<std::int32_t>(v);
+            if (!cdt.starOf(id, ring, fan) || ring.size() > kMaxRing)
+                continue;
+            const std::size_t k = ring.size();
+            auto at = [&](std::size_t i) { return cdt.points[idx(ring[i])]; };
+            // A diagonal i-j runs inside the ring when it turns left of the
+            // edges at i and crosses no ring edge or vertex.
+            auto diagonalInside = [&](std::size_t i, std::size_t j) {
+                const Point a = at(i), b = at(j);
+                for (std::size_t x = 0; x < k; ++x) {
+                    const std::size_t y = (x + 1) % k;
+                    if (x == i || x == j || y == i || y == j) {
+                        continue;
+                    }
+                    const Point c = at(x), d = at(y);
+                    const std::int64_t o1 = orient(a, b, c), o2 = orient(a, b, d);
+                    const std::int64_t o3 = orient(c, d, a), o4 = orient(c, d, b);
+                    if (((o1 >= 0 && o2 <= 0) || (o1 <= 0 && o2 >= 0)) && ((o3 >= 0 && o4 <= 0) || (o3 <= 0 && o4 >= 0)))
+                        return false;
+                }
+                for (std::size_t x = 0; x < k; ++x)
+                    if (x != i && x != j && orient(a, b, at(x)) == 0) {
+                        const Point c = at(x);
+                        if (std::min(a.u, b.u) <= c.u && c.u <= std::max(a.u, b.u) && std::min(a.v, b.v) <= c.v &&
+                            c.v <= std::max(a.v, b.v))
+                            return false;
+                    }
+                return true;
+            };
+            std::array<std::array<bool, kMaxRing>, kMaxRing> inside{};
+            for (std::size_t i = 0; i < k; ++i)
+                for (std::size_t j = i + 2; j < k; ++j)
+                    inside[i][j] = (i == 0 && j == k - 1) || diagonalInside(i, j);
+            // Top down, each chain i … j takes the Delaunay triangle over its
+            // closing edge: the one whose circle holds no other point of the chain.
+            fill.clear();
+            std::array<std::pair<std::size_t, std::size_t>, kMaxRing> stack{};
+            std::size_t depth = 0;
+            stack[depth++] = {0, k - 1};
+            bool whole = true;
+            while (depth > 0 && whole) {
+                const auto [i, j] = stack[--depth];
+                if (j - i < 2)
+                    continue;
+                std::size_t chosen = 0;
+                for (std::size_t m = i + 1; m < j && chosen == 0; ++m) {
+                    if (orient(at(i), at(m), at(j)) <= 0 || (m > i + 1 && !inside[i][m]) || (j > m + 1 && !inside[m][j]))
+                        continue;
+                    bool empty = true;
+                    for (std::size_t x = i + 1; x < j && empty; ++x)
+                        empty = x == m || !inCircle(at(i), at(m), at(j), at(x));
+                    if (empty)
+                        chosen = m;
+                }
+                whole = chosen != 0;
+                if (!whole)
+                    break;
+                fill.push_back({static_cast<int>(i), static_cast<int>(chosen), static_cast<int>(j)});
+                stack[depth++] = {i, chosen};
+                stack[depth++] = {chosen, j};
+            }
+            if (!whole)
+                continue;
+            // The triangle now over the point itself strays most often: it goes first.
+            const Point self = cdt.points[v];
+            for (std::size_t f = 1; f < fill.size(); ++f) {
+                const auto& t = fill[f];
+                if (orient(at(idx(t[0])), at(idx(t[1])), self) >= 0 && orient(at(idx(t[1])), at(idx(t[2])), self) >= 0 &&
+                    orient(at(idx(t[2])), at(idx(t[0])), self) >= 0) {
+                    std::swap(fill[0], fill[f]);
+                    break;
+                }
+            }
+            bool within = true;
+            for (std::size_t f = 0; f < fill.size() && within; ++f)
+                within = worstPoint(at(idx(fill[f][0])), at(idx(fill[f][1])), at(idx(fill[f][2])), 1, tolerance).error <=
+                         tolerance;
+            if (!within)
+                continue;
+            cdt.refill(ring, fan, fill);
         }
     }
 
@@ -799,7 +1123,7 @@ private:
             for (int k = 0; k <= run.length; ++k) {
                 const Point p{run.u + run.du * k, run.v + run.dv * k};
                 const std::size_t c = cornerIndex(p.u, p.v);
-                if (frontId_[c] < 0)
+                if (!inFront_[c])
                     continue;
                 top.push_back(p);
                 s.push_back(k);
@@ -877,9 +1201,12 @@ private:
     std::vector<Point> breaks_;
     std::vector<Point> seamPoints_;
     std::vector<std::uint8_t> fixed_;
-    std::vector<std::int32_t> backId_, frontId_;     // triangulation vertex of each corner
+    std::vector<int> cuts_;             // the strips' first rows, then the last row
+    std::vector<std::uint8_t> isCut_;   // per row: a cut between two strips
+    std::vector<Point> cutPoints_;      // the cuts' fixed points
+    std::vector<std::int32_t> backId_;  // back vertex of each corner
+    std::vector<std::uint8_t> inFront_; // the corner is a vertex of the relief
     std::vector<std::int32_t> backPlan_, frontPlan_; // plan vertex of each (wrapped) corner
-    std::int32_t lastTriangle_ = 0;
 };
 
 } // namespace

@@ -28,6 +28,11 @@ struct CompactOptions {
     // When positive, no triangle spans more than this many columns: a sheet
     // bent along u keeps every chord within the tolerance of its arc.
     int columnStep = 0;
+    // The relief is planned in strips along v, each on its own: 0 picks the
+    // number from the grid's size. The result depends on the strips alone,
+    // never on the threads that plan them.
+    int strips = 0;
+    int threads = 0; // threads planning the strips; 0: one per core
 };
 
 // Largest grid side planned compactly; beyond it the exact integer tests

@@ -86,6 +86,24 @@ std::vector<Relief> reliefs()
         {"tubeWithoutChordRule", 12, 6, true, everywhere, [](int u, int) { return 1 + 0.001 * u; }, {tolerance, 0}},
         {"coarseTolerance", 40, 30, false, everywhere, [](int u, int v) { return 0.8 + 2 * noise(u, v); },
          {0.2, 0}},
+        // Planned in strips along v on two threads: the cuts' points are shared.
+        {"noiseInStrips", 30, 20, false, everywhere, [](int u, int v) { return 0.8 + 2 * noise(u, v); },
+         {tolerance, 0, 3, 2}},
+        {"wavesInStrips", 60, 40, false, everywhere,
+         [](int u, int v) { return 1.6 + 0.7 * std::sin(u * 0.21) * std::cos(v * 0.17); }, {tolerance, 0, 4, 2}},
+        {"holeAndIslandInStrips", 48, 30, false, twoPartsWithHole,
+         [](int u, int v) { return 2.5 + 0.5 * std::sin(u * 0.4) + noise(u, v) * 0.05; }, {tolerance, 0, 5, 2}},
+        {"heartInStrips", 40, 36, false, heartCells, [](int u, int v) { return 1 + 0.02 * u + 0.03 * v + 0.1 * noise(u, v); },
+         {tolerance, 0, 6, 2}},
+        {"framedStepInStrips", 50, 34, false, everywhere,
+         [](int u, int v) { return u < 5 || u > 45 || v < 5 || v > 29 ? 3.0 : 1.2; }, {tolerance, 0, 7, 2}},
+        {"bentColumnsInStrips", 64, 20, false, everywhere, [](int u, int v) { return 1 + 0.01 * (u + v) + 0.2 * noise(u, v); },
+         {tolerance, 7, 3, 2}},
+        {"tubeWithGapInStrips", 40, 16, true, [](int u, int v) { return !(u >= 10 && u < 14 && v > 3 && v < 12); },
+         [](int u, int v) { return 1 + 0.5 * noise(u, v); }, {0.1, 2, 4, 2}},
+        {"tubeInStrips", 48, 24, true, everywhere,
+         [](int u, int v) { return 1.5 + 0.6 * std::sin(u * 2 * std::numbers::pi / 48) * std::sin(v * 0.3); },
+         {tolerance, 2, 3, 2}},
     };
 }
 
@@ -265,6 +283,44 @@ TEST(CompactSheet, PlanePartsTakeTheFewestTriangles)
         const int count = a + b + c + d;
         EXPECT_TRUE(count == 1 || count == 3) << "vertex " << p.u << "," << p.v << " is no corner of the outline";
     }
+}
+
+// The plan of a plate big enough for several strips is the same whatever the
+// threads and however they are scheduled: compared over repeated runs.
+TEST(CompactSheet, StripsGiveTheSamePlanOnAnyNumberOfThreads)
+{
+    const int nu = 300, nv = 280;
+    Relief r{"photo", nu, nv, false, everywhere,
+             [](int u, int v) { return 1 + 0.8 * std::sin(u * 0.05) * std::cos(v * 0.07) + (u > 150 ? 0.3 * noise(u, v) : 0); },
+             {}};
+    const CellMask mask = cleanMask(nu, nv, false, r.solid);
+    const std::vector<float> d = depths(r);
+    auto planOn = [&](int threads) {
+        CompactOptions options;
+        options.threads = threads;
+        return planCompactSheet(mask, nu, nv, false, d, options);
+    };
+    auto same = [](const CompactPlan& a, const CompactPlan& b) {
+        if (a.vertices.size() != b.vertices.size() || a.front != b.front || a.back != b.back || a.walls != b.walls)
+            return false;
+        for (std::size_t i = 0; i < a.vertices.size(); ++i)
+            if (a.vertices[i].u != b.vertices[i].u || a.vertices[i].v != b.vertices[i].v ||
+                a.vertices[i].back != b.vertices[i].back)
+                return false;
+        return true;
+    };
+    const CompactPlan one = planOn(1);
+    ASSERT_FALSE(one.front.empty());
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_TRUE(same(one, planOn(2))) << "two threads, run " << run;
+        EXPECT_TRUE(same(one, planOn(3))) << "three threads, run " << run;
+    }
+
+    // The automatic strips leave the solid closed.
+    Mesh mesh;
+    compactSheet(mesh, nu, nv, false, r.solid, r.depth, [](int u, int v, double z) { return Vec3{double(u), double(v), z}; },
+                 CompactOptions{});
+    EXPECT_TRUE(test::isClosedSolid(mesh));
 }
 
 } // namespace
