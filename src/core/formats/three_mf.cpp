@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -72,7 +73,24 @@ void appendNumber(std::string& out, std::int64_t value)
 // piece to a buffer and says whether more follows.
 class ModelText {
 public:
-    explicit ModelText(const ThreeMfPackage& package) : package_(package) {}
+    explicit ModelText(const ThreeMfPackage& package) : package_(package)
+    {
+        for (const ThreeMfObject& object : package.objects)
+            units_ += object.mesh->positions().size() + object.mesh->triangles().size();
+    }
+
+    // The share of the vertices and triangles made into text so far.
+    double fraction() const
+    {
+        std::size_t done = doneBefore_;
+        if (stage_ == Stage::vertices)
+            done += at_;
+        else if (stage_ == Stage::triangles)
+            done += package_.objects[object_].mesh->positions().size() + at_;
+        else if (stage_ == Stage::build || stage_ == Stage::done)
+            return 1.0;
+        return units_ == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(units_);
+    }
 
     bool next(std::string& out)
     {
@@ -97,6 +115,7 @@ public:
             case Stage::triangles:
                 if (triangles(out)) {
                     out.append("</triangles>\n</mesh>\n</object>\n");
+                    doneBefore_ += package_.objects[object_].mesh->positions().size() + at_;
                     stage_ = ++object_ < package_.objects.size() ? Stage::objectStart : Stage::build;
                 }
                 break;
@@ -192,6 +211,8 @@ private:
     Stage stage_ = Stage::head;
     std::size_t object_ = 0;
     std::size_t at_ = 0;
+    std::size_t units_ = 0;      // coordinates and indices of every object
+    std::size_t doneBefore_ = 0; // of the objects written
 };
 
 // The model file as a libzip source read during zip_close. With a second
@@ -199,7 +220,8 @@ private:
 // without, each piece is made when the reader has used up the last.
 class ModelSource {
 public:
-    ModelSource(const ThreeMfPackage& package, bool threaded) : package_(package), threaded_(threaded)
+    ModelSource(const ThreeMfPackage& package, bool threaded, const Progress& progress)
+        : package_(package), threaded_(threaded), progress_(progress)
     {
         zip_error_init(&error_);
     }
@@ -217,6 +239,7 @@ public:
     }
 
     bool failed() const { return failed_; }
+    bool stopped() const { return stopped_; }
 
 private:
     zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command)
@@ -291,6 +314,7 @@ private:
                 chunk.clear();
                 chunk.reserve(kChunkBytes + 4096);
                 more = text_->next(chunk);
+                made_.store(text_->fraction(), std::memory_order_relaxed);
                 std::lock_guard lock(mutex_);
                 ready_.push_back(std::move(chunk));
                 changed_.notify_all();
@@ -316,6 +340,7 @@ private:
             } catch (const std::bad_alloc&) {
                 return fail();
             }
+            made_.store(text_->fraction(), std::memory_order_relaxed);
             return true;
         }
         std::unique_lock lock(mutex_);
@@ -344,6 +369,13 @@ private:
 
     zip_int64_t read(char* out, zip_uint64_t length)
     {
+        // libzip's frames cannot be unwound: a stop ends the writing as a failure.
+        if (progress_.stopRequested()) {
+            stopped_ = true;
+            zip_error_set(&error_, ZIP_ER_CANCELLED, 0);
+            return -1;
+        }
+        progress_.note(made_.load(std::memory_order_relaxed));
         zip_uint64_t done = 0;
         while (done < length) {
             if (taken_ == current_.size()) {
@@ -379,6 +411,9 @@ private:
 
     const ThreeMfPackage& package_;
     bool threaded_;
+    Progress progress_;
+    std::atomic<double> made_{0.0}; // the text's fraction made so far
+    bool stopped_ = false;
     zip_error_t error_;
     std::optional<ModelText> text_;
     std::string current_;
@@ -671,7 +706,7 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
 
     std::optional<std::string> error;
     FileSink sink(file);
-    ModelSource model(package, options.textOnSecondThread);
+    ModelSource model(package, options.textOnSecondThread, options.progress);
     zip_error_t zipError;
     zip_error_init(&zipError);
     zip_source_t* target = zip_source_function_create(&FileSink::callback, &sink, &zipError);
@@ -709,6 +744,8 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
         error = file.finish();
     if (error)
         file.discard();
+    if (model.stopped())
+        throw Cancelled{};
     return error;
 }
 

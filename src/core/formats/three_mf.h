@@ -24,6 +24,7 @@
 #include "core/mesh/mesh.h"
 #include "core/render/raster.h"
 #include "core/formats/staged_file.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -64,6 +65,10 @@ struct ThreeMfPackage {
 struct ThreeMfOptions {
     int deflateLevel = kDefaultDeflateLevel; // zlib's 1 (fastest) … 9 (smallest)
     bool textOnSecondThread = true;          // make the XML beside the compression
+    // Hears of the model's text as it is compressed; a stop asked ends the
+    // writing as a failure, with the temporary file removed, and writeThreeMf
+    // then throws Cancelled.
+    Progress progress{};
 };
 
 // The program's name and version, for the package's metadata.

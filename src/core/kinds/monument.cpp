@@ -198,7 +198,8 @@ Silhouette clean(const Silhouette& s)
     return out;
 }
 
-Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silhouette& side, double cell)
+Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silhouette& side, double cell,
+                   const Progress& progress)
 {
     assert(front.height == side.height);
     const int nx = front.width, ny = side.width, nz = front.height;
@@ -216,7 +217,7 @@ Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silho
                s[row * static_cast<std::size_t>(ny) + static_cast<std::size_t>(y)] != 0;
     };
     // The model sinks 0.4 mm into the plate so the two fuse when printed.
-    voxels(mesh, nx, ny, nz, filled, cell, p.base ? p.baseT - 0.4 : 0.0);
+    voxels(mesh, nx, ny, nz, filled, cell, p.base ? p.baseT - 0.4 : 0.0, progress);
     assert(static_cast<std::size_t>(mesh.triangleCount()) == 2 * count.faces);
     assert(static_cast<std::size_t>(mesh.vertexCount()) <= count.vertexBound);
     if (mesh.empty())
@@ -234,13 +235,15 @@ Json MonumentParams::toJson() const
     return params::write(*this, table());
 }
 
-Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::optional<Pixels>& side, double cell)
+Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::optional<Pixels>& side, double cell,
+                   const Progress& progress)
 {
     assert(cell > 0 && std::isfinite(cell));
     const Subject frontSubject = findSubject(front, p.tolerance);
     std::optional<Subject> sideSubject;
     if (p.mode == MonumentMode::twoPhotos && side)
         sideSubject = findSubject(*side, p.tolerance2);
+    progress.report(0.05);
 
     // Columns follow the rows, so a layer's cells grow with the square of the
     // layer count and the grid with its cube: past a limit, take fewer, taller layers.
@@ -275,7 +278,7 @@ Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::opti
     s = clean(s);
     // Layers that are not simply height / cell (at least 8, or fewer for the
     // limit) share the height evenly, so the model keeps the height asked for.
-    return carveMonument(p, f, s, nz == wanted ? cell : p.height / nz);
+    return carveMonument(p, f, s, nz == wanted ? cell : p.height / nz, progress.part(0.1, 1));
 }
 
 } // namespace vt

@@ -14,6 +14,7 @@
 #include "core/params/json.h"
 #include "core/params/param_table.h"
 #include "core/mesh/mesh.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -90,7 +91,8 @@ Silhouette clean(const Silhouette& silhouette);
 // `base` the model sinks 0.4 mm into a plate 3 mm larger on every side. The
 // result stands on the bed, or is empty (no plate) when the views share no
 // filled row. The surface may touch itself along voxel edges.
-Mesh carveMonument(const MonumentParams& params, const Silhouette& front, const Silhouette& side, double cell);
+Mesh carveMonument(const MonumentParams& params, const Silhouette& front, const Silhouette& side, double cell,
+                   const Progress& progress = {});
 
 // Grid limits above which the model is built coarser. The build job picks the
 // voxel edge from the photos' proportions; a subject much wider than its photo
@@ -107,6 +109,8 @@ inline constexpr double kMaxMonumentLayerCells = 1e6;  // nx · ny
 // layers, fewer columns); whenever the layer count is not round(height / cell)
 // the layers split `height` evenly. Both views are cropped to their subject,
 // so the subject's top is the model's top in both. See carveMonument for the solid.
-Mesh buildMonument(const MonumentParams& params, const Pixels& front, const std::optional<Pixels>& side, double cell);
+// `progress` follows the voxel surface, the work that grows with the grid.
+Mesh buildMonument(const MonumentParams& params, const Pixels& front, const std::optional<Pixels>& side, double cell,
+                   const Progress& progress = {});
 
 } // namespace vt

@@ -392,7 +392,8 @@ public:
             insertCorner(front, frontId_, p);
         recoverRuns(front, frontId_);
         classify(front);
-        refine(front);
+        options_.progress.report(0.05);
+        refine(front, options_.progress.part(0.05, 0.95));
 
         for (std::size_t t = 0; t < front.triangleCount(); ++t) {
             if (!front.inside[t])
@@ -411,6 +412,7 @@ public:
                                    vertex(result, back.points[idx(c[1])], true)});
         }
         buildWalls(result);
+        options_.progress.report(1.0);
         return result;
     }
 
@@ -701,7 +703,7 @@ private:
     // tolerance), each a stack: pushing and taking are constant time and stay
     // in cache, where a heap of this size would miss on every level. A
     // triangle changed since its entry was made is skipped when it comes up.
-    void refine(Triangulation& cdt)
+    void refine(Triangulation& cdt, const Progress& progress)
     {
         struct Entry {
             std::int32_t triangle;
@@ -713,13 +715,35 @@ private:
         std::vector<Point> worstAt(cdt.triangleCount());
         worstAt.reserve(2 * corners_ + 16);
         const double tolerance = options_.tolerance;
+        // How far the refinement got, for the progress: the share of the
+        // solid's area already within the tolerance, or of its grid points
+        // inserted, whichever is further (a smooth relief finishes by area,
+        // a noisy one by points).
+        std::vector<double> settledArea;
+        double solidArea = 0, settled = 0, reached = 0;
+        if (progress.watched()) {
+            settledArea.assign(cdt.triangleCount(), 0.0);
+            for (std::size_t t = 0; t < cdt.triangleCount(); ++t)
+                if (cdt.inside[t])
+                    solidArea += 0.5 * static_cast<double>(orient(cdt.at(static_cast<std::int32_t>(t), 0),
+                                                                  cdt.at(static_cast<std::int32_t>(t), 1),
+                                                                  cdt.at(static_cast<std::int32_t>(t), 2)));
+        }
+        auto settle = [&](std::int32_t t, double area) {
+            if (settledArea.size() <= idx(t))
+                settledArea.resize(std::max(settledArea.size() * 2, idx(t) + 1), 0.0);
+            settled += area - std::exchange(settledArea[idx(t)], area);
+        };
         // A large triangle is first searched on a coarser lattice: it will be
         // split soon, and any point well off its plane serves the greedy order
         // as well as the very worst. Only when the lattice finds nothing is
         // every grid point looked at.
         auto scan = [&](std::int32_t t) {
-            if (!cdt.inside[idx(t)])
+            if (!cdt.inside[idx(t)]) {
+                if (progress.watched())
+                    settle(t, 0);
                 return;
+            }
             const auto& c = cdt.corner[idx(t)];
             const double area = 0.5 * static_cast<double>(orient(cdt.points[idx(c[0])], cdt.points[idx(c[1])],
                                                                   cdt.points[idx(c[2])]));
@@ -727,6 +751,8 @@ private:
             Worst w = worstPoint(cdt, t, stride);
             if (!(w.error > tolerance) && stride > 1)
                 w = worstPoint(cdt, t, 1);
+            if (progress.watched())
+                settle(t, w.error > tolerance ? 0.0 : area);
             if (!(w.error > tolerance))
                 return;
             if (worstAt.size() <= idx(t))
@@ -763,6 +789,12 @@ private:
             const std::int32_t id = cdt.insert(at, t, edge);
             frontId_[cornerIndex(at.u, at.v)] = id;
             ++round;
+            // An insertion takes about a microsecond: every 1024th is checked.
+            if (progress.watched() && round % 1024 == 0) {
+                // Settled area shrinks when an insertion flips a settled neighbour: never report less.
+                reached = std::max({reached, settled / solidArea, static_cast<double>(round) / solidArea});
+                progress.report(reached);
+            }
             scanned.resize(cdt.triangleCount(), 0);
             for (const std::int32_t changed : cdt.touched) {
                 if (scanned[idx(changed)] == round)

@@ -20,6 +20,7 @@
 
 #include "core/mesh/mesh.h"
 #include "core/mesh/sheet.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -28,6 +29,8 @@ struct CompactOptions {
     // When positive, no triangle spans more than this many columns: a sheet
     // bent along u keeps every chord within the tolerance of its arc.
     int columnStep = 0;
+    // Hears of the planning, which takes the time on a noisy relief.
+    Progress progress{};
 };
 
 // Largest grid side planned compactly; beyond it the exact integer tests
