@@ -89,7 +89,7 @@ public:
     Progress checkOnly() const
     {
         Progress p = *this;
-        p.from_ = p.to_ = 0;
+        p.counts_ = false;
         return p;
     }
 
@@ -102,7 +102,7 @@ public:
     // The same without looking for a stop, for code that must not throw.
     void note(double done) const noexcept
     {
-        if (control_)
+        if (control_ && counts_)
             control_->advance(from_ + (to_ - from_) * std::clamp(done, 0.0, 1.0));
     }
     void report(std::size_t done, std::size_t total) const
@@ -115,6 +115,7 @@ private:
     JobControl* control_ = nullptr;
     double from_ = 0;
     double to_ = 1;
+    bool counts_ = true; // false: checks for a stop only
 };
 
 } // namespace vt

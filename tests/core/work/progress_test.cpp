@@ -20,14 +20,18 @@ TEST(Progress, SharesMapOntoTheWholeAndNeverGoBack)
     EXPECT_DOUBLE_EQ(control.fraction(), 0.625);
     second.report(7, 7);
     whole.report(2.0); // clamped
-    EXPECT_EQ(seen, (std::vector<double>{0.625, 1.0}));
+    // The observer hears each value as reported; the fraction only rises.
+    EXPECT_EQ(seen, (std::vector<double>{0.625, 0.5, 1.0, 1.0}));
+    EXPECT_EQ(control.fraction(), 1.0);
 }
 
 TEST(Progress, CheckOnlyStopsButNeverMoves)
 {
-    JobControl control;
+    std::vector<double> seen;
+    JobControl control([&](double f) { seen.push_back(f); });
     const Progress p = Progress(&control).part(0.2, 0.4).checkOnly();
     p.report(1.0);
+    EXPECT_TRUE(seen.empty());
     EXPECT_EQ(control.fraction(), 0.0);
     control.requestStop();
     EXPECT_THROW(p.report(1.0), Cancelled);
