@@ -25,7 +25,7 @@ std::string ProgressBar::line(const Tr& tr, double fraction, int width)
     for (int i = 0; i < width; ++i)
         bar += i < full ? "#" : "-";
     bar += "]";
-    return tr("export_progress", {{"percent", percent}}) + " " + bar;
+    return tr("export_progress", {{"p", percent}}) + " " + bar;
 }
 
 void ProgressBar::show(double fraction)

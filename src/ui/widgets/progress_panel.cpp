@@ -104,7 +104,7 @@ void ProgressPanel::cancel()
 void ProgressPanel::showTexts()
 {
     const std::string percent = formatNumber(std::floor(fraction_ * 100), 0, tr_.language(), "%");
-    label_->setText(qs(cancelling_ ? tr_("export_cancelling") : tr_("export_progress", {{"percent", percent}})));
+    label_->setText(qs(cancelling_ ? tr_("export_cancelling") : tr_("export_progress", {{"p", percent}})));
     bar_->setAccessibleName(qs(tr_("export_progress_name")));
     bar_->setAccessibleDescription(label_->text());
     cancelButton_->setLabel(qs(tr_("cancel")));
