@@ -31,6 +31,7 @@ struct Run {
     std::function<void(ExportOutcome)> done;
     ExportOutcome outcome;
     bool builtSaid = false;
+    std::shared_ptr<JobControl> control = std::make_shared<JobControl>();
 };
 using RunPtr = std::shared_ptr<Run>;
 
@@ -153,6 +154,11 @@ void build(const RunPtr& run)
         if (!run->request.photo2)
             request.pixels2 = run->options.standIns->photo2;
     }
+    // Cancelled while the photos loaded: nothing to build.
+    if (run->control->stopRequested()) {
+        finish(run, ExportEnd::cancelled);
+        return;
+    }
     std::string folder;
     if (auto error = prepareFolder(*run, folder)) {
         finish(run, ExportEnd::folderUnusable, std::move(*error));
@@ -163,6 +169,7 @@ void build(const RunPtr& run)
     request.files = run->options.files;
     request.lightPerMm = run->request.lightPerMm;
     request.wedge = run->request.wedge;
+    request.control = run->control;
     run->outcome.folder = folder;
     run->jobs.run(std::move(request), run->job, run->receiver,
         [run](JobOutcome<ExportResult> built) {
@@ -173,15 +180,20 @@ void build(const RunPtr& run)
                 result.error = "empty";
             if (result.error)
                 result.error = exportFailureReason(result);
+            const bool cancelled = result.failure == ExportFailure::cancelled || built.cancelled;
             run->outcome.result = std::move(result);
             sayBuilt(*run);
+            if (cancelled) {
+                finish(run, ExportEnd::cancelled);
+                return;
+            }
             if (const std::optional<std::string>& error = run->outcome.result.error) {
                 finish(run, ExportEnd::buildFailed, *error);
                 return;
             }
             handOver(run);
         },
-        JobOptions{{}, true});
+        JobOptions{{}, true, run->control, run->options.progress});
 }
 
 // The design's named photos again at export detail, one after the other,
@@ -219,12 +231,14 @@ const char* ExportOutcome::messageKey() const
     return end == ExportEnd::photoUnreadable ? "photo_failed" : "export_failed";
 }
 
-void ExportPath::run(ExportRequest request, ExportOptions options, QObject* receiver,
-                     std::function<void(ExportOutcome)> done)
+ExportHandle ExportPath::run(ExportRequest request, ExportOptions options, QObject* receiver,
+                             std::function<void(ExportOutcome)> done)
 {
     auto run = std::make_shared<Run>(Run{files_, jobs_, job_, std::move(request), std::move(options), receiver,
                                          std::move(done), {}, false});
+    ExportHandle handle(run->control);
     loadPhotos(run, 0);
+    return handle;
 }
 
 ExportOutcome ExportPath::runToEnd(ExportRequest request, ExportOptions options)

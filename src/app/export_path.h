@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -75,12 +76,15 @@ struct ExportOptions {
     // Runs once no build runs any more, before the hand-over: after the build
     // or when the export stops before it. Dropped like the answer.
     std::function<void()> built;
+    // The build's fraction done (0 … 1, rising), on the interface thread at
+    // most some 30 times a second while the build runs. Dropped like the answer.
+    std::function<void(double fraction)> progress;
 };
 
 // How an export ended.
 enum class ExportEnd {
     done,            // written, handed over when asked, reported
-    cancelled,       // the user cancelled the hand-over or kept the files it would replace; the files stay where written
+    cancelled,       // the user cancelled: the build (no file of it is left), the hand-over or the replacing of files he kept (the files stay where written)
     photoUnreadable, // a named photo could not be loaded and nothing stands in
     folderUnusable,  // the chosen folder could not be made
     buildFailed,     // building or writing failed, or the model has nothing to print
@@ -114,6 +118,25 @@ struct ExportOutcome {
 // writer is given.
 using ExportJob = ExportResult (*)(const BuildRequest&);
 
+// A started export, to stop it: cancel() asks its build to stop (or not to
+// start), and the export then ends `cancelled` with no file of it written.
+// Harmless once the build is over, and on an empty handle.
+class ExportHandle {
+public:
+    ExportHandle() = default;
+    explicit ExportHandle(std::shared_ptr<JobControl> control) : control_(std::move(control)) {}
+    void cancel() const
+    {
+        if (control_)
+            control_->requestStop();
+    }
+    // The build's fraction done, 0 before it starts.
+    double fraction() const { return control_ ? control_->fraction() : 0.0; }
+
+private:
+    std::shared_ptr<JobControl> control_;
+};
+
 class ExportPath {
 public:
     // Photos load through `files`; the build and the copies run on `jobs`.
@@ -123,8 +146,8 @@ public:
     // Runs the whole export and calls `done` once on the interface thread,
     // unless `receiver` (optional) is gone first. The build and the copies
     // are never dropped once started: the files are written even then.
-    void run(ExportRequest request, ExportOptions options, QObject* receiver,
-             std::function<void(ExportOutcome)> done);
+    ExportHandle run(ExportRequest request, ExportOptions options, QObject* receiver,
+                     std::function<void(ExportOutcome)> done);
 
     // The same, waiting in an event loop of its own for the outcome: for the
     // command line, which has no window to keep alive meanwhile.

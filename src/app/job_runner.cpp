@@ -171,6 +171,46 @@ void WorkerThreads::loop(Shared& shared, std::size_t index)
 JobRunner::JobRunner(int maxThreads, QObject* parent)
     : QObject(parent), mailbox_(std::make_shared<job_detail::Mailbox>(this)), threads_(maxThreads)
 {
+    progressTimer_.setInterval(kProgressInterval);
+    connect(&progressTimer_, &QTimer::timeout, this, &JobRunner::forwardProgress);
+}
+
+bool JobRunner::cancel(quint64 ticket)
+{
+    const auto found = waiting_.find(ticket);
+    if (found == waiting_.end() || !found->second.control)
+        return false;
+    found->second.control->requestStop();
+    return true;
+}
+
+void JobRunner::forwardProgress()
+{
+    // Gathered first: a callback may start or end other jobs, or this runner.
+    std::vector<std::pair<quint64, double>> risen;
+    bool following = false;
+    for (auto& [ticket, waiting] : waiting_) {
+        if (!waiting.control || !waiting.progress)
+            continue;
+        following = true;
+        const double f = waiting.control->fraction();
+        if (f > waiting.shown && !(waiting.guarded && !waiting.receiver))
+            risen.emplace_back(ticket, f);
+    }
+    if (!following)
+        progressTimer_.stop();
+    const QPointer<JobRunner> alive(this);
+    for (const auto& [ticket, f] : risen) {
+        if (!alive)
+            return;
+        const auto found = waiting_.find(ticket);
+        if (found == waiting_.end() || (found->second.guarded && !found->second.receiver))
+            continue;
+        found->second.shown = f;
+        // A copy: the callback may end this job's entry.
+        const std::function<void(double)> progress = found->second.progress;
+        progress(f);
+    }
 }
 
 // Jobs still running keep only their own copies and the closed mailbox; the

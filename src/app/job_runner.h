@@ -11,9 +11,12 @@
 // cannot see into). This is the application's one way of running work off the
 // interface thread: build jobs, photo decoding and the state's writes.
 //
-// A running job is never cancelled; the ticket of each run lets a caller
-// number its requests and keep only the newest answer. What may be dropped is
-// work that has not started:
+// A running job stops only when asked: a job given a JobControl (the core's
+// progress and stop, which the job reaches through its request) ends early
+// after cancel(), with an outcome marked cancelled, and its rising fraction is
+// handed to a callback on the runner's thread, a few dozen times a second at
+// most. The ticket of each run lets a caller number its requests and keep
+// only the newest answer. What may be dropped is work that has not started:
 // - a request naming a slot ("preview of editor 3") replaces the request of
 //   the same slot still waiting for a thread, which then never runs and is
 //   never answered;
@@ -31,6 +34,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <condition_variable>
 #include <deque>
@@ -47,6 +51,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/work/progress.h"
+
 namespace vt {
 
 template <typename Result>
@@ -57,6 +63,8 @@ struct JobOutcome {
     std::optional<Result> result;
     // Why the job failed (an exception's what()); empty on success.
     QString error;
+    // The job ended by throwing Cancelled after a stop was asked.
+    bool cancelled = false;
 
     bool ok() const { return result.has_value(); }
 };
@@ -179,6 +187,9 @@ public:
         arrival->value.ticket = ticket_;
         try {
             arrival->value.result.emplace(job_(std::as_const(request_)));
+        } catch (const Cancelled& stop) {
+            arrival->value.cancelled = true;
+            arrival->value.error = QString::fromUtf8(stop.what());
         } catch (const std::exception& failure) {
             arrival->value.error = QString::fromUtf8(failure.what());
         } catch (...) {
@@ -203,7 +214,15 @@ struct JobOptions {
     std::string slot;
     // Exports and saves: never dropped unstarted, waited for when the runner goes.
     bool mustFinish = false;
+    // The job's progress and stop, which the job must reach through its
+    // request: cancel() asks it to stop, and `progress` hears its fraction.
+    std::shared_ptr<JobControl> control = {};
+    // Called on the runner's thread when the fraction rose, at most every
+    // kProgressInterval ms, while the answer is awaited and the receiver lives.
+    std::function<void(double fraction)> progress = {};
 };
+
+inline constexpr int kProgressInterval = 33; // ms: no more than 30 updates a second
 
 class JobRunner : public QObject {
     Q_OBJECT
@@ -235,6 +254,11 @@ public:
     // Requests sent whose answer has not been handled yet (dropped ones are not counted).
     int pending() const { return int(waiting_.size()); }
 
+    // Asks the job of `ticket` to stop, through the control it was run with;
+    // its answer still comes, as the job ends. False when the ticket has no
+    // control or its answer was handled already.
+    bool cancel(quint64 ticket);
+
     // Blocks until no job is waiting or running; their answers arrive through
     // the event loop afterwards. For the program's exit and for tests: the
     // interface never waits for its jobs.
@@ -249,11 +273,15 @@ public:
 private:
     Q_INVOKABLE void deliverArrivals();
     void watch(QObject* receiver);
+    void forwardProgress();
 
     struct Waiting {
         bool guarded = false;
         QPointer<QObject> receiver;
         std::function<void(void* outcome)> done;
+        std::shared_ptr<JobControl> control = {};
+        std::function<void(double)> progress = {};
+        double shown = 0; // the fraction last handed to `progress`
     };
 
     std::shared_ptr<job_detail::Mailbox> mailbox_;
@@ -261,6 +289,8 @@ private:
     std::unordered_map<quint64, Waiting> waiting_;
     // Receivers whose destruction drops their waiting requests.
     std::unordered_set<const QObject*> watched_;
+    // Polls the controls of the jobs whose progress someone follows.
+    QTimer progressTimer_;
     // Last, so that it is destroyed (and waits for its threads) first.
     job_detail::WorkerThreads threads_;
 };
@@ -275,7 +305,10 @@ quint64 JobRunner::run(Request request, Job job, QObject* receiver, Done done, J
 
     const quint64 ticket = ++lastTicket_;
     waiting_[ticket] = Waiting{receiver != nullptr, receiver,
-        [done = std::move(done)](void* outcome) mutable { done(std::move(*static_cast<Outcome*>(outcome))); }};
+        [done = std::move(done)](void* outcome) mutable { done(std::move(*static_cast<Outcome*>(outcome))); },
+        options.control, std::move(options.progress)};
+    if (options.control && waiting_[ticket].progress && !progressTimer_.isActive())
+        progressTimer_.start();
     if (receiver)
         watch(receiver);
     const std::optional<quint64> replaced = threads_.start(job_detail::Queued{ticket, std::move(options.slot), receiver,

@@ -16,6 +16,7 @@
 #include "app/files.h"
 #include "app/job_runner.h"
 #include "cli/param_check.h"
+#include "cli/progress_bar.h"
 #include "core/build/build_job.h"
 #include "core/build/design.h"
 #include "core/build/design_photos.h"
@@ -304,10 +305,14 @@ int exportFiles(const Options& o)
     options.folder = fs::path(o.out);
     options.preview = o.preview;
     options.files = o.files;
+    ProgressBar bar(tr);
+    if (bar.drawing())
+        options.progress = [&bar](double fraction) { bar.show(fraction); };
     const ExportOutcome outcome =
         ExportPath(files, jobs).runToEnd(
             ExportRequest{in.design, tr, in.photo, in.photo2, lightPerMmFor(o, in), o.kind == kWedgeKind},
             std::move(options));
+    bar.clear();
     if (outcome.end == ExportEnd::photoUnreadable)
         fail(tr, outcome.messageKey(), outcome.error);
     if (savedPhotos)

@@ -4,7 +4,7 @@
 # other, directly or through others. Lowest first.
 set -euo pipefail
 core=$1
-layers=(params mesh photo render formats kinds build)
+layers=(work params mesh photo render formats kinds build)
 rank() { local i; for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && echo "$i" && return; done; echo -1; }
 
 failed=0

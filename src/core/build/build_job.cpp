@@ -59,7 +59,7 @@ public:
         base_ = safeFileName(request.base, "Vitrelle");
     }
 
-    void write(const Mesh& mesh, const std::string& key, int copies)
+    void write(const Mesh& mesh, const std::string& key, int copies, const Progress& progress)
     {
         if (mesh.empty())
             return;
@@ -74,7 +74,7 @@ public:
         const std::string file = base_ + suffix + ".stl";
         const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
         StagedFile& staged = staged_.emplace_back(path);
-        if (const auto error = writeStl(mesh, staged))
+        if (const auto error = writeStl(mesh, staged, progress))
             throw std::runtime_error(*error);
         result.bytes += stlBytes(mesh);
         result.parts.push_back({path.string(), file, key, copies, mesh.bounds()});
@@ -83,7 +83,7 @@ public:
     // Renames every written piece over its name. Should one rename fail, the
     // pieces already renamed are removed again: an export is whole or absent
     // (the older files those pieces replaced are not brought back).
-    void commit()
+    void commit(const Progress&)
     {
         for (StagedFile& file : staged_) {
             if (auto error = file.commit()) {
@@ -121,7 +121,8 @@ public:
         result.format = FileFormat::threeMf;
     }
 
-    void write(Mesh&& mesh, const std::string& key, int copies)
+    // The package is written once every piece is here: see commit().
+    void write(Mesh&& mesh, const std::string& key, int copies, const Progress&)
     {
         if (mesh.empty())
             return;
@@ -131,7 +132,7 @@ public:
         pieces_.push_back({std::move(mesh), named ? entry->second : key, key, copies});
     }
 
-    void commit()
+    void commit(const Progress& progress)
     {
         const std::string file = base_ + ".3mf";
         const std::filesystem::path path = std::filesystem::path(request_.dir) / file;
@@ -143,9 +144,12 @@ public:
             package.objects.push_back({&piece.mesh, piece.name.empty() ? package.title : piece.name, piece.copies});
         package.items = layOutOnBed(package.objects);
         package.thumbnailPng = encodePng(drawThumbnail(package.objects, package.items, thumbnailView()));
+        progress.report(0.1);
 
         StagedFile staged(path);
-        if (const auto error = writeThreeMf(package, staged))
+        ThreeMfOptions options;
+        options.progress = progress.part(0.1, 1);
+        if (const auto error = writeThreeMf(package, staged, options))
             throw std::runtime_error(*error);
         if (const auto error = staged.commit())
             throw std::runtime_error(*error);
@@ -186,25 +190,36 @@ private:
     std::string base_;
 };
 
+// The share of an export's progress its building takes; the writing takes the rest.
+constexpr double kBuildShare = 0.8;
+
 // Builds the request's pieces into `writer` (PieceWriter or PackageWriter).
 template <typename Writer>
 ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json& params)
 {
+    const Progress progress(request.control.get());
+    const Progress building = progress.part(0, kBuildShare);
+    const Progress writing = progress.part(kBuildShare, 1);
+    progress.check();
     if (request.wedge) {
-        writer.write(buildWedge(), "", 1);
+        writer.write(buildWedge(), "", 1, writing);
     } else if (request.kind == DesignKind::fixture) {
+        // Each piece is written as soon as it is built: its share is the building's.
         const FixtureParams p = FixtureParams::fromJson(params);
-        buildFixtureParts(p, [&](FixturePart&& piece) {
-            writer.write(std::move(piece.mesh), piece.name, piece.copies);
-        });
+        buildFixtureParts(
+            p, [&](FixturePart&& piece) { writer.write(std::move(piece.mesh), piece.name, piece.copies, building.checkOnly()); },
+            building);
     } else {
         writer.write(buildMesh(request.kind, params, request.pixels, request.previewBudget, request.pixels2,
-                               request.lightPerMm, request.files),
-                     "", 1);
+                               request.lightPerMm, request.files, building),
+                     "", 1, writing);
     }
     if (writer.empty())
         return ExportResult{{}, 0, "empty", ExportFailure::nothingToPrint, request.files.format};
-    writer.commit();
+    // A stop asked while the last piece was made still counts: nothing is committed.
+    progress.check();
+    writer.commit(writing);
+    progress.report(1.0);
     return std::move(writer.result);
 }
 
@@ -274,7 +289,8 @@ std::optional<double> compactTolerance(const FileOptions& files)
 } // namespace
 
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
-               const std::optional<Pixels>& pixels2, double lightPerMm, const FileOptions& files)
+               const std::optional<Pixels>& pixels2, double lightPerMm, const FileOptions& files,
+               const Progress& progress)
 {
     const double budget = preview ? kPreviewCells : kExportCells;
     const std::optional<double> compact = compactTolerance(files);
@@ -284,7 +300,7 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     case DesignKind::litho: {
         const LithoParams p = LithoParams::fromJson(params);
         const double w = p.width;
-        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), lightPerMm, compact);
+        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), lightPerMm, compact, progress);
     }
     case DesignKind::lamp: {
         const LampParams p = LampParams::fromJson(params);
@@ -292,14 +308,14 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     }
     case DesignKind::figure: {
         const FigureParams p = FigureParams::fromJson(params);
-        return buildFigure(p, photo, figureCell(p, a, preview), compact);
+        return buildFigure(p, photo, figureCell(p, a, preview), compact, progress);
     }
     case DesignKind::fixture:
         return buildFixtureAssembly(FixtureParams::fromJson(params), preview);
     case DesignKind::monument: {
         const MonumentParams p = MonumentParams::fromJson(params);
         const std::optional<Pixels> side = p.mode == MonumentMode::twoPhotos ? pixels2 : std::nullopt;
-        return buildMonument(p, photo, side, monumentCell(p, photo, side, preview), compact.has_value());
+        return buildMonument(p, photo, side, monumentCell(p, photo, side, preview), compact.has_value(), progress);
     }
     }
     throw std::invalid_argument("unknown kind");
@@ -339,6 +355,8 @@ ExportResult exportJob(const BuildRequest& request)
         }
         PieceWriter writer(request);
         return writeExport(writer, request, params);
+    } catch (const Cancelled& stop) {
+        return ExportResult{{}, 0, stop.what(), ExportFailure::cancelled, request.files.format};
     } catch (const std::invalid_argument& failure) {
         return ExportResult{{}, 0, failure.what(), ExportFailure::badRequest, request.files.format};
     } catch (const std::exception& failure) {

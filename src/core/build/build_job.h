@@ -7,6 +7,7 @@
 // with the thread that sent it.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "core/params/json.h"
 #include "core/mesh/mesh.h"
 #include "core/photo/tone_model.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -59,6 +61,9 @@ struct BuildRequest {
     FileOptions files;               // export only: mesh detail and file format
     double lightPerMm = kDefaultLightPerMm; // the filament's light through 1 mm (lithophanes' tone and light values)
     bool wedge = false;              // export only: the filament test strip instead of the design
+    // Export only: where the job tells how far it got and hears a stop; none
+    // when nobody watches. Shared with the thread that waits, never copied.
+    std::shared_ptr<JobControl> control;
 };
 
 struct PreviewData {
@@ -84,6 +89,7 @@ enum class ExportFailure {
     nothingToPrint, // no piece had a triangle; no file was made (the text is "empty")
     badRequest,     // the request names no kind, carries no parameter map or no folder
     failed,         // a generator or a file write failed; the text says why
+    cancelled,      // a stop was asked; no file of this export is left (the text is "cancelled")
 };
 
 struct ExportResult {
@@ -118,10 +124,11 @@ double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const 
 // value outside the enumeration. `files.mesh` compact meshes the relief
 // sheets of lithophanes and figures within `files.tolerance` (clamped to its
 // range) and merges a monument's coplanar voxel faces (the same solid
-// exactly); the other kinds keep their meshes.
+// exactly); the other kinds keep their meshes. `progress` follows the builders
+// that take long (monuments' voxels, compact sheets).
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
                const std::optional<Pixels>& pixels2, double lightPerMm = kDefaultLightPerMm,
-               const FileOptions& files = {});
+               const FileOptions& files = {}, const Progress& progress = {});
 
 // How the viewer first shows a kind: turned by -0.3 rad for lithophanes and
 // -0.5 for the others; tilted 0.9 rad for a figure lying flat (keychain,
@@ -142,7 +149,10 @@ PreviewData previewJob(const BuildRequest& request);
 // Writes one STL file per piece, or with FileFormat::threeMf one package
 // "<base>.3mf" holding every piece (see core/formats/three_mf.h).
 // A wedge request writes the test strip as its single piece, whatever its
-// kind and parameters.
+// kind and parameters. With a `control`, the fraction rises to 1 as the
+// pieces are built and written, and a stop asked at any point ends the job as
+// `cancelled` within a few milliseconds of work, with every temporary file
+// removed and no file of this export written.
 ExportResult exportJob(const BuildRequest& request);
 
 } // namespace vt

@@ -44,7 +44,7 @@ std::uint64_t stlBytes(const Mesh& mesh)
     return 84 + kStlFacetBytes * static_cast<std::uint64_t>(mesh.triangleCount());
 }
 
-std::optional<std::string> writeStl(const Mesh& mesh, StagedFile& file)
+std::optional<std::string> writeStl(const Mesh& mesh, StagedFile& file, const Progress& progress)
 {
     // The count field has 32 bits; a larger mesh cannot be written truthfully.
     if (mesh.triangleCount() > std::numeric_limits<std::uint32_t>::max())
@@ -76,6 +76,9 @@ std::optional<std::string> writeStl(const Mesh& mesh, StagedFile& file)
         if (++k == kStlStagingFacets) {
             error = file.write(staging.get(), k * kStlFacetBytes);
             k = 0;
+            if (progress.stopRequested())
+                file.discard();
+            progress.report(t + 3, tris.size());
         }
     }
     if (!error && k > 0)
@@ -84,6 +87,8 @@ std::optional<std::string> writeStl(const Mesh& mesh, StagedFile& file)
         error = file.finish();
     if (error)
         file.discard();
+    else
+        progress.note(1.0);
     return error;
 }
 

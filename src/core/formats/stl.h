@@ -8,6 +8,7 @@
 
 #include "core/mesh/mesh.h"
 #include "core/formats/staged_file.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -30,7 +31,8 @@ std::uint64_t stlBytes(const Mesh& mesh);
 
 // The same into `file`, which is opened, written and finished but not
 // committed: several files can then replace their names together. On failure
-// the temporary file is already removed.
-[[nodiscard]] std::optional<std::string> writeStl(const Mesh& mesh, StagedFile& file);
+// the temporary file is already removed. `progress` hears of every buffer
+// written; a stop asked removes the temporary file and throws Cancelled.
+[[nodiscard]] std::optional<std::string> writeStl(const Mesh& mesh, StagedFile& file, const Progress& progress = {});
 
 } // namespace vt

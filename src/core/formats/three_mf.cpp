@@ -101,7 +101,24 @@ std::vector<Segment> segmentsOf(const ThreeMfPackage& package)
 // Writes the text of one segment.
 class ModelText {
 public:
-    explicit ModelText(const ThreeMfPackage& package) : package_(package) {}
+    explicit ModelText(const ThreeMfPackage& package) : package_(package)
+    {
+        for (const ThreeMfObject& object : package.objects)
+            units_ += object.mesh->positions().size() + object.mesh->triangles().size();
+    }
+
+    // The share of the vertices and triangles made into text so far.
+    double fraction() const
+    {
+        std::size_t done = doneBefore_;
+        if (stage_ == Stage::vertices)
+            done += at_;
+        else if (stage_ == Stage::triangles)
+            done += package_.objects[object_].mesh->positions().size() + at_;
+        else if (stage_ == Stage::build || stage_ == Stage::done)
+            return 1.0;
+        return units_ == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(units_);
+    }
 
     void write(const Segment& segment, bool first, bool last, std::string& out) const
     {
@@ -202,12 +219,16 @@ struct DeflatedModel {
 
 class ModelDeflater {
 public:
-    ModelDeflater(const ThreeMfPackage& package, int level)
-        : text_(package), segments_(segmentsOf(package)), level_(level), results_(segments_.size())
+    ModelDeflater(const ThreeMfPackage& package, int level, const Progress& progress)
+        : text_(package), segments_(segmentsOf(package)), level_(level), results_(segments_.size()),
+          progress_(progress)
     {
     }
 
-    // Empty when out of memory or when zlib refused.
+    // A stop was asked while the text was being made: nothing to write.
+    bool stopped() const { return stopped_; }
+
+    // Empty when out of memory, when zlib refused or when a stop was asked.
     std::optional<DeflatedModel> run(int threads)
     {
         std::vector<std::thread> helpers;
@@ -222,7 +243,7 @@ public:
         work();
         for (std::thread& helper : helpers)
             helper.join();
-        if (failed_)
+        if (failed_ || stopped_)
             return std::nullopt;
 
         DeflatedModel model;
@@ -254,7 +275,7 @@ private:
         }
         try {
             std::string text, out;
-            for (std::size_t i = next_++; i < segments_.size() && !failed_; i = next_++) {
+            for (std::size_t i = next_++; i < segments_.size() && !failed_ && !stopped_; i = next_++) {
                 text.clear();
                 const bool last = i + 1 == segments_.size();
                 text_.write(segments_[i], i == 0, last, text);
@@ -267,6 +288,11 @@ private:
                     break;
                 }
                 result.bytes.assign(out.data(), static_cast<std::size_t>(stream.total_out));
+                // Helper threads must not throw: a stop is noted and ends every worker's loop.
+                if (progress_.stopRequested())
+                    stopped_ = true;
+                else
+                    progress_.note(static_cast<double>(++done_) / static_cast<double>(segments_.size()));
             }
         } catch (const std::bad_alloc&) {
             failed_ = true;
@@ -293,8 +319,11 @@ private:
     std::vector<Segment> segments_;
     int level_;
     std::vector<Result> results_;
+    Progress progress_;
     std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> done_{0};
     std::atomic<bool> failed_{false};
+    std::atomic<bool> stopped_{false};
 };
 
 // The deflated model as a libzip source that says it is deflated already,
@@ -658,9 +687,13 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
     const auto level = std::clamp(options.deflateLevel, 1, 9);
     const int threads = options.threads > 0 ? options.threads
                                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::optional<DeflatedModel> deflated = ModelDeflater(package, level).run(threads);
+    // Making and deflating the text is the work; the archive only copies it.
+    ModelDeflater deflater(package, level, options.progress.part(0, 0.95));
+    const std::optional<DeflatedModel> deflated = deflater.run(threads);
     if (!deflated) {
         file.discard();
+        if (deflater.stopped())
+            throw Cancelled{};
         return file.target().string() + ": out of memory";
     }
 
@@ -703,6 +736,8 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
         error = file.finish();
     if (error)
         file.discard();
+    else
+        options.progress.note(1);
     return error;
 }
 

@@ -25,6 +25,7 @@
 #include "core/mesh/mesh.h"
 #include "core/render/raster.h"
 #include "core/formats/staged_file.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -65,6 +66,10 @@ struct ThreeMfPackage {
 struct ThreeMfOptions {
     int deflateLevel = kDefaultDeflateLevel; // zlib's 1 (fastest) … 9 (smallest)
     int threads = 0;                         // threads making and deflating the XML; 0: one per core
+    // Hears of the model's text as it is made and compressed; a stop asked
+    // ends the writing with the temporary file removed, and writeThreeMf then
+    // throws Cancelled.
+    Progress progress{};
 };
 
 // The program's name and version, for the package's metadata.

@@ -99,7 +99,8 @@ double ringColumn(const Mask& mask, int columns, int topRow)
 
 double figureHeight(const FigureParams& p, double lum) { return p.base + p.relief * p.tone().level(lum); }
 
-Mesh buildFigure(const FigureParams& p, const Pixels& pixels, double cell, std::optional<double> compact)
+Mesh buildFigure(const FigureParams& p, const Pixels& pixels, double cell, std::optional<double> compact,
+                 const Progress& progress)
 {
     assert(cell > 0 && std::isfinite(cell));
     double a = pixels.aspect();
@@ -168,7 +169,7 @@ Mesh buildFigure(const FigureParams& p, const Pixels& pixels, double cell, std::
     auto solid = [&](int u, int v) { return mask[at(u, v, C)] != 0; };
     Mesh mesh;
     if (compact)
-        compactSheet(mesh, C, N, false, solid, height, place, CompactOptions{*compact, 0});
+        compactSheet(mesh, C, N, false, solid, height, place, CompactOptions{*compact, 0, progress});
     else
         sheet(
             mesh, C, N, false, solid, [&](int j, int i) { return place(j, i, height(j, i)); },

@@ -61,7 +61,8 @@ double figureHeight(const FigureParams& params, double lum);
 // When nothing of the subject survives the mask the mesh is empty: no foot,
 // ring or placing. With `compact` (a tolerance in mm) the relief is a compact
 // sheet, its height within that of the full grid's; without, the full grid.
+// `progress` follows the compact planning.
 Mesh buildFigure(const FigureParams& params, const Pixels& pixels, double cell,
-                 std::optional<double> compact = std::nullopt);
+                 std::optional<double> compact = std::nullopt, const Progress& progress = {});
 
 } // namespace vt

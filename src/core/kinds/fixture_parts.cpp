@@ -171,26 +171,26 @@ Revolved canopySolid(const FixtureParams& params, const FixturePlan& plan, bool 
 
 namespace {
 
-Mesh lathed(const Revolved& s)
+Mesh lathed(const Revolved& s, const Progress& progress)
 {
     Mesh mesh;
-    lathe(mesh, s.outer, s.inner, s.segments);
+    lathe(mesh, s.outer, s.inner, s.segments, progress);
     return mesh;
 }
 
 } // namespace
 
-Mesh pole(const FixtureParams& params, const FixturePlan& plan, bool preview)
+Mesh pole(const FixtureParams& params, const FixturePlan& plan, bool preview, const Progress& progress)
 {
-    return lathed(poleSolid(params, plan, preview));
+    return lathed(poleSolid(params, plan, preview), progress);
 }
 
-Mesh head(const FixtureParams& params, const FixturePlan& plan, bool preview)
+Mesh head(const FixtureParams& params, const FixturePlan& plan, bool preview, const Progress& progress)
 {
-    return lathed(headSolid(params, plan, preview));
+    return lathed(headSolid(params, plan, preview), progress);
 }
 
-Mesh base(const FixtureParams& params, const FixturePlan& plan, bool preview)
+Mesh base(const FixtureParams& params, const FixturePlan& plan, bool preview, const Progress& progress)
 {
     const double r = params.baseD / 2;
     const double h = params.baseH;
@@ -207,13 +207,14 @@ Mesh base(const FixtureParams& params, const FixturePlan& plan, bool preview)
     // A 3 mm 45° chamfer around the top edge.
     auto top = [h, r](double, double rad) { return rad > r - 3 ? h - (rad - (r - 3)) : h; };
     polarSlab(mesh, bottom, top, rings, segments, c, r);
+    progress.report(0.2);
 
     const Revolved collar = baseCollar(params, plan, preview);
-    lathe(mesh, collar.outer, collar.inner, collar.segments);
+    lathe(mesh, collar.outer, collar.inner, collar.segments, progress.part(0.2, 1));
     return mesh;
 }
 
-Mesh plate(const FixturePlan& plan, bool preview)
+Mesh plate(const FixturePlan& plan, bool preview, const Progress& progress)
 {
     const double b = plan.canopyThread.rootRadius();
     const double c = b - 2.4;
@@ -231,15 +232,16 @@ Mesh plate(const FixturePlan& plan, bool preview)
     polarSlab(
         mesh, [](double, double) { return 0.0; }, [](double, double) { return 4.0; }, rings, segments, 8.0, b,
         solid);
+    progress.report(0.2);
 
     const Revolved ring = plateRing(plan, preview);
-    lathe(mesh, ring.outer, ring.inner, ring.segments);
+    lathe(mesh, ring.outer, ring.inner, ring.segments, progress.part(0.2, 1));
     return mesh;
 }
 
-Mesh canopy(const FixtureParams& params, const FixturePlan& plan, bool preview)
+Mesh canopy(const FixtureParams& params, const FixturePlan& plan, bool preview, const Progress& progress)
 {
-    return lathed(canopySolid(params, plan, preview));
+    return lathed(canopySolid(params, plan, preview), progress);
 }
 
 } // namespace fixture
@@ -266,7 +268,8 @@ Mesh buildFixtureAssembly(const FixtureParams& input, bool preview)
     return mesh;
 }
 
-void buildFixtureParts(const FixtureParams& input, const std::function<void(FixturePart&&)>& sink)
+void buildFixtureParts(const FixtureParams& input, const std::function<void(FixturePart&&)>& sink,
+                       const Progress& progress)
 {
     using namespace fixture;
     const FixtureParams params = input.clamped();
@@ -276,12 +279,12 @@ void buildFixtureParts(const FixtureParams& input, const std::function<void(Fixt
         sink(FixturePart{std::string(fixturePartKey(key)), copies, std::move(mesh)});
     };
     if (params.type == FixtureType::floor) {
-        hand(FixturePartKey::base, 1, base(params, plan, false));
-        hand(FixturePartKey::pole, plan.sections, pole(params, plan, false));
-        hand(FixturePartKey::head, 1, head(params, plan, false));
+        hand(FixturePartKey::base, 1, base(params, plan, false, progress.part(0, 1.0 / 3)));
+        hand(FixturePartKey::pole, plan.sections, pole(params, plan, false, progress.part(1.0 / 3, 2.0 / 3)));
+        hand(FixturePartKey::head, 1, head(params, plan, false, progress.part(2.0 / 3, 1)));
     } else {
-        hand(FixturePartKey::plate, 1, plate(plan, false));
-        hand(FixturePartKey::canopy, 1, canopy(params, plan, false));
+        hand(FixturePartKey::plate, 1, plate(plan, false, progress.part(0, 0.5)));
+        hand(FixturePartKey::canopy, 1, canopy(params, plan, false, progress.part(0.5, 1)));
     }
 }
 

@@ -48,8 +48,10 @@ Mesh buildFixtureAssembly(const FixtureParams& params, bool preview);
 // (`sections` copies), head; ceiling type plate, canopy.
 std::vector<FixturePart> buildFixtureParts(const FixtureParams& params);
 // The same pieces handed over one by one as each is built, so a caller can
-// write each before the next one is made.
-void buildFixtureParts(const FixtureParams& params, const std::function<void(FixturePart&&)>& sink);
+// write each before the next one is made. `progress` follows the building,
+// each piece an equal share of it (the sink's work is the caller's to count).
+void buildFixtureParts(const FixtureParams& params, const std::function<void(FixturePart&&)>& sink,
+                       const Progress& progress = {});
 
 namespace fixture {
 
@@ -107,12 +109,13 @@ Revolved baseCollar(const FixtureParams& params, const FixturePlan& plan, bool p
 Revolved plateRing(const FixturePlan& plan, bool preview);
 Revolved canopySolid(const FixtureParams& params, const FixturePlan& plan, bool preview);
 
-// The pieces, each a new mesh standing at z = 0, not centred.
-Mesh base(const FixtureParams& params, const FixturePlan& plan, bool preview);
-Mesh pole(const FixtureParams& params, const FixturePlan& plan, bool preview);
-Mesh head(const FixtureParams& params, const FixturePlan& plan, bool preview);
-Mesh plate(const FixturePlan& plan, bool preview);
-Mesh canopy(const FixtureParams& params, const FixturePlan& plan, bool preview);
+// The pieces, each a new mesh standing at z = 0, not centred; `progress`
+// hears of every ring of their threads.
+Mesh base(const FixtureParams& params, const FixturePlan& plan, bool preview, const Progress& progress = {});
+Mesh pole(const FixtureParams& params, const FixturePlan& plan, bool preview, const Progress& progress = {});
+Mesh head(const FixtureParams& params, const FixturePlan& plan, bool preview, const Progress& progress = {});
+Mesh plate(const FixturePlan& plan, bool preview, const Progress& progress = {});
+Mesh canopy(const FixtureParams& params, const FixturePlan& plan, bool preview, const Progress& progress = {});
 
 } // namespace fixture
 } // namespace vt

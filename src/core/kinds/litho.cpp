@@ -209,7 +209,7 @@ int lithoChordColumns(const LithoParams& p, const LithoGrid& g, double tolerance
 }
 
 Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, double lightPerMm,
-                std::optional<double> compact)
+                std::optional<double> compact, const Progress& progress)
 {
     const LithoGrid g = lithoGrid(p, pixels.aspect(), cell);
     const int nu = g.columns, nv = g.rows;
@@ -262,7 +262,7 @@ Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, double 
     auto light = [&](int u, int v) { return double(field.light[corner(u, v)]); };
     Mesh mesh;
     if (compact) {
-        const CompactOptions options{*compact, lithoChordColumns(p, g, *compact)};
+        const CompactOptions options{*compact, lithoChordColumns(p, g, *compact), progress};
         compactSheet(
             mesh, nu, nv, wrap, solid, [&](int u, int v) { return double(field.thickness[corner(u, v)]); }, at,
             options, light);

@@ -16,6 +16,7 @@
 #include "core/mesh/mesh.h"
 #include "core/mesh/sheet.h"
 #include "core/photo/tone_model.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -123,8 +124,8 @@ int lithoChordColumns(const LithoParams& p, const LithoGrid& grid, double tolera
 // cell edge in mm (> 0 and finite). Placed on the bed. With `compact` (a
 // tolerance in mm) the plate is a compact sheet: its relief within that
 // thickness of the full grid's, and on the bent shapes every chord within it
-// of its arc; without, the full grid.
+// of its arc; without, the full grid. `progress` follows the compact planning.
 Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, double lightPerMm = kDefaultLightPerMm,
-                std::optional<double> compact = std::nullopt);
+                std::optional<double> compact = std::nullopt, const Progress& progress = {});
 
 } // namespace vt

@@ -199,7 +199,8 @@ Silhouette clean(const Silhouette& s)
     return out;
 }
 
-Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silhouette& side, double cell, bool compact)
+Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silhouette& side, double cell, bool compact,
+                   const Progress& progress)
 {
     assert(front.height == side.height);
     const int nx = front.width, ny = side.width, nz = front.height;
@@ -222,7 +223,7 @@ Mesh carveMonument(const MonumentParams& p, const Silhouette& front, const Silho
     if (compact) {
         compactVoxels(mesh, nx, ny, nz, filled, cell, z0);
     } else {
-        voxels(mesh, nx, ny, nz, filled, cell, z0);
+        voxels(mesh, nx, ny, nz, filled, cell, z0, progress);
         assert(static_cast<std::size_t>(mesh.triangleCount()) == 2 * count.faces);
         assert(static_cast<std::size_t>(mesh.vertexCount()) <= count.vertexBound);
     }
@@ -242,13 +243,14 @@ Json MonumentParams::toJson() const
 }
 
 Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::optional<Pixels>& side, double cell,
-                   bool compact)
+                   bool compact, const Progress& progress)
 {
     assert(cell > 0 && std::isfinite(cell));
     const Subject frontSubject = findSubject(front, p.tolerance);
     std::optional<Subject> sideSubject;
     if (p.mode == MonumentMode::twoPhotos && side)
         sideSubject = findSubject(*side, p.tolerance2);
+    progress.report(0.05);
 
     // Columns follow the rows, so a layer's cells grow with the square of the
     // layer count and the grid with its cube: past a limit, take fewer, taller layers.
@@ -283,7 +285,7 @@ Mesh buildMonument(const MonumentParams& p, const Pixels& front, const std::opti
     s = clean(s);
     // Layers that are not simply height / cell (at least 8, or fewer for the
     // limit) share the height evenly, so the model keeps the height asked for.
-    return carveMonument(p, f, s, nz == wanted ? cell : p.height / nz, compact);
+    return carveMonument(p, f, s, nz == wanted ? cell : p.height / nz, compact, progress.part(0.1, 1));
 }
 
 } // namespace vt

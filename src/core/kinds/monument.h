@@ -14,6 +14,7 @@
 #include "core/params/json.h"
 #include "core/params/param_table.h"
 #include "core/mesh/mesh.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -92,7 +93,7 @@ Silhouette clean(const Silhouette& silhouette);
 // filled row. The surface may touch itself along voxel edges. `compact`
 // merges coplanar faces (see compactVoxels): the same solid in fewer triangles.
 Mesh carveMonument(const MonumentParams& params, const Silhouette& front, const Silhouette& side, double cell,
-                   bool compact = false);
+                   bool compact = false, const Progress& progress = {});
 
 // Grid limits above which the model is built coarser. The build job picks the
 // voxel edge from the photos' proportions; a subject much wider than its photo
@@ -109,8 +110,9 @@ inline constexpr double kMaxMonumentLayerCells = 1e6;  // nx · ny
 // layers, fewer columns); whenever the layer count is not round(height / cell)
 // the layers split `height` evenly. Both views are cropped to their subject,
 // so the subject's top is the model's top in both. See carveMonument for the
-// solid and `compact`.
+// solid and `compact`. `progress` follows the voxel surface, the work that
+// grows with the grid.
 Mesh buildMonument(const MonumentParams& params, const Pixels& front, const std::optional<Pixels>& side, double cell,
-                   bool compact = false);
+                   bool compact = false, const Progress& progress = {});
 
 } // namespace vt

@@ -465,6 +465,7 @@ public:
         // The strips share only their cut rows, whose points are fixed before.
         const std::size_t strips = cuts_.size() - 1;
         std::vector<std::vector<std::array<Point, 3>>> faces(strips);
+        options_.progress.report(0.05);
         runOnThreads(strips, [&](std::size_t s) { faces[s] = planStrip(back, cuts_[s], cuts_[s + 1]); });
         inFront_.assign(corners_, 0);
         for (const auto& part : faces)
@@ -484,6 +485,7 @@ public:
         }
         backId_ = std::move(back.ids);
         buildWalls(result);
+        options_.progress.report(1.0);
         return result;
     }
 
@@ -526,7 +528,9 @@ private:
         recoverRuns(front);
         classify(front.cdt);
         const std::size_t firstFree = front.cdt.points.size();
-        refine(front.cdt);
+        // Each strip moves its own stretch of the bar, the rows it covers.
+        const double share = 0.9 / nv_;
+        refine(front.cdt, options_.progress.part(0.05 + share * top, 0.05 + share * bottom));
         thin(front.cdt, firstFree);
         std::vector<std::array<Point, 3>> faces;
         const Triangulation& cdt = front.cdt;
@@ -931,7 +935,7 @@ private:
     // tolerance), each a stack: pushing and taking are constant time and stay
     // in cache, where a heap of this size would miss on every level. A
     // triangle changed since its entry was made is skipped when it comes up.
-    void refine(Triangulation& cdt) const
+    void refine(Triangulation& cdt, const Progress& progress) const
     {
         struct Entry {
             std::int32_t triangle;
@@ -943,13 +947,35 @@ private:
         std::vector<Point> worstAt(cdt.triangleCount());
         worstAt.reserve(2 * corners_ + 16);
         const double tolerance = options_.tolerance;
+        // How far the refinement got, for the progress: the share of the
+        // solid's area already within the tolerance, or of its grid points
+        // inserted, whichever is further (a smooth relief finishes by area,
+        // a noisy one by points).
+        std::vector<double> settledArea;
+        double solidArea = 0, settled = 0, reached = 0;
+        if (progress.watched()) {
+            settledArea.assign(cdt.triangleCount(), 0.0);
+            for (std::size_t t = 0; t < cdt.triangleCount(); ++t)
+                if (cdt.inside[t])
+                    solidArea += 0.5 * static_cast<double>(orient(cdt.at(static_cast<std::int32_t>(t), 0),
+                                                                  cdt.at(static_cast<std::int32_t>(t), 1),
+                                                                  cdt.at(static_cast<std::int32_t>(t), 2)));
+        }
+        auto settle = [&](std::int32_t t, double area) {
+            if (settledArea.size() <= idx(t))
+                settledArea.resize(std::max(settledArea.size() * 2, idx(t) + 1), 0.0);
+            settled += area - std::exchange(settledArea[idx(t)], area);
+        };
         // A large triangle is first searched on a coarser lattice: it will be
         // split soon, and any point well off its plane serves the greedy order
         // as well as the very worst. Only when the lattice finds nothing is
         // every grid point looked at.
         auto scan = [&](std::int32_t t) {
-            if (!cdt.inside[idx(t)])
+            if (!cdt.inside[idx(t)]) {
+                if (progress.watched())
+                    settle(t, 0);
                 return;
+            }
             const auto& c = cdt.corner[idx(t)];
             const double area = 0.5 * static_cast<double>(orient(cdt.points[idx(c[0])], cdt.points[idx(c[1])],
                                                                   cdt.points[idx(c[2])]));
@@ -957,6 +983,8 @@ private:
             Worst w = worstPoint(cdt, t, stride);
             if (!(w.error > tolerance) && stride > 1)
                 w = worstPoint(cdt, t, 1);
+            if (progress.watched())
+                settle(t, w.error > tolerance ? 0.0 : area);
             if (!(w.error > tolerance))
                 return;
             if (worstAt.size() <= idx(t))
@@ -992,6 +1020,12 @@ private:
                 continue;
             cdt.insert(at, t, edge);
             ++round;
+            // An insertion takes about a microsecond: every 1024th is checked.
+            if (progress.watched() && round % 1024 == 0) {
+                // Settled area shrinks when an insertion flips a settled neighbour: never report less.
+                reached = std::max({reached, settled / solidArea, static_cast<double>(round) / solidArea});
+                progress.report(reached);
+            }
             scanned.resize(cdt.triangleCount(), 0);
             for (const std::int32_t changed : cdt.touched) {
                 if (scanned[idx(changed)] == round)

@@ -20,6 +20,7 @@
 
 #include "core/mesh/mesh.h"
 #include "core/mesh/sheet.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -33,6 +34,8 @@ struct CompactOptions {
     // never on the threads that plan them.
     int strips = 0;
     int threads = 0; // threads planning the strips; 0: one per core
+    // Hears of the planning, which takes the time on a noisy relief.
+    Progress progress{};
 };
 
 // Largest grid side planned compactly; beyond it the exact integer tests

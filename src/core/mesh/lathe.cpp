@@ -5,7 +5,7 @@
 
 namespace vt {
 
-void lathe(Mesh& mesh, const Profile& outer, const Profile& inner, int segments)
+void lathe(Mesh& mesh, const Profile& outer, const Profile& inner, int segments, const Progress& progress)
 {
     if (outer.size() < 2 || inner.size() < 2 || segments <= 0)
         return;
@@ -14,9 +14,12 @@ void lathe(Mesh& mesh, const Profile& outer, const Profile& inner, int segments)
     mesh.reserveMore((outer.size() + inner.size()) * seg, 2 * (outer.size() + inner.size()) * seg);
 
     // Rings are consecutive runs of `segments` vertices; ring k starts at first + k·segments.
+    const std::size_t rings = outer.size() + inner.size();
+    std::size_t ring = 0;
     auto makeRings = [&](const Profile& profile) {
         const std::int32_t first = mesh.vertexCount();
         for (const ProfilePoint& point : profile) {
+            progress.report(ring++, rings);
             for (int i = 0; i < segments; ++i) {
                 const double theta = i * 2 * std::numbers::pi / segments;
                 const double r = point.radius(theta);
@@ -48,6 +51,7 @@ void lathe(Mesh& mesh, const Profile& outer, const Profile& inner, int segments)
         mesh.quad(O(m, i), O(m, i1), I(n, i1), I(n, i));
     }
     mesh.endShell();
+    progress.report(1.0);
 }
 
 } // namespace vt

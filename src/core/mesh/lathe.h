@@ -7,6 +7,7 @@
 
 #include "core/mesh/mesh.h"
 #include "core/mesh/sheet.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
@@ -27,8 +28,9 @@ inline std::function<double(double)> constantRadius(double r)
 // per ring, with end caps joining first to first and last to last. Profiles of
 // fewer than two points add nothing. Adds (outer + inner points) × segments
 // vertices and twice that many triangles; the radius functions are called once
-// per vertex. An inner radius of 0 gives a solid body.
-void lathe(Mesh& mesh, const Profile& outer, const Profile& inner, int segments);
+// per vertex. An inner radius of 0 gives a solid body. `progress` hears of
+// every ring made.
+void lathe(Mesh& mesh, const Profile& outer, const Profile& inner, int segments, const Progress& progress = {});
 
 // A slab on a polar grid between radii r0 and r1, its faces at heights bottom(θ, r)
 // and top(θ, r). Cells whose centre fails `solid` are holes. Adds nothing when

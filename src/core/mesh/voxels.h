@@ -9,16 +9,19 @@
 //
 // filled(x, y, z) -> bool is called once per cell and at most six more times per
 // filled cell (its neighbours inside the grid); never outside the grid.
+// `progress` hears of every row of cells done.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "core/mesh/mesh.h"
+#include "core/work/progress.h"
 
 namespace vt {
 
 template <typename FilledFn>
-void voxels(Mesh& mesh, int nx, int ny, int nz, FilledFn&& filled, double s, double z0)
+void voxels(Mesh& mesh, int nx, int ny, int nz, FilledFn&& filled, double s, double z0,
+            const Progress& progress = {})
 {
     if (nx <= 0 || ny <= 0 || nz <= 0)
         return;
@@ -45,6 +48,8 @@ void voxels(Mesh& mesh, int nx, int ny, int nz, FilledFn&& filled, double s, dou
             mesh.quad(a, b, c, d);
         };
         for (int y = 0; y < ny; ++y) {
+            progress.report(static_cast<std::size_t>(z) * static_cast<std::size_t>(ny) + static_cast<std::size_t>(y),
+                            static_cast<std::size_t>(nz) * static_cast<std::size_t>(ny));
             for (int x = 0; x < nx; ++x) {
                 if (!filled(x, y, z))
                     continue;
@@ -66,6 +71,7 @@ void voxels(Mesh& mesh, int nx, int ny, int nz, FilledFn&& filled, double s, dou
         std::fill(upper.begin(), upper.end(), -1);
     }
     mesh.endShell();
+    progress.report(1.0);
 }
 
 } // namespace vt
