@@ -1,9 +1,18 @@
 // The lithophane at the export cell (0.3 mm, 400 × 267 cells from a 3 : 2
 // photo) for each shape, its corner values alone with each tone mapping, and
-// a patterned, ribbed, twisted lamp at 1 mm.
+// a patterned, ribbed, twisted lamp at 1 mm; and the lamp's whole export, full
+// and compact at the default tolerance, for a plain shade and patterned ones,
+// with the triangles, the file size and the largest distance from a vertex of
+// the full mesh to the compact one.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "bench_dir.h"
+#include "core/build/build_job.h"
+#include "core/mesh/surface_distance.h"
 
 #include "core/kinds/lamp.h"
 #include "core/kinds/litho.h"
@@ -78,6 +87,74 @@ void buildLampAtExportCell(benchmark::State& state)
 }
 
 BENCHMARK(buildLampAtExportCell)->Unit(benchmark::kMillisecond);
+
+struct LampDesign {
+    const char* name;
+    vt::HolePattern pattern;
+    double twist;
+    int ribs;
+    int waves;
+};
+
+constexpr LampDesign kLampDesigns[] = {
+    {"plain", vt::HolePattern::none, 0, 0, 0},
+    {"grid", vt::HolePattern::grid, 0, 0, 0},
+    {"bricks", vt::HolePattern::bricks, 0, 0, 0},
+    {"diamonds", vt::HolePattern::diamonds, 0, 0, 0},
+    {"slots", vt::HolePattern::slots, 0, 0, 0},
+    {"spiral", vt::HolePattern::spiral, 0, 0, 0},
+    {"waves", vt::HolePattern::none, 0, 0, 6},
+    {"ribs", vt::HolePattern::none, 0, 12, 0},
+    {"twisted_ribs", vt::HolePattern::none, 90, 12, 0},
+    {"twisted_grid", vt::HolePattern::grid, 90, 0, 0},
+};
+
+vt::LampParams lampDesign(std::int64_t i)
+{
+    const LampDesign& d = kLampDesigns[i];
+    vt::LampParams p;
+    p.pattern = d.pattern;
+    p.twist = d.twist;
+    p.ribs = d.ribs;
+    p.waves = d.waves;
+    return p;
+}
+
+// The whole STL export (generator, file written and renamed), full (0) or compact (1).
+void BM_LampExport(benchmark::State& state)
+{
+    const vt::LampParams p = lampDesign(state.range(0));
+    const bool compact = state.range(1) != 0;
+    const vt::bench::BenchDir dir;
+    vt::BuildRequest request;
+    request.kind = vt::DesignKind::lamp;
+    request.params = p.toJson();
+    request.dir = dir.path.string();
+    request.base = "lamp";
+    request.files.mesh = compact ? vt::MeshDetail::compact : vt::MeshDetail::full;
+    request.files.tolerance = vt::kDefaultTolerance;
+    vt::ExportResult result;
+    for (auto _ : state) {
+        result = vt::exportJob(request);
+        if (result.error)
+            std::abort();
+    }
+    state.SetLabel(std::string(kLampDesigns[state.range(0)].name) + (compact ? "/compact" : "/full"));
+    state.counters["triangles"] = static_cast<double>((result.bytes - 84) / 50);
+    state.counters["MB"] = static_cast<double>(result.bytes) / 1e6;
+    if (compact) {
+        const vt::FileOptions files{vt::MeshDetail::compact, vt::kDefaultTolerance, vt::FileFormat::stl};
+        const vt::Mesh full = vt::buildMesh(vt::DesignKind::lamp, request.params, std::nullopt, false, std::nullopt);
+        const vt::Mesh lean = vt::buildMesh(vt::DesignKind::lamp, request.params, std::nullopt, false, std::nullopt,
+                                            vt::kDefaultLightPerMm, files);
+        state.counters["of_full"] = static_cast<double>(lean.triangleCount()) / full.triangleCount();
+        state.counters["error_mm"] = vt::largestDeviation(full, lean, 1.0);
+    }
+}
+BENCHMARK(BM_LampExport)
+    ->ArgNames({"design", "compact"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kLampDesigns) - 1, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

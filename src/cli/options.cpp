@@ -261,6 +261,7 @@ Export:
                        holding every piece, named, with a thumbnail
   --mesh full|compact  the full grid (default), or compact: lithophanes and figures
                        within --tolerance of the full grid in far fewer triangles,
+                       lamps on only the grid lines that keep them within it,
                        monuments as the very same solid in far fewer triangles
   --tolerance MM       how far a compact relief may depart from the full grid, 0.005
                        to 0.2 mm (clamped; default 0.02)

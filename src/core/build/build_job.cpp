@@ -304,7 +304,7 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     }
     case DesignKind::lamp: {
         const LampParams p = LampParams::fromJson(params);
-        return buildLamp(p, std::max(std::sqrt(p.diameter * std::numbers::pi * p.height / budget), 1.0));
+        return buildLamp(p, std::max(std::sqrt(p.diameter * std::numbers::pi * p.height / budget), 1.0), compact);
     }
     case DesignKind::figure: {
         const FigureParams p = FigureParams::fromJson(params);

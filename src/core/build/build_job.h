@@ -123,7 +123,8 @@ double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const 
 // is the filament's light through 1 mm. Throws std::invalid_argument for a
 // value outside the enumeration. `files.mesh` compact meshes the relief
 // sheets of lithophanes and figures within `files.tolerance` (clamped to its
-// range) and merges a monument's coplanar voxel faces (the same solid
+// range), keeps a lamp's grid lines only where needed to stay within that
+// tolerance, and merges a monument's coplanar voxel faces (the same solid
 // exactly); the other kinds keep their meshes. `progress` follows the builders
 // that take long (monuments' voxels, compact sheets).
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,

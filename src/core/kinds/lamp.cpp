@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "core/params/param_read.h"
 #include "core/mesh/sheet.h"
+#include "core/mesh/sparse_sheet.h"
 
 namespace vt {
 
@@ -166,9 +168,88 @@ bool isHole(const LampParams& p, const LampGrid& grid, int i, int j)
     return false;
 }
 
-Mesh buildLamp(const LampParams& p, double cell)
+namespace {
+
+// The full mesh's vertices, grown into float bounds as Mesh::bounds() grows them.
+struct FullBounds {
+    Bounds b{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+             std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+             std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    void add(const Vec3& p)
+    {
+        const float c[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+        for (std::size_t k = 0; k < 3; ++k) {
+            b[k] = std::min(b[k], c[k]);
+            b[k + 3] = std::max(b[k + 3], c[k]);
+        }
+    }
+};
+
+// The compact lamp: the full mesh's shade and plate over a subset of their
+// grid lines. Corner positions are computed as the full mesh computes them,
+// so every vertex is one of the full mesh's.
+Mesh buildCompactLamp(const LampParams& p, const LampGrid& grid, double tolerance)
+{
+    const int columns = grid.columns;
+    const int rows = grid.rows;
+    const std::size_t corners = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows + 1);
+    std::vector<Vec3> outer(corners), inner(corners);
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const double theta = i * kTau / columns;
+            const double r = lampRadius(p, theta, static_cast<double>(j) / rows);
+            const double c = std::cos(theta), s = std::sin(theta);
+            const double z = static_cast<double>(j) / rows * p.height;
+            const std::size_t k = static_cast<std::size_t>(i + columns * j);
+            outer[k] = Vec3{r * c, r * s, z};
+            inner[k] = Vec3{(r - p.wall) * c, (r - p.wall) * s, z};
+        }
+    const CellMask mask = cleanMask(columns, rows, true, [&](int i, int j) { return !isHole(p, grid, i, j); });
+    detail::SheetCorners used;
+    Mesh mesh;
+    if (!detail::markSheetCorners(mask, columns, rows, true, used))
+        return mesh;
+    FullBounds bounds;
+    for (std::size_t k = 0; k < corners; ++k)
+        if (used.index[k] == 0) {
+            bounds.add(outer[k]);
+            bounds.add(inner[k]);
+        }
+    sparseSheet(mesh, mask, columns, rows, true,
+                chooseSheetLines(mask, columns, rows, true, outer, inner, tolerance), outer, inner);
+
+    if (p.base != LampBase::none && lampBaseFits(p)) {
+        // The plate as annulus() makes it, corner row 0 on the hole's edge.
+        const int segments = std::max(columns / 2, 64);
+        const double hole = std::max(lampBaseHole(p) / 2, 3.0);
+        const std::size_t plateCorners = 2 * static_cast<std::size_t>(segments);
+        std::vector<Vec3> top(plateCorners), bottom(plateCorners);
+        for (int u = 0; u < segments; ++u) {
+            const double theta = u * 2 * std::numbers::pi / segments;
+            for (int v = 0; v <= 1; ++v) {
+                const double r = v == 0 ? hole : lampRadius(p, theta, 0) - p.wall / 2;
+                const std::size_t k = static_cast<std::size_t>(u + segments * v);
+                top[k] = Vec3{0 + r * std::cos(theta), 0 + r * std::sin(theta), 2.4};
+                bottom[k] = Vec3{top[k].x, top[k].y, 0};
+                bounds.add(top[k]);
+                bounds.add(bottom[k]);
+            }
+        }
+        const CellMask solid(static_cast<std::size_t>(segments), 1);
+        sparseSheet(mesh, solid, segments, 1, true,
+                    chooseSheetLines(solid, segments, 1, true, top, bottom, tolerance), top, bottom);
+    }
+    mesh.placeOnBed(bounds.b);
+    return mesh;
+}
+
+} // namespace
+
+Mesh buildLamp(const LampParams& p, double cell, std::optional<double> compact)
 {
     const LampGrid grid = lampGrid(p, cell);
+    if (compact)
+        return buildCompactLamp(p, grid, *compact);
     const int columns = grid.columns;
     const int rows = grid.rows;
 

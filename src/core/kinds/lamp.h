@@ -113,7 +113,11 @@ bool isHole(const LampParams& p, const LampGrid& grid, int i, int j);
 // horizontally inward from the outer face) with walled holes, plus, when the
 // base is not none and fits, a base plate from z = 0 to 2.4 mm as a second
 // shell reaching to the middle of the wall. Placed on the bed. Never empty.
-// `cell` is the wanted grid step in mm (> 0 and finite).
-Mesh buildLamp(const LampParams& p, double cell);
+// `cell` is the wanted grid step in mm (> 0 and finite). With `compact` (a
+// tolerance in mm) the shade and the plate keep only some of the grid's
+// columns and rows, chosen so that no vertex of the full mesh lies farther
+// than that from the compact one; the holes are cut exactly as in the full
+// mesh, and the result lands on the bed where the full mesh would.
+Mesh buildLamp(const LampParams& p, double cell, std::optional<double> compact = std::nullopt);
 
 } // namespace vt

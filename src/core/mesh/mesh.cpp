@@ -126,7 +126,11 @@ Bounds Mesh::bounds() const
 
 void Mesh::placeOnBed()
 {
-    const Bounds b = bounds();
+    placeOnBed(bounds());
+}
+
+void Mesh::placeOnBed(const Bounds& b)
+{
     const double dx = -(static_cast<double>(b[0]) + b[3]) / 2;
     const double dy = -(static_cast<double>(b[1]) + b[4]) / 2;
     const double dz = -static_cast<double>(b[2]);

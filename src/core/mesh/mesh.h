@@ -155,6 +155,9 @@ public:
     Bounds bounds() const;
     // Centres the bounding box on the origin in X and Y and puts its lowest point on z = 0.
     void placeOnBed();
+    // Moves the mesh as placeOnBed() would move one whose bounds were `as`:
+    // a lighter mesh standing in for a fuller one lands where that one would.
+    void placeOnBed(const Bounds& as);
 
     std::span<const float> positions() const { return positionBuffer.view(); }
     std::span<const std::int32_t> triangles() const { return triangleBuffer.view(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/kinds/lamp.h"
+#include "core/mesh/surface_distance.h"
 #include "support/solid_check.h"
 
 namespace vt {
@@ -273,6 +275,138 @@ TEST_P(LampSolid, IsClosedAndStandsOnTheBed)
 
 INSTANTIATE_TEST_SUITE_P(Patterns, LampSolid, ::testing::ValuesIn(lampCases()),
                          [](const auto& info) { return info.param.name; });
+
+// V − F/2 of a closed triangle mesh: 2 − 2·genus summed over its shells. A
+// lamp's shade is a tube (genus 1) plus one for every hole through its wall.
+std::int64_t eulerCharacteristic(const Mesh& mesh)
+{
+    return mesh.vertexCount() - mesh.triangleCount() / 2;
+}
+
+// Whether a ray from the axis outwards at (theta, z) passes through the mesh's wall.
+class RayProbe {
+public:
+    explicit RayProbe(const Mesh& mesh) : mesh_(mesh)
+    {
+        const auto t = mesh.triangles();
+        for (std::size_t k = 0; k < t.size(); k += 3) {
+            const double z0 = std::min({at(t[k]).z, at(t[k + 1]).z, at(t[k + 2]).z});
+            const double z1 = std::max({at(t[k]).z, at(t[k + 1]).z, at(t[k + 2]).z});
+            for (int b = std::max(0, int(z0)); b <= std::min(kBands - 1, int(z1)); ++b)
+                bands_[static_cast<std::size_t>(b)].push_back(k);
+        }
+    }
+
+    bool hits(double theta, double z) const
+    {
+        const Vec3 d{std::cos(theta), std::sin(theta), 0};
+        const auto t = mesh_.triangles();
+        for (const std::size_t k : bands_[static_cast<std::size_t>(std::clamp(int(z), 0, kBands - 1))]) {
+            const Vec3 a = at(t[k]), b = at(t[k + 1]), c = at(t[k + 2]);
+            const Vec3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
+            const Vec3 q{d.y * e2.z - d.z * e2.y, d.z * e2.x - d.x * e2.z, d.x * e2.y - d.y * e2.x};
+            const double det = e1.x * q.x + e1.y * q.y + e1.z * q.z;
+            if (std::abs(det) < 1e-12)
+                continue;
+            const Vec3 s{-a.x, -a.y, z - a.z};
+            const double u = (s.x * q.x + s.y * q.y + s.z * q.z) / det;
+            const Vec3 r{s.y * e1.z - s.z * e1.y, s.z * e1.x - s.x * e1.z, s.x * e1.y - s.y * e1.x};
+            const double v = (d.x * r.x + d.y * r.y + d.z * r.z) / det;
+            const double along = (e2.x * r.x + e2.y * r.y + e2.z * r.z) / det;
+            if (u >= 0 && v >= 0 && u + v <= 1 && along > 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kBands = 320; // 1 mm each
+    Vec3 at(std::int32_t i) const { return test::vertexAt(mesh_, i); }
+    const Mesh& mesh_;
+    std::vector<std::vector<std::size_t>> bands_ = std::vector<std::vector<std::size_t>>(kBands);
+};
+
+LampParams caseParams(const LampCase& c)
+{
+    LampParams p;
+    p.pattern = c.pattern;
+    p.twist = c.twist;
+    p.ribs = c.ribs;
+    p.ribDepth = 0.1;
+    p.waves = c.waves;
+    p.base = c.base;
+    p.customHole = 25;
+    return p;
+}
+
+std::vector<LampCase> compactCases()
+{
+    std::vector<LampCase> cases = {
+        {"plain", HolePattern::none, 0, 0, 0, LampBase::e27},
+        {"twist_ribs", HolePattern::none, 90, 12, 0, LampBase::e27},
+        {"waves", HolePattern::none, 0, 0, 6, LampBase::none},
+        {"everything", HolePattern::spiral, -120, 8, 3, LampBase::led},
+    };
+    for (std::size_t k = 1; k < kHolePatternNames.size(); ++k)
+        cases.push_back({std::string(kHolePatternNames[k]), static_cast<HolePattern>(k), 0, 0, 0, LampBase::e27});
+    for (std::size_t b = 0; b < kLampBaseNames.size(); ++b)
+        cases.push_back({std::string("twisted_grid_base_") + std::string(kLampBaseNames[b]), HolePattern::grid, 60, 0,
+                         0, static_cast<LampBase>(b)});
+    return cases;
+}
+
+class CompactLamp : public ::testing::TestWithParam<LampCase> {};
+
+TEST_P(CompactLamp, ClosedWithinTheToleranceAndHolesKept)
+{
+    const LampParams p = caseParams(GetParam());
+    const double cell = jobCell(p, 20000);
+    const Mesh full = buildLamp(p, cell);
+    for (const double tolerance : {0.02, 0.1}) {
+        const Mesh compact = buildLamp(p, cell, tolerance);
+        EXPECT_TRUE(test::isClosedSolid(compact)) << tolerance;
+        // Ribs twisted round a preview's coarse grid may need every line.
+        EXPECT_LE(compact.triangleCount(), full.triangleCount()) << tolerance;
+        if (p.ribs == 0) {
+            EXPECT_LT(compact.triangleCount(), full.triangleCount()) << tolerance;
+        }
+        // Placed exactly where the full mesh is (a float's rounding aside).
+        const Bounds a = full.bounds(), b = compact.bounds();
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_NEAR(a[k], b[k], tolerance) << tolerance << " bound " << k;
+        EXPECT_EQ(b[2], 0.0f);
+        EXPECT_LE(largestDeviation(full, compact, 1.0), tolerance + 1e-4) << tolerance;
+        EXPECT_EQ(eulerCharacteristic(compact), eulerCharacteristic(full)) << tolerance;
+    }
+    // Through the wall or through a hole alike, off every grid line.
+    const Mesh compact = buildLamp(p, cell, 0.02);
+    const RayProbe inFull(full), inCompact(compact);
+    const LampGrid g = lampGrid(p, cell);
+    int differ = 0, holes = 0;
+    for (int j = 2; j < g.rows - 1; j += 3)
+        for (int i = 0; i < g.columns; ++i) {
+            const double theta = (i + 0.3) * 2 * std::numbers::pi / g.columns;
+            const double z = (j + 0.6) / g.rows * p.height;
+            const bool wall = inFull.hits(theta, z);
+            holes += wall ? 0 : 1;
+            differ += wall != inCompact.hits(theta, z) ? 1 : 0;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(holes > 0, p.pattern != HolePattern::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, CompactLamp, ::testing::ValuesIn(compactCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(CompactLamp, DefaultShadeAtTheExportCellIsAThirdOfTheTriangles)
+{
+    const LampParams p;
+    const double cell = jobCell(p, 320000);
+    const Mesh full = buildLamp(p, cell);
+    const Mesh compact = buildLamp(p, cell, 0.02);
+    EXPECT_LE(compact.triangleCount(), full.triangleCount() * 35 / 100);
+    EXPECT_LE(largestDeviation(full, compact, 1.0), 0.02 + 1e-4);
+}
 
 // The heights (cell centres) of the rows that hold at least one hole.
 std::vector<double> holeRows(const LampParams& p, const LampGrid& g)
