@@ -9,6 +9,7 @@ packages=(
   libgl-dev
   nlohmann-json3-dev
   libzip-dev zlib1g-dev
+  libexpected-dev
   libgtest-dev libgmock-dev googletest
   lib3mf-dev
   libbenchmark-dev

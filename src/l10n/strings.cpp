@@ -159,6 +159,11 @@ constexpr TranslationRow kTable[] = {
     {"tone_linear", {"Pasos uniformes", "Even steps", "Paliers réguliers", "Gleichmäßige Stufen"}},
     {"tone_filament",
      {"Ajustado al filamento", "Matched to the filament", "Adapté au filament", "Auf das Filament abgestimmt"}},
+    {"color_grey", {"Gris", "Grey", "Gris", "Grau"}},
+    {"color_color", {"Color", "Colour", "Couleur", "Farbe"}},
+    {"color_cell", {"Detalle del color", "Colour detail", "Finesse des couleurs", "Farbdetail"}},
+    {"layer_height", {"Altura de capa", "Layer height", "Hauteur de couche", "Schichthöhe"}},
+    {"color_layers", {"Capas de color", "Colour layers", "Couches de couleur", "Farbschichten"}},
     {"tone_hint",
      {"«Pasos uniformes» cambia el grosor en pasos iguales según el brillo de la foto; «Ajustado al filamento» "
       "calcula cada grosor a partir de la luz que deja pasar tu filamento, para que los tonos medios se vean como "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/build/design.h"
+#include "core/kinds/colour_litho.h"
 #include "core/kinds/figure.h"
 #include "core/formats/file_names.h"
 #include "core/kinds/fixture.h"
@@ -192,6 +193,10 @@ ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json
 {
     if (request.wedge) {
         writer.write(buildWedge(), "", 1);
+    } else if (auto pieces = buildFilamentMeshes(request.kind, params, request.pixels, request.previewBudget,
+                                                  request.filaments)) {
+        for (FilamentMesh& piece : *pieces)
+            writer.write(std::move(piece.mesh), piece.name, 1);
     } else if (request.kind == DesignKind::fixture) {
         const FixtureParams p = FixtureParams::fromJson(params);
         buildFixtureParts(p, [&](FixturePart&& piece) {
@@ -271,7 +276,28 @@ std::optional<double> compactTolerance(const FileOptions& files)
     return std::clamp(t, kMinTolerance, kMaxTolerance);
 }
 
+// The relief's cell edge (mm) for a cell budget.
+double lithoCell(const LithoParams& p, double aspect, double budget)
+{
+    const double w = p.width;
+    return std::max(std::sqrt(w * (w / aspect) / budget), 0.3);
+}
+
 } // namespace
+
+std::optional<std::vector<FilamentMesh>> buildFilamentMeshes(DesignKind kind, const Json& params,
+                                                             const std::optional<Pixels>& pixels, bool preview,
+                                                             const std::vector<Filament>& filaments)
+{
+    if (kind != DesignKind::litho || !params.is_object())
+        return std::nullopt;
+    const LithoParams p = LithoParams::fromJson(params);
+    if (!p.colour())
+        return std::nullopt;
+    const bool usable = reliefFilament(filaments) >= 0 && filaments.size() <= kMaxFilaments;
+    const double cell = lithoCell(p, aspectOf(pixels), preview ? kPreviewCells : kExportCells);
+    return buildColourLitho(p, pixels ? *pixels : blank(), cell, usable ? filaments : defaultFilaments());
+}
 
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
                const std::optional<Pixels>& pixels2, double lightPerMm, const FileOptions& files)
@@ -283,8 +309,14 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     switch (checkedKind(kind)) {
     case DesignKind::litho: {
         const LithoParams p = LithoParams::fromJson(params);
-        const double w = p.width;
-        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), lightPerMm, compact);
+        if (p.colour()) {
+            Mesh all;
+            const auto pieces = buildFilamentMeshes(kind, params, pixels, preview, {});
+            for (const FilamentMesh& piece : *pieces)
+                all.append(piece.mesh);
+            return all;
+        }
+        return buildLitho(p, photo, lithoCell(p, a, budget), lightPerMm, compact);
     }
     case DesignKind::lamp: {
         const LampParams p = LampParams::fromJson(params);

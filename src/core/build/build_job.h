@@ -16,6 +16,7 @@
 #include "core/photo/image_tools.h"
 #include "core/params/json.h"
 #include "core/mesh/mesh.h"
+#include "core/photo/filament.h"
 #include "core/photo/tone_model.h"
 
 namespace vt {
@@ -59,6 +60,7 @@ struct BuildRequest {
     FileOptions files;               // export only: mesh detail and file format
     double lightPerMm = kDefaultLightPerMm; // the filament's light through 1 mm (lithophanes' tone and light values)
     bool wedge = false;              // export only: the filament test strip instead of the design
+    std::vector<Filament> filaments; // a colour lithophane's filaments; empty (or without a white one) for the defaults
 };
 
 struct PreviewData {
@@ -114,13 +116,24 @@ double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const 
                     bool preview);
 
 // Builds the kind's model at the preview or the export budget; `lightPerMm`
-// is the filament's light through 1 mm. Throws std::invalid_argument for a
+// is the filament's light through 1 mm. A colour lithophane is every
+// filament's solid of buildFilamentMeshes (default filaments) in one mesh. Throws std::invalid_argument for a
 // value outside the enumeration. `files.mesh` compact meshes the relief
 // sheets of lithophanes and figures within `files.tolerance` (clamped to its
 // range); the other kinds keep their meshes.
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
                const std::optional<Pixels>& pixels2, double lightPerMm = kDefaultLightPerMm,
                const FileOptions& files = {});
+
+// The pieces of a colour lithophane (LithoParams::colour()), one per filament
+// of `filaments` (the defaults when empty or without a white one) in the
+// order they are printed from the bed up, each named after its filament;
+// none for any other design. The filaments' solids together make the plate
+// and share their faces where they touch, so they are placed together: each
+// piece keeps the position it has in the plate.
+std::optional<std::vector<struct FilamentMesh>> buildFilamentMeshes(DesignKind kind, const Json& params,
+                                                                    const std::optional<Pixels>& pixels, bool preview,
+                                                                    const std::vector<Filament>& filaments);
 
 // How the viewer first shows a kind: turned by -0.3 rad for lithophanes and
 // -0.5 for the others; tilted 0.9 rad for a figure lying flat (keychain,
@@ -139,7 +152,9 @@ PreviewData previewJob(const BuildRequest& request);
 // Never throws: every failure becomes `error`. Part names and the base name are
 // made file-safe again here, so no request can write outside its folder.
 // Writes one STL file per piece, or with FileFormat::threeMf one package
-// "<base>.3mf" holding every piece (see core/formats/three_mf.h).
+// "<base>.3mf" holding every piece (see core/formats/three_mf.h). A colour
+// lithophane's pieces are its filaments' solids, each part keyed by the
+// filament's name ("<base>_<name>.stl").
 // A wedge request writes the test strip as its single piece, whatever its
 // kind and parameters.
 ExportResult exportJob(const BuildRequest& request);
