@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/build/design.h"
+#include "core/kinds/colour_litho.h"
 #include "core/photo/image_tools.h"
 #include "core/params/json.h"
 #include "core/mesh/mesh.h"
@@ -131,7 +132,7 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
 // none for any other design. The filaments' solids together make the plate
 // and share their faces where they touch, so they are placed together: each
 // piece keeps the position it has in the plate.
-std::optional<std::vector<struct FilamentMesh>> buildFilamentMeshes(DesignKind kind, const Json& params,
+std::optional<std::vector<FilamentMesh>> buildFilamentMeshes(DesignKind kind, const Json& params,
                                                                     const std::optional<Pixels>& pixels, bool preview,
                                                                     const std::vector<Filament>& filaments);
 

@@ -324,3 +324,75 @@ TEST(BuildJob, MedalDetailDoesNotDependOnThePhotosShape)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(BuildJob, ColourLithophaneExportsOneSolidPerFilamentNamedAfterIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<Filament> filaments;
+        std::vector<std::string> files;
+    };
+    const std::vector<Filament> two{{"Snow", {250, 250, 250}, {0.6, 0.6, 0.6}}, {"Rust/Red", {180, 40, 20}, {0.7, 0.05, 0.04}}};
+    const std::vector<Filament> noWhite{{"Red", {180, 40, 20}, {0.7, 0.05, 0.04}}};
+    const Case cases[] = {
+        {"the defaults", {}, {"Plate_Cyan.stl", "Plate_Magenta.stl", "Plate_Yellow.stl", "Plate_White.stl"}},
+        {"two of the user's", two, {"Plate_RustRed.stl", "Plate_Snow.stl"}},
+        {"none white: the defaults", noWhite, {"Plate_Cyan.stl", "Plate_Magenta.stl", "Plate_Yellow.stl", "Plate_White.stl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        BuildRequest r = requestFor(DesignKind::litho);
+        r.params["colorMode"] = "color";
+        r.params["width"] = 50.0;
+        r.pixels = test::drawPixels(30, 20, [](int x, int y) {
+            return test::Rgba{static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 12), 120, 255};
+        });
+        r.filaments = c.filaments;
+        r.dir = dir.path().string();
+        r.base = "Plate";
+        r.previewBudget = true;
+        const ExportResult result = exportJob(r);
+        ASSERT_FALSE(result.error) << *result.error;
+        ASSERT_EQ(result.parts.size(), c.files.size());
+        double volume = 0;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            EXPECT_EQ(result.parts[i].file, c.files[i]);
+            const Mesh written = test::readStl(result.parts[i].path);
+            EXPECT_TRUE(test::isClosedSolid(written, test::EdgeRule::balanced)) << c.files[i];
+            volume += test::signedVolume(written);
+        }
+        // The pieces stay where they sit in the plate: together it lies on the bed, centred.
+        const Mesh preview = buildMesh(DesignKind::litho, r.params, r.pixels, true, std::nullopt);
+        EXPECT_TRUE(test::standsOnBed(preview));
+        if (c.filaments.empty()) {
+            EXPECT_NEAR(volume, test::signedVolume(preview), 1e-3 * volume);
+        }
+    }
+}
+
+TEST(BuildJob, GreyModeWrittenOutBuildsTheSamePlateAsAMapWithoutIt)
+{
+    BuildRequest r = requestFor(DesignKind::litho);
+    r.pixels = photo(60, 40);
+    Json old = r.params;
+    for (const char* key : {"colorMode", "colorCell", "layerHeight", "colorLayers", "dither"})
+        old.erase(key);
+    const PreviewData now = previewJob(r);
+    r.params = old;
+    const PreviewData before = previewJob(r);
+    EXPECT_EQ(now.positions, before.positions);
+    EXPECT_EQ(now.triangles, before.triangles);
+    EXPECT_EQ(now.light, before.light);
+    EXPECT_FALSE(buildFilamentMeshes(DesignKind::litho, old, r.pixels, true, {}));
+    // Colour asked of a tube: it stays grey.
+    old["colorMode"] = "color";
+    old["shape"] = "cylinder";
+    EXPECT_FALSE(buildFilamentMeshes(DesignKind::litho, old, r.pixels, true, {}));
+}
+
+} // namespace
+} // namespace vt
