@@ -348,8 +348,10 @@ TEST(BuildJob, ColourLithophaneExportsOneSolidPerFilamentNamedAfterIt)
         BuildRequest r = requestFor(DesignKind::litho);
         r.params["colorMode"] = "color";
         r.params["width"] = 50.0;
+        // Four flat colours: a few distinct cells keep the solver's work small.
         r.pixels = test::drawPixels(30, 20, [](int x, int y) {
-            return test::Rgba{static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 12), 120, 255};
+            return y < 10 ? (x < 15 ? test::Rgba{200, 40, 40, 255} : test::Rgba{240, 220, 60, 255})
+                          : (x < 15 ? test::Rgba{40, 90, 200, 255} : test::Rgba{90, 90, 90, 255});
         });
         r.filaments = c.filaments;
         r.dir = dir.path().string();
