@@ -62,6 +62,7 @@ struct BuildRequest {
     double lightPerMm = kDefaultLightPerMm; // the filament's light through 1 mm (lithophanes' tone and light values)
     bool wedge = false;              // export only: the filament test strip instead of the design
     std::vector<Filament> filaments; // a colour lithophane's filaments; empty (or without a white one) for the defaults
+    bool colourCard = false;         // export only: the colour card of `filaments` instead of the design
 };
 
 struct PreviewData {
@@ -79,6 +80,7 @@ struct ExportedPart {
     std::string part;  // the fixture part key, empty for a single-piece design
     int copies = 1;    // how many to print
     Bounds bounds{};   // as written, standing on the bed
+    int slot = 0;      // a colour part's filament slot, counted from 1 in the filaments' order; 0 for none
 };
 
 // Why an export wrote nothing usable. The caller decides on this, never on the text.
@@ -136,6 +138,10 @@ std::optional<std::vector<FilamentMesh>> buildFilamentMeshes(DesignKind kind, co
                                                                     const std::optional<Pixels>& pixels, bool preview,
                                                                     const std::vector<Filament>& filaments);
 
+// The filaments a colour lithophane is built with for `filaments`: those
+// given, or the defaults when empty, too many or without a white one.
+const std::vector<Filament>& colourFilaments(const std::vector<Filament>& filaments);
+
 // How the viewer first shows a kind: turned by -0.3 rad for lithophanes and
 // -0.5 for the others; tilted 0.9 rad for a figure lying flat (keychain,
 // medal), 0.15 for a fixture and 0.3 otherwise; against a light for
@@ -155,9 +161,12 @@ PreviewData previewJob(const BuildRequest& request);
 // Writes one STL file per piece, or with FileFormat::threeMf one package
 // "<base>.3mf" holding every piece (see core/formats/three_mf.h). A colour
 // lithophane's pieces are its filaments' solids, each part keyed by the
-// filament's name ("<base>_<name>.stl").
+// filament's name ("<base>_<name>.stl") and carrying its slot; in a 3MF
+// package they are the parts of one object, each on its slot. Every
+// lithophane's package (and the test strip's) asks the slicer for full infill.
 // A wedge request writes the test strip as its single piece, whatever its
-// kind and parameters.
+// kind and parameters; a colour card request writes the card of its
+// filaments, one piece per filament on its slot, as a colour lithophane's.
 ExportResult exportJob(const BuildRequest& request);
 
 } // namespace vt
