@@ -14,6 +14,7 @@ packages=(
   lib3mf-dev
   libbenchmark-dev
   admesh
+  prusa-slicer
   fonts-material-design-icons-iconfont
   fonts-comfortaa
   fonts-inter
