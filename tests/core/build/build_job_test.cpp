@@ -13,6 +13,7 @@
 #include "support/solid_check.h"
 #include "support/stl_read.h"
 #include "support/temp_dir.h"
+#include "support/three_mf_read.h"
 
 namespace vt {
 namespace {
@@ -372,6 +373,61 @@ TEST(BuildJob, ColourLithophaneExportsOneSolidPerFilamentNamedAfterIt)
         EXPECT_TRUE(test::standsOnBed(preview));
         if (c.filaments.empty()) {
             EXPECT_NEAR(volume, test::signedVolume(preview), 1e-3 * volume);
+        }
+    }
+}
+
+// In a package a colour plate is one object, its filaments its parts on
+// their slots (the list's order, not the print's); every lithophane asks for
+// full infill, other kinds ask for nothing.
+TEST(BuildJob, PackagesHoldAColourPlateAsOneObjectOfPartsOnTheirSlots)
+{
+    struct Case {
+        const char* name;
+        DesignKind kind;
+        const char* colorMode;
+        std::vector<std::pair<std::string, int>> slots; // part, slot
+        bool solidInfill;
+    };
+    const Case cases[] = {
+        {"colour plate", DesignKind::litho, "color", {{"Cyan", 2}, {"Magenta", 3}, {"Yellow", 4}, {"White", 1}}, true},
+        {"grey plate", DesignKind::litho, "grey", {{"", 0}}, true},
+        {"lamp", DesignKind::lamp, "grey", {{"", 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        BuildRequest r = requestFor(c.kind);
+        r.params["colorMode"] = c.colorMode;
+        r.params["width"] = 40.0;
+        r.pixels = photo(30, 20);
+        r.dir = dir.path().string();
+        r.base = "Plate";
+        r.previewBudget = true;
+        r.files.format = FileFormat::threeMf;
+        const ExportResult result = exportJob(r);
+        ASSERT_FALSE(result.error) << *result.error;
+        std::vector<std::pair<std::string, int>> slots;
+        for (const ExportedPart& part : result.parts)
+            slots.emplace_back(part.part, part.slot);
+        EXPECT_EQ(slots, c.slots);
+
+        const test::ThreeMfRead read = test::readThreeMf(result.parts.front().path);
+        ASSERT_EQ(read.objects.size(), 1u) << "the filaments' solids stay together, where they are in the plate";
+        EXPECT_TRUE(test::standsOnBed(read.objects[0].mesh));
+        std::string prusa;
+        for (const test::ZipEntry& entry : test::readZipEntries(result.parts.front().path))
+            if (entry.name == "Metadata/Slic3r_PE_model.config")
+                prusa = entry.bytes;
+        EXPECT_EQ(prusa.find(R"(key="fill_density" value="100%")") != std::string::npos, c.solidInfill);
+        for (const auto& [name, slot] : c.slots) {
+            if (slot > 0) {
+                EXPECT_NE(prusa.find("value=\"" + name + "\"/>\n   <metadata type=\"volume\" key=\"volume_type\" "
+                                     "value=\"ModelPart\"/>\n   <metadata type=\"volume\" key=\"extruder\" value=\"" +
+                                     std::to_string(slot) + "\""),
+                          std::string::npos)
+                    << name << " on slot " << slot;
+            }
         }
     }
 }
