@@ -12,26 +12,29 @@ std::string millimetres(float min, float max, const Tr& tr)
     return formatNumber(static_cast<double>(max) - min, 0, tr.language());
 }
 
-// A colour print's lines: the whole plate's size, then every filament by
-// its slot, in the order the slots are numbered, with its file when each has one.
+// A colour print's lines: in one package, the whole plate's size and the
+// file's; then every filament by its slot, in the order the slots are
+// numbered, with its file when each has one.
 void colourLines(ExportReport& report, const ExportResult& result, const std::string& mb, const Tr& tr)
 {
-    Bounds b = result.parts.front().bounds;
-    for (const ExportedPart& part : result.parts)
-        for (std::size_t i = 0; i < 3; ++i) {
-            b[i] = std::min(b[i], part.bounds[i]);
-            b[i + 3] = std::max(b[i + 3], part.bounds[i + 3]);
-        }
-    report.lines.push_back(tr("export_size", {{"x", millimetres(b[0], b[3], tr)},
-                                              {"y", millimetres(b[1], b[4], tr)},
-                                              {"z", millimetres(b[2], b[5], tr)},
-                                              {"mb", mb}}));
+    const bool oneFile = result.files().size() == 1;
+    if (oneFile) {
+        Bounds b = result.parts.front().bounds;
+        for (const ExportedPart& part : result.parts)
+            for (std::size_t i = 0; i < 3; ++i) {
+                b[i] = std::min(b[i], part.bounds[i]);
+                b[i + 3] = std::max(b[i + 3], part.bounds[i + 3]);
+            }
+        report.lines.push_back(tr("export_size", {{"x", millimetres(b[0], b[3], tr)},
+                                                  {"y", millimetres(b[1], b[4], tr)},
+                                                  {"z", millimetres(b[2], b[5], tr)},
+                                                  {"mb", mb}}));
+    }
     report.lines.push_back(tr("colour_slots"));
     std::vector<const ExportedPart*> parts;
     for (const ExportedPart& part : result.parts)
         parts.push_back(&part);
     std::stable_sort(parts.begin(), parts.end(), [](auto* a, auto* b) { return a->slot < b->slot; });
-    const bool oneFile = result.files().size() == 1;
     for (const ExportedPart* part : parts) {
         std::string line = "• " + tr("colour_slot", {{"n", std::to_string(part->slot)}, {"name", part->part}});
         if (!oneFile)
