@@ -65,7 +65,7 @@ bool validUtf8(std::string_view s)
 TEST(TranslationTable, HasEveryKeyOnceInAFixedOrder)
 {
     const auto table = translationTable();
-    EXPECT_EQ(table.size(), 229u);
+    EXPECT_EQ(table.size(), 232u);
     EXPECT_EQ(table.front().key, "tagline");
     EXPECT_EQ(table.back().key, "mon_side_change");
     std::set<std::string_view> seen;
@@ -95,7 +95,7 @@ TEST(TranslationTable, EveryRowIsCompleteWellFormedUtf8)
 TEST(TranslationTable, EveryColumnHoldsTheSamePlaceholders)
 {
     static const std::set<std::string> known{"n", "w", "h", "d", "x", "y", "z", "mb", "l", "p",
-                                                 "left", "top", "right", "bottom", "count", "mm", "steps"};
+                                                 "left", "top", "right", "bottom", "count", "mm", "steps", "name"};
     for (const auto& row : translationTable()) {
         const auto english = placeholders(row.texts[1]);
         for (const auto& name : english)
