@@ -9,10 +9,12 @@ packages=(
   libgl-dev
   nlohmann-json3-dev
   libzip-dev zlib1g-dev
+  libexpected-dev
   libgtest-dev libgmock-dev googletest
   lib3mf-dev libexpat1-dev
   libbenchmark-dev
   admesh
+  prusa-slicer
   fonts-material-design-icons-iconfont
   fonts-comfortaa
   fonts-inter

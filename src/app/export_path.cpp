@@ -170,6 +170,8 @@ void build(const RunPtr& run)
     request.lightPerMm = run->request.lightPerMm;
     request.wedge = run->request.wedge;
     request.control = run->control;
+    request.filaments = run->request.filaments;
+    request.colourCard = run->request.colourCard;
     run->outcome.folder = folder;
     run->jobs.run(std::move(request), run->job, run->receiver,
         [run](JobOutcome<ExportResult> built) {
@@ -200,7 +202,7 @@ void build(const RunPtr& run)
 // from `slot` on; then the build.
 void loadPhotos(const RunPtr& run, int slot)
 {
-    const bool photos = usesPhoto(run->request.design.kind) && !run->request.wedge;
+    const bool photos = usesPhoto(run->request.design.kind) && !run->request.wedge && !run->request.colourCard;
     for (; slot < kPhotoSlots && photos; ++slot) {
         const std::string& name = photoNameOf(*run, slot);
         if (photoOf(*run, slot) || name.empty())

@@ -43,6 +43,11 @@ struct ExportRequest {
     // The filament test strip instead of the design, whose name then only
     // names the file: no photo is loaded and the report lists the steps.
     bool wedge = false;
+    // A colour lithophane's filaments, in slot order; empty for the defaults.
+    std::vector<Filament> filaments{};
+    // The colour card of those filaments instead of the design, which then
+    // only names the file, as for the test strip.
+    bool colourCard = false;
 };
 
 // The pictures that stand in for a named photo that cannot be loaded again,

@@ -1,6 +1,7 @@
 #include "app/export_report.h"
 
 #include <filesystem>
+#include <algorithm>
 
 #include "core/kinds/wedge.h"
 
@@ -12,6 +13,37 @@ std::string millimetres(float min, float max, const Tr& tr)
     return formatNumber(static_cast<double>(max) - min, 0, tr.language());
 }
 
+// A colour print's lines: in one package, the whole plate's size and the
+// file's; then every filament by its slot, in the order the slots are
+// numbered, with its file when each has one.
+void colourLines(ExportReport& report, const ExportResult& result, const std::string& mb, const Tr& tr)
+{
+    const bool oneFile = result.files().size() == 1;
+    if (oneFile) {
+        Bounds b = result.parts.front().bounds;
+        for (const ExportedPart& part : result.parts)
+            for (std::size_t i = 0; i < 3; ++i) {
+                b[i] = std::min(b[i], part.bounds[i]);
+                b[i + 3] = std::max(b[i + 3], part.bounds[i + 3]);
+            }
+        report.lines.push_back(tr("export_size", {{"x", millimetres(b[0], b[3], tr)},
+                                                  {"y", millimetres(b[1], b[4], tr)},
+                                                  {"z", millimetres(b[2], b[5], tr)},
+                                                  {"mb", mb}}));
+    }
+    report.lines.push_back(tr("colour_slots"));
+    std::vector<const ExportedPart*> parts;
+    for (const ExportedPart& part : result.parts)
+        parts.push_back(&part);
+    std::stable_sort(parts.begin(), parts.end(), [](auto* a, auto* b) { return a->slot < b->slot; });
+    for (const ExportedPart* part : parts) {
+        std::string line = "• " + tr("colour_slot", {{"n", std::to_string(part->slot)}, {"name", part->part}});
+        if (!oneFile)
+            line += " — " + part->file;
+        report.lines.push_back(std::move(line));
+    }
+}
+
 } // namespace
 
 ExportReport exportReport(const ExportResult& result, DesignKind kind, const FileOptions& files, const Tr& tr)
@@ -19,7 +51,11 @@ ExportReport exportReport(const ExportResult& result, DesignKind kind, const Fil
     ExportReport report;
     report.title = tr("export_done");
     const std::string mb = formatNumber(static_cast<double>(result.bytes) / 1048576.0, 1, tr.language());
-    if (result.parts.size() == 1) {
+    const bool colour = std::any_of(result.parts.begin(), result.parts.end(),
+                                    [](const ExportedPart& part) { return part.slot > 0; });
+    if (colour) {
+        colourLines(report, result, mb, tr);
+    } else if (result.parts.size() == 1) {
         const Bounds& b = result.parts.front().bounds;
         const std::string x = millimetres(b[0], b[3], tr), y = millimetres(b[1], b[4], tr),
                           z = millimetres(b[2], b[5], tr);

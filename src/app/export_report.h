@@ -21,7 +21,10 @@ struct ExportReport {
     // One piece: the size line. Several pieces, one file each: the parts
     // heading and one line per part with the copies to print. Several pieces
     // in one file (3MF): the heading saying they lie side by side in it, one
-    // line per part with the copies it holds, and the file's size. Then, for a full-grid export of more than kBigFileBytes,
+    // line per part with the copies it holds, and the file's size. A colour
+    // print (parts with a slot): in one package the plate's size and the
+    // file's; then which filament goes in which slot, in slot order, each
+    // with its file when there are several. Then, for a full-grid export of more than kBigFileBytes,
     // the hint at the smaller files.
     std::vector<std::string> lines;
     std::string slicer;    // "open_in_slicer", or its 3MF sibling

@@ -100,6 +100,7 @@ struct Inputs {
     Design design{"", DesignKind::litho};
     std::optional<Pixels> photo, photo2;
     double lightPerMm = kDefaultLightPerMm; // the saved setting for a saved design
+    std::vector<Filament> filaments{};      // --filaments; empty for the defaults
 };
 
 std::string language(const Options& o)
@@ -157,6 +158,25 @@ Json readParamsFile(const std::string& path)
     if (!value->is_object())
         stop(kUsageError, "--params " + path + " must hold a JSON object");
     return *value;
+}
+
+// A filament file holds a few objects; anything near this is not one.
+constexpr qint64 kMaxFilamentsBytes = qint64(64) * 1024;
+
+// The filaments of --filaments, none when it is not given; a file that cannot
+// be read or used is a usage error with the reason.
+std::vector<Filament> readFilamentsFile(const Options& o)
+{
+    if (o.filamentsFile.empty())
+        return {};
+    const std::string& path = o.filamentsFile;
+    const ReadFile file = readRegularFile(fs::path(path), kMaxFilamentsBytes);
+    if (file.error)
+        stop(kUsageError, "cannot read --filaments " + path + " (" + file.error->toStdString() + ")");
+    Expected<std::vector<Filament>> filaments = filamentsFromText(file.bytes.toStdString());
+    if (!filaments)
+        stop(kUsageError, "--filaments " + path + " cannot be used (" + filaments.error().reason + ")");
+    return std::move(*filaments);
 }
 
 Inputs inputsFromCommandLine(const Options& o, const Tr& tr)
@@ -265,26 +285,41 @@ BuildRequest requestFor(const Options& o, const Inputs& in)
 {
     BuildRequest request = buildRequest(in.design, in.photo, in.photo2);
     request.lightPerMm = lightPerMmFor(o, in);
+    request.filaments = in.filaments;
     return request;
 }
 
 Inputs gatherInputs(const Options& o, const Tr& tr, bool loadSavedPhotos = true)
 {
-    if (o.kind == kWedgeKind)
-        return Inputs{Design("", DesignKind::litho, {.name = o.name.value_or(asciiName(tr("wedge_file")))}),
-                      std::nullopt, std::nullopt};
-    return o.design.empty() ? inputsFromCommandLine(o, tr) : inputsFromLibrary(o, tr, loadSavedPhotos);
+    std::vector<Filament> filaments = readFilamentsFile(o);
+    Inputs in;
+    if (o.kind == kWedgeKind || o.kind == kColourCardKind) {
+        const char* file = o.kind == kWedgeKind ? "wedge_file" : "colour_card_file";
+        in = Inputs{Design("", DesignKind::litho, {.name = o.name.value_or(asciiName(tr(file)))}), std::nullopt,
+                    std::nullopt};
+    } else {
+        in = o.design.empty() ? inputsFromCommandLine(o, tr) : inputsFromLibrary(o, tr, loadSavedPhotos);
+    }
+    in.filaments = std::move(filaments);
+    return in;
 }
 
 Json resultJson(const ExportResult& result)
 {
     Json parts = Json::array();
-    for (const ExportedPart& part : result.parts)
-        parts.push_back({{"path", part.path},
-                         {"file", part.file},
-                         {"part", part.part},
-                         {"copies", part.copies},
-                         {"bounds", part.bounds}});
+    for (const ExportedPart& part : result.parts) {
+        Json entry{{"path", part.path},
+                   {"file", part.file},
+                   {"part", part.part},
+                   {"copies", part.copies},
+                   {"bounds", part.bounds}};
+        // A colour part is its filament's solid, printed from its slot.
+        if (part.slot > 0) {
+            entry["filament"] = part.part;
+            entry["slot"] = part.slot;
+        }
+        parts.push_back(std::move(entry));
+    }
     return {{"format", fileFormatName(result.format)},
             {"files", result.files()},
             {"parts", std::move(parts)},
@@ -310,7 +345,8 @@ int exportFiles(const Options& o)
         options.progress = [&bar](double fraction) { bar.show(fraction); };
     const ExportOutcome outcome =
         ExportPath(files, jobs).runToEnd(
-            ExportRequest{in.design, tr, in.photo, in.photo2, lightPerMmFor(o, in), o.kind == kWedgeKind},
+            ExportRequest{in.design, tr, in.photo, in.photo2, lightPerMmFor(o, in), o.kind == kWedgeKind,
+                          in.filaments, o.kind == kColourCardKind},
             std::move(options));
     bar.clear();
     if (outcome.end == ExportEnd::photoUnreadable)

@@ -117,7 +117,8 @@ ParseResult parseArguments(const std::vector<std::string>& args)
     std::size_t i = 1;
     if (o.command != Command::list && i < args.size() && args[i].rfind("--", 0) != 0) {
         o.kind = args[i++];
-        if (!designKindFromName(o.kind) && !(o.kind == kWedgeKind && o.command == Command::exportFiles))
+        const bool testPiece = o.kind == kWedgeKind || o.kind == kColourCardKind;
+        if (!designKindFromName(o.kind) && !(testPiece && o.command == Command::exportFiles))
             return fail("unknown kind: " + o.kind + " (one of litho, lamp, figure, fixture, monument)");
     }
 
@@ -138,7 +139,8 @@ ParseResult parseArguments(const std::vector<std::string>& args)
             static const std::set<std::string> withValue{"--out", "--png", "--design", "--photo", "--photo2",
                                                         "--crop", "--crop2", "--set", "--params", "--name",
                                                         "--lang", "--size", "--yaw", "--pitch", "--format",
-                                                        "--mesh", "--tolerance", "--light-per-mm"};
+                                                        "--mesh", "--tolerance", "--light-per-mm",
+                                                        "--filaments"};
             if (!withValue.contains(flag))
                 return fail("unknown option: " + flag);
             const std::string* v = value();
@@ -166,6 +168,8 @@ ParseResult parseArguments(const std::vector<std::string>& args)
                 o.sets.push_back(std::move(*set));
             } else if (flag == "--params")
                 o.paramsFile = *v;
+            else if (flag == "--filaments")
+                o.filamentsFile = *v;
             else if (flag == "--name")
                 o.name = *v;
             else if (flag == "--lang") {
@@ -211,6 +215,11 @@ ParseResult parseArguments(const std::vector<std::string>& args)
         return fail(o.design.empty() ? "name a kind or a saved design (--design)" : "name a kind or --design, not both");
     if (o.kind == kWedgeKind && (!o.photo.empty() || !o.photo2.empty() || !o.paramsFile.empty() || !o.sets.empty()))
         return fail("the test strip (wedge) takes no --photo, --params or --set");
+    if (o.kind == kWedgeKind && !o.filamentsFile.empty())
+        return fail("the test strip (wedge) takes no --filaments");
+    if (o.kind == kColourCardKind &&
+        (!o.photo.empty() || !o.photo2.empty() || !o.paramsFile.empty() || !o.sets.empty()))
+        return fail("the colour card takes no --photo, --params or --set");
     if (!o.design.empty() && (!o.photo.empty() || !o.photo2.empty() || !o.paramsFile.empty() || !o.sets.empty()))
         return fail("--design exports the saved photos and parameters; it takes no --photo, --params or --set");
     if (o.command == Command::exportFiles && o.out.empty())
@@ -228,6 +237,8 @@ std::string usage()
   vitrelle-cli export --design ID|NAME --out DIR [--lang CODE] [--format F] [--mesh M] [--tolerance MM]
                      [--preview] [--json]
   vitrelle-cli export wedge --out DIR [--name NAME] [--lang CODE] [--format F] [--json]
+  vitrelle-cli export colour-card --out DIR [--filaments FILE.json] [--name NAME] [--lang CODE]
+                     [--format F] [--json]
   vitrelle-cli render KIND --png FILE [inputs] [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli render --design ID|NAME --png FILE [--lit|--unlit] [--size WxH] [--yaw R] [--pitch R]
   vitrelle-cli list [--json]
@@ -237,6 +248,15 @@ KIND is one of litho, lamp, figure, fixture, monument. "export wedge" writes the
 filament test strip: eight steps from 0.4 to 3.2 mm, numbered by their notches.
 "params KIND" lists every parameter of the kind (the keys of --set and --params)
 with its type, its range or choices and its default; --json gives them as JSON.
+
+"export colour-card" writes the colour card: every colour filament at 1 to 5
+layers over a white base and a row of white steps, rows and columns numbered by
+holes, to photograph against the lamp and calibrate the filaments from.
+
+Colour lithophanes: --set colorMode=color on a flat or heart lithophane prints
+it in several filaments, one solid per filament: an STL file each, named after
+it, or one 3MF object whose parts sit on the filaments' slots (slot 1 is the
+first filament of the list), with full infill asked of the slicer.
 
 Inputs:
   --photo FILE         the photo (lithophanes, figures and monuments; without one the
@@ -253,6 +273,12 @@ Inputs:
                        the light 1 mm of the filament lets through, 20 to 90 (clamped;
                        default: the saved setting for --design, else 50); it shapes
                        lithophanes with toneModel=filament and the lit view
+  --filaments FILE.json
+                       a colour lithophane's filaments, in slot order: a JSON array
+                       of 1 to 8 objects {"name": "White", "colour": "#RRGGBB",
+                       "lightPerMm": [r, g, b]}, the light 1 mm lets through per
+                       channel as fractions 0.01 to 0.99, names distinct, at least
+                       one white (default: white, cyan, magenta, yellow)
 
 Export:
   --out DIR            the folder for the files (made if missing); other files in
@@ -270,7 +296,8 @@ Export:
                        system's language when it is one of these, else en)
   --preview            decode photos at 640 pixels and build at the preview detail
   --json               print the result as one JSON object: the format, the files
-                       written and every part
+                       written and every part (a colour part with its filament and
+                       slot)
 
 Render (what the editor's viewer shows, as a PNG):
   --png FILE           the picture to write

@@ -31,6 +31,7 @@ struct Options {
     CropChoice crop, crop2;
     std::vector<std::pair<std::string, Json>> sets; // --set KEY=VALUE, in order
     std::string paramsFile;
+    std::string filamentsFile;         // --filaments: a colour lithophane's filaments as JSON
     std::optional<std::string> name;
     std::optional<std::string> language;
     bool preview = false;
@@ -45,8 +46,10 @@ struct Options {
     std::optional<double> lightPerMmGiven; // percent
 };
 
-// The kind name `export` takes for the filament test strip besides the design kinds.
+// The kind names `export` takes for the filament test strip and the colour
+// card besides the design kinds.
 inline constexpr char kWedgeKind[] = "wedge";
+inline constexpr char kColourCardKind[] = "colour-card";
 
 struct ParseResult {
     Options options;

@@ -214,6 +214,18 @@ TEST(Cli, BadInputGetsItsMessageAndStatus)
     const QString aFile = dir + QStringLiteral("/a_file");
     QFile(text).copy(aFile);
     const QString out = dir + QStringLiteral("/out");
+    const auto writeText = [&](const char* name, const char* content) {
+        const QString path = dir + QLatin1Char('/') + QString::fromUtf8(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    };
+    const QString notJson = writeText("filaments.txt", "White, Cyan");
+    const QString tooClear = writeText(
+        "clear.json", R"([{"name": "White", "colour": "#FFFFFF", "lightPerMm": [0.5, 0.5, 1.2]}])");
+    const QString noWhite = writeText(
+        "dark.json", R"([{"name": "Red", "colour": "#C01010", "lightPerMm": [0.8, 0.03, 0.03]}])");
 
     struct Case {
         const char* name;
@@ -221,6 +233,9 @@ TEST(Cli, BadInputGetsItsMessageAndStatus)
         int status;
         const char* message;
     };
+    const QString f = QStringLiteral("--filaments");
+    const QString colour = QStringLiteral("colorMode=color");
+    const QString set = QStringLiteral("--set");
     const QString e = QStringLiteral("export");
     const QString o = QStringLiteral("--out");
     const Case cases[] = {
@@ -232,6 +247,11 @@ TEST(Cli, BadInputGetsItsMessageAndStatus)
         {"light per mm not a number", {e, QStringLiteral("litho"), o, out, QStringLiteral("--light-per-mm"), QStringLiteral("half")}, 2, "bad --light-per-mm"},
         {"test strip with a photo", {e, QStringLiteral("wedge"), o, out, QStringLiteral("--photo"), text}, 2, "takes no --photo"},
         {"test strip rendered", {QStringLiteral("render"), QStringLiteral("wedge"), QStringLiteral("--png"), out + QStringLiteral(".png")}, 2, "unknown kind: wedge"},
+        {"filament file missing", {e, QStringLiteral("litho"), o, out, set, colour, f, dir + QStringLiteral("/none.json")}, 2, "cannot read --filaments"},
+        {"filament file not JSON", {e, QStringLiteral("litho"), o, out, set, colour, f, notJson}, 2, "filaments.txt cannot be used ("},
+        {"filament light above 0.99", {e, QStringLiteral("litho"), o, out, set, colour, f, tooClear}, 2, "lightPerMm holds 1.2"},
+        {"no white filament", {e, QStringLiteral("colour-card"), o, out, f, noWhite}, 2, "white"},
+        {"colour card with a photo", {e, QStringLiteral("colour-card"), o, out, QStringLiteral("--photo"), text}, 2, "takes no --photo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,6 +464,62 @@ TEST(Cli, ExportWedgeWritesTheTestStripAndListsItsSteps)
         << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(QStringLiteral("Escalones, según sus muescas: 1: 0,4 mm · 2: 0,8 mm")))
         << text.out.toStdString();
+}
+
+// A colour lithophane and the colour card in the user's filaments: one STL
+// file per filament or one package, every part listed with its filament and
+// the slot it goes in (the file's order), and the report saying the same.
+TEST(Cli, ColourExportsListEveryFilamentWithItsSlot)
+{
+    const QString dir = test::freshDir();
+    const QString filaments = dir + QStringLiteral("/filaments.json");
+    {
+        QFile file(filaments);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"([{"name": "Red", "colour": "#C01010", "lightPerMm": [0.8, 0.03, 0.03]},
+                       {"name": "Snow", "colour": "#FAFAFA", "lightPerMm": [0.55, 0.55, 0.53]},
+                       {"name": "Blue", "colour": "#1020C0", "lightPerMm": [0.04, 0.1, 0.85]}])");
+    }
+    const QString photo = drawPhoto(dir);
+    struct Case {
+        const char* name;
+        QStringList args;
+        std::vector<std::string> files;
+    };
+    const QString card = QStringLiteral("colour-card");
+    const Case cases[] = {
+        {"colour lithophane, STL", {QStringLiteral("litho"), QStringLiteral("--photo"), photo, QStringLiteral("--set"),
+                                    QStringLiteral("colorMode=color"), QStringLiteral("--preview")},
+         {"Vitrelle_Red.stl", "Vitrelle_Blue.stl", "Vitrelle_Snow.stl"}},
+        {"colour lithophane, 3MF", {QStringLiteral("litho"), QStringLiteral("--photo"), photo, QStringLiteral("--set"),
+                                    QStringLiteral("colorMode=color"), QStringLiteral("--preview"),
+                                    QStringLiteral("--format"), QStringLiteral("3mf")},
+         {"Vitrelle.3mf", "Vitrelle.3mf", "Vitrelle.3mf"}},
+        {"colour card", {card, QStringLiteral("--name"), QStringLiteral("Card")}, {"Card_Red.stl", "Card_Blue.stl", "Card_Snow.stl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir + QStringLiteral("/") + QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        QStringList args{QStringLiteral("export")};
+        args << c.args << QStringLiteral("--filaments") << filaments << QStringLiteral("--out") << out;
+        const CliRun json = cli(args + QStringList{QStringLiteral("--json")});
+        ASSERT_EQ(json.status, 0) << json.err.toStdString();
+        const Json report = parseJson(json.out);
+        ASSERT_EQ(report["parts"].size(), 3u) << json.out.toStdString();
+        const std::vector<std::pair<std::string, int>> expected{{"Red", 1}, {"Blue", 3}, {"Snow", 2}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Json& part = report["parts"][i];
+            EXPECT_EQ(part["filament"], expected[i].first);
+            EXPECT_EQ(part["slot"], expected[i].second);
+            EXPECT_EQ(part["file"], c.files[i]);
+        }
+        const CliRun text = cli(args + QStringList{QStringLiteral("--lang"), QStringLiteral("es")});
+        ASSERT_EQ(text.status, 0) << text.err.toStdString();
+        const qsizetype first = text.out.indexOf(QStringLiteral("Ranura 1: Red")),
+                        second = text.out.indexOf(QStringLiteral("Ranura 2: Snow")),
+                        third = text.out.indexOf(QStringLiteral("Ranura 3: Blue"));
+        EXPECT_TRUE(first >= 0 && first < second && second < third) << text.out.toStdString();
+    }
 }
 
 TEST(Cli, LightPerMmShapesOnlyFilamentLithophanesAndIsClamped)

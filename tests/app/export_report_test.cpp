@@ -40,6 +40,22 @@ ExportResult floorLamp(bool oneFile, std::uint64_t bytes)
     return result;
 }
 
+// A colour plate's filaments in the order they print (bed up), each on the
+// slot of its place in the user's list.
+ExportResult colourPlate(bool oneFile, std::uint64_t bytes)
+{
+    ExportResult result;
+    const std::pair<const char*, int> filaments[] = {{"Cyan", 2}, {"Magenta", 3}, {"Yellow", 4}, {"White", 1}};
+    float top = 0.5f;
+    for (const auto& [name, slot] : filaments) {
+        const std::string path = oneFile ? std::string("/out/Tulips.3mf") : std::string("/out/Tulips_") + name + ".stl";
+        result.parts.push_back(part(path, name, 1, 120, 90, top += 0.5f));
+        result.parts.back().slot = slot;
+    }
+    result.bytes = bytes;
+    return result;
+}
+
 FileOptions options(MeshDetail mesh, FileFormat format)
 {
     FileOptions files;
@@ -97,6 +113,15 @@ TEST(ExportReport, LinesFollowHowTheFilesWereWritten)
         {"full 3MF package over 20 MB", floorLamp(true, 22 * kMiB), options(full, package),
          joined(joined({"One file with the 3 parts, laid side by side on the plate:"}, kPackagedParts),
                 {"22.0 MB file.", bigHint}),
+         packageSlicer},
+        {"colour plate, one STL file per filament", colourPlate(false, 12 * kMiB), options(full, stl),
+         {"Load each filament into its slot on your printer, in this order:", "• Slot 1: White — Tulips_White.stl",
+          "• Slot 2: Cyan — Tulips_Cyan.stl", "• Slot 3: Magenta — Tulips_Magenta.stl",
+          "• Slot 4: Yellow — Tulips_Yellow.stl"},
+         stlSlicer},
+        {"colour plate in one package", colourPlate(true, 21 * kMiB), options(full, package),
+         {"Size: 120 × 90 × 3 mm · 21.0 MB file.", "Load each filament into its slot on your printer, in this order:",
+          "• Slot 1: White", "• Slot 2: Cyan", "• Slot 3: Magenta", "• Slot 4: Yellow", bigHint},
          packageSlicer},
     };
     for (const auto& c : cases) {

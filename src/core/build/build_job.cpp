@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/build/design.h"
+#include "core/kinds/colour_card.h"
+#include "core/kinds/colour_litho.h"
 #include "core/kinds/figure.h"
 #include "core/formats/file_names.h"
 #include "core/kinds/fixture.h"
@@ -44,6 +46,13 @@ const Json& paramsOf(const BuildRequest& request)
     return request.params;
 }
 
+// The slot a filament is loaded in: its place in the list, from 1.
+int slotOf(const std::vector<Filament>& filaments, const std::string& name)
+{
+    const auto it = std::find_if(filaments.begin(), filaments.end(), [&](const Filament& f) { return f.name == name; });
+    return it == filaments.end() ? 0 : static_cast<int>(it - filaments.begin()) + 1;
+}
+
 // Writes export pieces one after another into the request's folder, each
 // under a temporary name; commit() gives them their names together, so a
 // failure part way leaves none of this export's files behind. A failure
@@ -78,6 +87,20 @@ public:
             throw std::runtime_error(*error);
         result.bytes += stlBytes(mesh);
         result.parts.push_back({path.string(), file, key, copies, mesh.bounds()});
+    }
+
+    // One file per filament, each part carrying its slot.
+    void writeFilaments(std::vector<FilamentMesh>&& pieces, const std::vector<Filament>& filaments,
+                        const Progress& progress)
+    {
+        const double share = 1.0 / static_cast<double>(std::max<std::size_t>(pieces.size(), 1));
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            FilamentMesh& piece = pieces[i];
+            const std::size_t before = result.parts.size();
+            write(piece.mesh, piece.name, 1, progress.part(share * static_cast<double>(i), share * static_cast<double>(i + 1)));
+            if (result.parts.size() > before)
+                result.parts.back().slot = slotOf(filaments, piece.name);
+        }
     }
 
     // Renames every written piece over its name. Should one rename fail, the
@@ -129,7 +152,23 @@ public:
         // The name its STL file would carry after the base, the key when none is given.
         const auto entry = request_.names.find(key);
         const bool named = entry != request_.names.end() && !entry->second.empty();
-        pieces_.push_back({std::move(mesh), named ? entry->second : key, key, copies});
+        pieces_.push_back({std::move(mesh), named ? entry->second : key, key, copies, {}});
+    }
+
+    // The filaments' solids as the parts of one object: they make one plate
+    // together, so they keep their places, and each part goes on its slot.
+    void writeFilaments(std::vector<FilamentMesh>&& pieces, const std::vector<Filament>& filaments, const Progress&)
+    {
+        Piece plate{{}, "", "", 1, {}};
+        for (const FilamentMesh& piece : pieces) {
+            if (piece.mesh.empty())
+                continue;
+            plate.mesh.append(piece.mesh);
+            plate.parts.push_back({piece.name, static_cast<std::size_t>(piece.mesh.triangleCount()),
+                                   slotOf(filaments, piece.name)});
+        }
+        if (!plate.parts.empty())
+            pieces_.push_back(std::move(plate));
     }
 
     void commit(const Progress& progress)
@@ -141,8 +180,10 @@ public:
         package.application = applicationName();
         package.creationDate = todayDate();
         for (const Piece& piece : pieces_)
-            package.objects.push_back({&piece.mesh, piece.name.empty() ? package.title : piece.name, piece.copies});
+            package.objects.push_back(
+                {&piece.mesh, piece.name.empty() ? package.title : piece.name, piece.copies, piece.parts});
         package.items = layOutOnBed(package.objects);
+        package.solidInfill = request_.wedge || request_.colourCard || request_.kind == DesignKind::litho;
         package.thumbnailPng = encodePng(drawThumbnail(package.objects, package.items, thumbnailView()));
         progress.report(0.1);
 
@@ -156,8 +197,12 @@ public:
         std::error_code unknown;
         const auto size = std::filesystem::file_size(path, unknown);
         result.bytes = unknown ? 0 : size;
-        for (const Piece& piece : pieces_)
-            result.parts.push_back({path.string(), file, piece.key, piece.copies, piece.mesh.bounds()});
+        for (const Piece& piece : pieces_) {
+            if (piece.parts.empty())
+                result.parts.push_back({path.string(), file, piece.key, piece.copies, piece.mesh.bounds()});
+            for (const ThreeMfPart& part : piece.parts)
+                result.parts.push_back({path.string(), file, part.name, piece.copies, piece.mesh.bounds(), part.extruder});
+        }
     }
 
     bool empty() const { return pieces_.empty(); }
@@ -170,6 +215,7 @@ private:
         std::string name; // the object's name; empty for a single-piece design
         std::string key;
         int copies;
+        std::vector<ThreeMfPart> parts; // a colour plate's filaments; empty for a piece of one
     };
 
     // As the editor first shows the kind, except that a fixture's pieces lie
@@ -203,6 +249,12 @@ ExportResult writeExport(Writer& writer, const BuildRequest& request, const Json
     progress.check();
     if (request.wedge) {
         writer.write(buildWedge(), "", 1, writing);
+    } else if (request.colourCard) {
+        const std::vector<Filament>& filaments = colourFilaments(request.filaments);
+        writer.writeFilaments(buildColourCard(filaments), filaments, writing);
+    } else if (auto pieces = buildFilamentMeshes(request.kind, params, request.pixels, request.previewBudget,
+                                                  request.filaments)) {
+        writer.writeFilaments(std::move(*pieces), colourFilaments(request.filaments), writing);
     } else if (request.kind == DesignKind::fixture) {
         // Each piece is written as soon as it is built: its share is the building's.
         const FixtureParams p = FixtureParams::fromJson(params);
@@ -286,7 +338,33 @@ std::optional<double> compactTolerance(const FileOptions& files)
     return std::clamp(t, kMinTolerance, kMaxTolerance);
 }
 
+// The relief's cell edge (mm) for a cell budget.
+double lithoCell(const LithoParams& p, double aspect, double budget)
+{
+    const double w = p.width;
+    return std::max(std::sqrt(w * (w / aspect) / budget), 0.3);
+}
+
 } // namespace
+
+std::optional<std::vector<FilamentMesh>> buildFilamentMeshes(DesignKind kind, const Json& params,
+                                                             const std::optional<Pixels>& pixels, bool preview,
+                                                             const std::vector<Filament>& filaments)
+{
+    if (kind != DesignKind::litho || !params.is_object())
+        return std::nullopt;
+    const LithoParams p = LithoParams::fromJson(params);
+    if (!p.colour())
+        return std::nullopt;
+    const double cell = lithoCell(p, aspectOf(pixels), preview ? kPreviewCells : kExportCells);
+    return buildColourLitho(p, pixels ? *pixels : blank(), cell, colourFilaments(filaments));
+}
+
+const std::vector<Filament>& colourFilaments(const std::vector<Filament>& filaments)
+{
+    const bool usable = reliefFilament(filaments) >= 0 && filaments.size() <= kMaxFilaments;
+    return usable ? filaments : defaultFilaments();
+}
 
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
                const std::optional<Pixels>& pixels2, double lightPerMm, const FileOptions& files,
@@ -299,8 +377,14 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     switch (checkedKind(kind)) {
     case DesignKind::litho: {
         const LithoParams p = LithoParams::fromJson(params);
-        const double w = p.width;
-        return buildLitho(p, photo, std::max(std::sqrt(w * (w / a) / budget), 0.3), lightPerMm, compact, progress);
+        if (p.colour()) {
+            Mesh all;
+            const auto pieces = buildFilamentMeshes(kind, params, pixels, preview, {});
+            for (const FilamentMesh& piece : *pieces)
+                all.append(piece.mesh);
+            return all;
+        }
+        return buildLitho(p, photo, lithoCell(p, a, budget), lightPerMm, compact, progress);
     }
     case DesignKind::lamp: {
         const LampParams p = LampParams::fromJson(params);

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "core/build/design.h"
+#include "core/kinds/colour_litho.h"
 #include "core/photo/image_tools.h"
 #include "core/params/json.h"
 #include "core/mesh/mesh.h"
+#include "core/photo/filament.h"
 #include "core/photo/tone_model.h"
 #include "core/work/progress.h"
 
@@ -64,6 +66,8 @@ struct BuildRequest {
     // Export only: where the job tells how far it got and hears a stop; none
     // when nobody watches. Shared with the thread that waits, never copied.
     std::shared_ptr<JobControl> control;
+    std::vector<Filament> filaments; // a colour lithophane's filaments; empty (or without a white one) for the defaults
+    bool colourCard = false;         // export only: the colour card of `filaments` instead of the design
 };
 
 struct PreviewData {
@@ -81,6 +85,7 @@ struct ExportedPart {
     std::string part;  // the fixture part key, empty for a single-piece design
     int copies = 1;    // how many to print
     Bounds bounds{};   // as written, standing on the bed
+    int slot = 0;      // a colour part's filament slot, counted from 1 in the filaments' order; 0 for none
 };
 
 // Why an export wrote nothing usable. The caller decides on this, never on the text.
@@ -120,7 +125,8 @@ double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const 
                     bool preview);
 
 // Builds the kind's model at the preview or the export budget; `lightPerMm`
-// is the filament's light through 1 mm. Throws std::invalid_argument for a
+// is the filament's light through 1 mm. A colour lithophane is every
+// filament's solid of buildFilamentMeshes (default filaments) in one mesh. Throws std::invalid_argument for a
 // value outside the enumeration. `files.mesh` compact meshes the relief
 // sheets of lithophanes and figures within `files.tolerance` (clamped to its
 // range), keeps a lamp's grid lines only where needed to stay within that
@@ -130,6 +136,20 @@ double monumentCell(const struct MonumentParams& p, const Pixels& pixels, const 
 Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>& pixels, bool preview,
                const std::optional<Pixels>& pixels2, double lightPerMm = kDefaultLightPerMm,
                const FileOptions& files = {}, const Progress& progress = {});
+
+// The pieces of a colour lithophane (LithoParams::colour()), one per filament
+// of `filaments` (the defaults when empty or without a white one) in the
+// order they are printed from the bed up, each named after its filament;
+// none for any other design. The filaments' solids together make the plate
+// and share their faces where they touch, so they are placed together: each
+// piece keeps the position it has in the plate.
+std::optional<std::vector<FilamentMesh>> buildFilamentMeshes(DesignKind kind, const Json& params,
+                                                                    const std::optional<Pixels>& pixels, bool preview,
+                                                                    const std::vector<Filament>& filaments);
+
+// The filaments a colour lithophane is built with for `filaments`: those
+// given, or the defaults when empty, too many or without a white one.
+const std::vector<Filament>& colourFilaments(const std::vector<Filament>& filaments);
 
 // How the viewer first shows a kind: turned by -0.3 rad for lithophanes and
 // -0.5 for the others; tilted 0.9 rad for a figure lying flat (keychain,
@@ -148,12 +168,18 @@ PreviewData previewJob(const BuildRequest& request);
 // Never throws: every failure becomes `error`. Part names and the base name are
 // made file-safe again here, so no request can write outside its folder.
 // Writes one STL file per piece, or with FileFormat::threeMf one package
-// "<base>.3mf" holding every piece (see core/formats/three_mf.h).
+// "<base>.3mf" holding every piece (see core/formats/three_mf.h). A colour
+// lithophane's pieces are its filaments' solids, each part keyed by the
+// filament's name ("<base>_<name>.stl") and carrying its slot; in a 3MF
+// package they are the parts of one object, each on its slot. Every
+// lithophane's package (and the test strip's) asks the slicer for full infill.
 // A wedge request writes the test strip as its single piece, whatever its
-// kind and parameters. With a `control`, the fraction rises to 1 as the
-// pieces are built and written, and a stop asked at any point ends the job as
-// `cancelled` within a few milliseconds of work, with every temporary file
-// removed and no file of this export written.
+// kind and parameters; a colour card request writes the card of its
+// filaments, one piece per filament on its slot, as a colour lithophane's.
+// With a `control`, the fraction rises to 1 as the pieces are built and
+// written, and a stop asked at any point ends the job as `cancelled` within a
+// few milliseconds of work, with every temporary file removed and no file of
+// this export written.
 ExportResult exportJob(const BuildRequest& request);
 
 } // namespace vt

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <mutex>
+#include <numeric>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -513,7 +518,113 @@ bool addEntry(zip_t* archive, const char* name, zip_source_t* source, zip_int32_
     return zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, level) == 0;
 }
 
+// The object's parts as written: its own, or the whole mesh as one part.
+std::vector<ThreeMfPart> partsOf(const ThreeMfObject& object)
+{
+    if (!object.parts.empty()) {
+        assert(std::accumulate(object.parts.begin(), object.parts.end(), std::size_t(0),
+                               [](std::size_t n, const ThreeMfPart& p) { return n + p.triangles; }) ==
+               static_cast<std::size_t>(object.mesh->triangleCount()));
+        return object.parts;
+    }
+    return {{object.name, static_cast<std::size_t>(object.mesh->triangleCount()), 1}};
+}
+
+std::size_t itemsOf(const ThreeMfPackage& package, std::size_t object)
+{
+    return static_cast<std::size_t>(std::count_if(package.items.begin(), package.items.end(),
+                                                  [&](const ThreeMfItem& item) { return item.object == object; }));
+}
+
+void appendAttribute(std::string& out, const char* name, std::string_view value)
+{
+    out.append(" ").append(name).append("=\"").append(xmlEscaped(value)).append("\"");
+}
+
+// PrusaSlicer's object settings for full infill: 100 % of a pattern that can
+// fill whole (its default pattern cannot), and Bambu Studio's / OrcaSlicer's
+// names for the same (their "zig-zag" is the rectilinear pattern).
+constexpr std::pair<const char*, const char*> kPrusaSolidInfill[] = {{"fill_density", "100%"},
+                                                                     {"fill_pattern", "rectilinear"}};
+constexpr std::pair<const char*, const char*> kBambuSolidInfill[] = {{"sparse_infill_density", "100%"},
+                                                                     {"sparse_infill_pattern", "zig-zag"}};
+
 } // namespace
+
+bool hasSlicerConfig(const ThreeMfPackage& package)
+{
+    return package.solidInfill || std::any_of(package.objects.begin(), package.objects.end(),
+                                              [](const ThreeMfObject& o) { return !o.parts.empty(); });
+}
+
+std::string prusaModelConfig(const ThreeMfPackage& package)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
+    const auto metadata = [&](const char* indent, const char* type, const char* key, std::string_view value) {
+        out.append(indent).append("<metadata type=\"").append(type).append("\" key=\"").append(key).append("\"");
+        appendAttribute(out, "value", value);
+        out.append("/>\n");
+    };
+    for (std::size_t i = 0; i < package.objects.size(); ++i) {
+        const ThreeMfObject& object = package.objects[i];
+        out.append(" <object id=\"").append(std::to_string(i + 1)).append("\" instances_count=\"");
+        out.append(std::to_string(itemsOf(package, i))).append("\">\n");
+        metadata("  ", "object", "name", object.name);
+        if (package.solidInfill)
+            for (const auto& [key, value] : kPrusaSolidInfill)
+                metadata("  ", "object", key, value);
+        std::size_t first = 0;
+        for (const ThreeMfPart& part : partsOf(object)) {
+            if (part.triangles == 0)
+                continue;
+            out.append("  <volume firstid=\"").append(std::to_string(first)).append("\" lastid=\"");
+            out.append(std::to_string(first + part.triangles - 1)).append("\">\n");
+            metadata("   ", "volume", "name", part.name);
+            metadata("   ", "volume", "volume_type", "ModelPart");
+            metadata("   ", "volume", "extruder", std::to_string(part.extruder));
+            out.append("  </volume>\n");
+            first += part.triangles;
+        }
+        out.append(" </object>\n");
+    }
+    out.append("</config>\n");
+    return out;
+}
+
+std::string bambuModelSettings(const ThreeMfPackage& package)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
+    const auto metadata = [&](const char* indent, const char* key, std::string_view value) {
+        out.append(indent).append("<metadata key=\"").append(key).append("\"");
+        appendAttribute(out, "value", value);
+        out.append("/>\n");
+    };
+    for (std::size_t i = 0; i < package.objects.size(); ++i) {
+        const ThreeMfObject& object = package.objects[i];
+        const std::vector<ThreeMfPart> parts = partsOf(object);
+        out.append("  <object id=\"").append(std::to_string(i + 1)).append("\">\n");
+        metadata("    ", "name", object.name);
+        metadata("    ", "extruder", std::to_string(parts.front().extruder));
+        if (package.solidInfill)
+            for (const auto& [key, value] : kBambuSolidInfill)
+                metadata("    ", key, value);
+        std::size_t first = 0, id = 0;
+        for (const ThreeMfPart& part : parts) {
+            if (part.triangles == 0)
+                continue;
+            out.append("    <part id=\"").append(std::to_string(++id)).append("\" subtype=\"normal_part\" firstid=\"");
+            out.append(std::to_string(first)).append("\" lastid=\"").append(std::to_string(first + part.triangles - 1));
+            out.append("\">\n");
+            metadata("      ", "name", part.name);
+            metadata("      ", "extruder", std::to_string(part.extruder));
+            out.append("    </part>\n");
+            first += part.triangles;
+        }
+        out.append("  </object>\n");
+    }
+    out.append("</config>\n");
+    return out;
+}
 
 std::vector<ThreeMfItem> layOutOnBed(const std::vector<ThreeMfObject>& objects)
 {
@@ -680,6 +791,10 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
     if (!package.thumbnailPng.empty())
         relationships += kThumbnailRelationship;
     relationships += kRelationshipsEnd;
+    // Both read by zip_close below, so they live until then.
+    const bool config = hasSlicerConfig(package);
+    const std::string prusaConfig = config ? prusaModelConfig(package) : std::string();
+    const std::string bambuConfig = config ? bambuModelSettings(package) : std::string();
 
     if (auto error = file.open())
         return error;
@@ -723,6 +838,13 @@ std::optional<std::string> writeThreeMf(const ThreeMfPackage& package, StagedFil
             added = addEntry(archive, "Metadata/thumbnail.png",
                              zip_source_buffer(archive, package.thumbnailPng.data(), package.thumbnailPng.size(), 0),
                              ZIP_CM_STORE, 0);
+        if (added && hasSlicerConfig(package))
+            added = addEntry(archive, "Metadata/Slic3r_PE_model.config",
+                             zip_source_buffer(archive, prusaConfig.data(), prusaConfig.size(), 0), ZIP_CM_DEFLATE,
+                             level) &&
+                    addEntry(archive, "Metadata/model_settings.config",
+                             zip_source_buffer(archive, bambuConfig.data(), bambuConfig.size(), 0), ZIP_CM_DEFLATE,
+                             level);
         if (!added || zip_close(archive) != 0) {
             if (sink.failure())
                 error = sink.failure();

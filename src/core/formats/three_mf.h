@@ -4,7 +4,13 @@
 // title, the program's name and version, the creation date and a 256 × 256
 // thumbnail. The package holds `[Content_Types].xml`, `_rels/.rels`,
 // `3D/3dmodel.model` (the core 3MF namespace, deflated) and
-// `Metadata/thumbnail.png` (stored as it is).
+// `Metadata/thumbnail.png` (stored as it is). A package that asks for full
+// infill or holds parts on several filament slots also carries the slicers'
+// own configuration parts, both read beside the model and ignored by any other
+// reader: `Metadata/Slic3r_PE_model.config` (PrusaSlicer, and the slicers that
+// read its files) and `Metadata/model_settings.config` (Bambu Studio,
+// OrcaSlicer). Each names every object's parts as ranges of its triangles,
+// with the filament slot (extruder) each part prints with.
 //
 // Each object is its mesh as built: the same vertices, shared by their
 // triangles, and the same triangles, so it is the same closed, outward solid
@@ -34,12 +40,24 @@ inline constexpr int kThumbnailSize = 256;   // pixels, square
 inline constexpr double kLayoutGap = 10;     // mm between pieces laid side by side
 inline constexpr int kDefaultDeflateLevel = 1;
 
+// A part of an object printed in one filament: the next `triangles`
+// triangles of the object's mesh (parts follow each other in order), named
+// (UTF-8) and put on the slicer's filament slot `extruder`, counted from 1.
+struct ThreeMfPart {
+    std::string name;
+    std::size_t triangles = 0;
+    int extruder = 1;
+};
+
 // One printed piece: its mesh (placed on the bed: centred on x and y, lowest
-// point on z = 0), its name (UTF-8; escaped when written) and how many to print.
+// point on z = 0), its name (UTF-8; escaped when written) and how many to
+// print. Without parts the whole mesh is one part, named as the object, on
+// slot 1; with them, their triangles add up to the mesh's (asserted).
 struct ThreeMfObject {
     const Mesh* mesh = nullptr;
     std::string name;
     int copies = 1;
+    std::vector<ThreeMfPart> parts{};
 };
 
 // One printed copy of an object, moved by (x, y) mm on the bed.
@@ -61,7 +79,19 @@ struct ThreeMfPackage {
     std::vector<ThreeMfObject> objects;
     std::vector<ThreeMfItem> items;
     std::string thumbnailPng; // the PNG file; empty: no thumbnail
+    // Ask the slicers to fill every object whole (100 %, a solid pattern)
+    // whatever their own infill: light through a piece must follow its
+    // thickness alone.
+    bool solidInfill = false;
 };
+
+// Whether writeThreeMf adds the slicers' configuration parts: full infill is
+// asked for or some object has parts.
+bool hasSlicerConfig(const ThreeMfPackage& package);
+
+// The texts of the slicers' configuration parts for `package`.
+std::string prusaModelConfig(const ThreeMfPackage& package);
+std::string bambuModelSettings(const ThreeMfPackage& package);
 
 struct ThreeMfOptions {
     int deflateLevel = kDefaultDeflateLevel; // zlib's 1 (fastest) … 9 (smallest)

@@ -22,7 +22,7 @@ namespace {
 
 using L = LithoParams;
 
-constexpr std::array<Param<L>, 12> kLithoTable{
+constexpr std::array<Param<L>, 17> kLithoTable{
     params::choice<L, &L::shape>("shape", kLithoShapeNames, "shape_"),
     params::real("width", &L::width, 40, 300, params::slider("width", "mm", 0, 40, 300, 1)),
     params::real("tMin", &L::tMin, 0.4, 2, params::slider("t_min", "mm", 1, 0.4, 2, 0.1)),
@@ -37,6 +37,11 @@ constexpr std::array<Param<L>, 12> kLithoTable{
     params::real("baseHole", &L::baseHole, 0, 120, params::slider("base_hole", "mm", 0, 10, 120, 1)),
     // Last, so that every map written before it keeps its order.
     params::choice<L, &L::toneModel>("toneModel", kToneModelNames, "tone_"),
+    params::choice<L, &L::colorMode>("colorMode", kColorModeNames, "color_"),
+    params::real("colorCell", &L::colorCell, 0.4, 2, params::slider("color_cell", "mm", 1, 0.4, 2, 0.1)),
+    params::real("layerHeight", &L::layerHeight, 0.04, 0.2, params::slider("layer_height", "mm", 2, 0.04, 0.2, 0.01)),
+    params::integer("colorLayers", &L::colorLayers, 1, 10, params::slider("color_layers", "", 0, 1, 10, 1)),
+    params::flag("dither", &L::dither),
 };
 
 } // namespace
@@ -62,10 +67,12 @@ double usableAspect(double aspect) { return aspect > 0 && std::isfinite(aspect) 
 
 } // namespace
 
-std::array<double, 3> lithoSize(const LithoParams& p, double aspect)
+std::array<double, 3> lithoSize(const LithoParams& p, double aspect, int colourFilaments)
 {
     const double w = p.width;
     const double h = w / usableAspect(aspect);
+    if (p.colour())
+        return {w, h, p.tMax + colourFilaments * p.colorLayers * p.layerHeight};
     const double footY = p.foot ? 16 : 0;
     const double footZ = p.foot ? 3 : 0;
     switch (p.shape) {

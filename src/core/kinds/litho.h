@@ -26,6 +26,11 @@ enum class LithoShape { flat, curved, cylinder, heart };
 inline constexpr std::array<std::string_view, 4> kLithoShapeNames{"flat", "curved", "cylinder", "heart"};
 inline std::string_view lithoShapeName(LithoShape s) { return kLithoShapeNames[static_cast<std::size_t>(s)]; }
 
+// One white plate, or colour layers under a white relief printed in several
+// filaments (flat and heart shapes only; the others stay grey).
+enum class ColorMode { grey, color };
+inline constexpr std::array<std::string_view, 2> kColorModeNames{"grey", "color"};
+
 // How a photo's brightness becomes a level; shared by lithophanes and figures.
 struct Tone {
     double brightness = 0; // added to the level; -0.5 … 0.5
@@ -50,14 +55,23 @@ struct LithoParams {
     bool foot = true;       // a bar to stand on (all shapes but the cylinder)
     double baseHole = 40;   // mm, cylinder only: hole in its base ring; 0 = no ring; 0 … 120
     ToneModel toneModel = ToneModel::linear; // even thickness steps, or matched to the filament's light
+    ColorMode colorMode = ColorMode::grey;
+    double colorCell = 0.8;   // mm, edge of the cells colour is chosen for; 0.4 … 2
+    double layerHeight = 0.1; // mm, the printed layer and the colour layers' step; 0.04 … 0.2
+    int colorLayers = 5;      // layers per colour filament at most; 1 … 10
+    bool dither = false;      // pass each colour cell's error on to its neighbours
+
+    // Colour applies: the colour mode on a shape that prints lying flat.
+    bool colour() const { return colorMode == ColorMode::color && (shape == LithoShape::flat || shape == LithoShape::heart); }
 
     // Every key of the map in its order, with type, range and slider; fromJson,
     // toJson and clamping follow it.
     static std::span<const Param<LithoParams>> table();
     // Never fails: a non-object reads as empty; a missing, non-numeric or
     // non-finite real takes its default, every real is clamped to its range;
-    // an unknown shape is flat, an unknown or missing tone model linear;
-    // invert is true only for `true`, foot false only for `false`.
+    // an unknown shape is flat, an unknown or missing tone model linear, an
+    // unknown or missing colour mode grey; invert and dither are true only for
+    // `true`, foot false only for `false`.
     static LithoParams fromJson(const Json& map);
     // Every key in field order; reals as reals, the shape and the tone model
     // by name, flags as booleans.
@@ -68,7 +82,9 @@ struct LithoParams {
 
 // Outer size (X, Y, Z) in mm of the finished object, for display before
 // anything is built; `aspect` is the photo's width / height (not positive counts as 1).
-std::array<double, 3> lithoSize(const LithoParams& p, double aspect);
+// A colour plate lies flat: its picture's height along Y, its thickness
+// (every colour layer of its `colourFilaments` and the thickest white) along Z.
+std::array<double, 3> lithoSize(const LithoParams& p, double aspect, int colourFilaments = 3);
 
 // The plate's picture size and cell grid for a photo of the given aspect
 // (width / height; not positive or not finite counts as 1) and a wanted cell

@@ -13,6 +13,7 @@
 #include "support/solid_check.h"
 #include "support/stl_read.h"
 #include "support/temp_dir.h"
+#include "support/three_mf_read.h"
 
 namespace vt {
 namespace {
@@ -320,6 +321,135 @@ TEST(BuildJob, MedalDetailDoesNotDependOnThePhotosShape)
         const Mesh other = buildMesh(DesignKind::figure, params, photo(w, h), true, std::nullopt);
         EXPECT_NEAR(double(other.triangleCount()) / double(square.triangleCount()), 1.0, 0.1);
     }
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(BuildJob, ColourLithophaneExportsOneSolidPerFilamentNamedAfterIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<Filament> filaments;
+        std::vector<std::string> files;
+    };
+    const std::vector<Filament> two{{"Snow", {250, 250, 250}, {0.6, 0.6, 0.6}}, {"Rust/Red", {180, 40, 20}, {0.7, 0.05, 0.04}}};
+    const std::vector<Filament> noWhite{{"Red", {180, 40, 20}, {0.7, 0.05, 0.04}}};
+    const Case cases[] = {
+        {"the defaults", {}, {"Plate_Cyan.stl", "Plate_Magenta.stl", "Plate_Yellow.stl", "Plate_White.stl"}},
+        {"two of the user's", two, {"Plate_RustRed.stl", "Plate_Snow.stl"}},
+        {"none white: the defaults", noWhite, {"Plate_Cyan.stl", "Plate_Magenta.stl", "Plate_Yellow.stl", "Plate_White.stl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        BuildRequest r = requestFor(DesignKind::litho);
+        r.params["colorMode"] = "color";
+        r.params["width"] = 50.0;
+        // Four flat colours: a few distinct cells keep the solver's work small.
+        r.pixels = test::drawPixels(30, 20, [](int x, int y) {
+            return y < 10 ? (x < 15 ? test::Rgba{200, 40, 40, 255} : test::Rgba{240, 220, 60, 255})
+                          : (x < 15 ? test::Rgba{40, 90, 200, 255} : test::Rgba{90, 90, 90, 255});
+        });
+        r.filaments = c.filaments;
+        r.dir = dir.path().string();
+        r.base = "Plate";
+        r.previewBudget = true;
+        const ExportResult result = exportJob(r);
+        ASSERT_FALSE(result.error) << *result.error;
+        ASSERT_EQ(result.parts.size(), c.files.size());
+        double volume = 0;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            EXPECT_EQ(result.parts[i].file, c.files[i]);
+            const Mesh written = test::readStl(result.parts[i].path);
+            EXPECT_TRUE(test::isClosedSolid(written, test::EdgeRule::balanced)) << c.files[i];
+            volume += test::signedVolume(written);
+        }
+        // The pieces stay where they sit in the plate: together it lies on the bed, centred.
+        const Mesh preview = buildMesh(DesignKind::litho, r.params, r.pixels, true, std::nullopt);
+        EXPECT_TRUE(test::standsOnBed(preview));
+        if (c.filaments.empty()) {
+            EXPECT_NEAR(volume, test::signedVolume(preview), 1e-3 * volume);
+        }
+    }
+}
+
+// In a package a colour plate is one object, its filaments its parts on
+// their slots (the list's order, not the print's); every lithophane asks for
+// full infill, other kinds ask for nothing.
+TEST(BuildJob, PackagesHoldAColourPlateAsOneObjectOfPartsOnTheirSlots)
+{
+    struct Case {
+        const char* name;
+        DesignKind kind;
+        const char* colorMode;
+        std::vector<std::pair<std::string, int>> slots; // part, slot
+        bool solidInfill;
+    };
+    const Case cases[] = {
+        {"colour plate", DesignKind::litho, "color", {{"Cyan", 2}, {"Magenta", 3}, {"Yellow", 4}, {"White", 1}}, true},
+        {"grey plate", DesignKind::litho, "grey", {{"", 0}}, true},
+        {"lamp", DesignKind::lamp, "grey", {{"", 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        BuildRequest r = requestFor(c.kind);
+        r.params["colorMode"] = c.colorMode;
+        r.params["width"] = 40.0;
+        r.pixels = photo(30, 20);
+        r.dir = dir.path().string();
+        r.base = "Plate";
+        r.previewBudget = true;
+        r.files.format = FileFormat::threeMf;
+        const ExportResult result = exportJob(r);
+        ASSERT_FALSE(result.error) << *result.error;
+        std::vector<std::pair<std::string, int>> slots;
+        for (const ExportedPart& part : result.parts)
+            slots.emplace_back(part.part, part.slot);
+        EXPECT_EQ(slots, c.slots);
+
+        const test::ThreeMfRead read = test::readThreeMf(result.parts.front().path);
+        ASSERT_EQ(read.objects.size(), 1u) << "the filaments' solids stay together, where they are in the plate";
+        EXPECT_TRUE(test::standsOnBed(read.objects[0].mesh));
+        std::string prusa;
+        for (const test::ZipEntry& entry : test::readZipEntries(result.parts.front().path))
+            if (entry.name == "Metadata/Slic3r_PE_model.config")
+                prusa = entry.bytes;
+        EXPECT_EQ(prusa.find(R"(key="fill_density" value="100%")") != std::string::npos, c.solidInfill);
+        for (const auto& [name, slot] : c.slots) {
+            if (slot > 0) {
+                EXPECT_NE(prusa.find("value=\"" + name + "\"/>\n   <metadata type=\"volume\" key=\"volume_type\" "
+                                     "value=\"ModelPart\"/>\n   <metadata type=\"volume\" key=\"extruder\" value=\"" +
+                                     std::to_string(slot) + "\""),
+                          std::string::npos)
+                    << name << " on slot " << slot;
+            }
+        }
+    }
+}
+
+TEST(BuildJob, GreyModeWrittenOutBuildsTheSamePlateAsAMapWithoutIt)
+{
+    BuildRequest r = requestFor(DesignKind::litho);
+    r.pixels = photo(60, 40);
+    Json old = r.params;
+    for (const char* key : {"colorMode", "colorCell", "layerHeight", "colorLayers", "dither"})
+        old.erase(key);
+    const PreviewData now = previewJob(r);
+    r.params = old;
+    const PreviewData before = previewJob(r);
+    EXPECT_EQ(now.positions, before.positions);
+    EXPECT_EQ(now.triangles, before.triangles);
+    EXPECT_EQ(now.light, before.light);
+    EXPECT_FALSE(buildFilamentMeshes(DesignKind::litho, old, r.pixels, true, {}));
+    // Colour asked of a tube: it stays grey.
+    old["colorMode"] = "color";
+    old["shape"] = "cylinder";
+    EXPECT_FALSE(buildFilamentMeshes(DesignKind::litho, old, r.pixels, true, {}));
 }
 
 } // namespace

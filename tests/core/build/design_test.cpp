@@ -69,7 +69,8 @@ TEST(DesignDefaults, EveryKindsMapKeysOrderAndTypes)
     const Case cases[] = {
         {DesignKind::litho,
          R"({"shape":"flat","width":120.0,"tMin":0.8,"tMax":3.0,"frame":3.0,"brightness":0.0,"contrast":1.0,)"
-         R"("invert":false,"curveDeg":120.0,"foot":true,"baseHole":40.0,"toneModel":"linear"})"},
+         R"("invert":false,"curveDeg":120.0,"foot":true,"baseHole":40.0,"toneModel":"linear","colorMode":"grey",)"
+         R"("colorCell":0.8,"layerHeight":0.1,"colorLayers":5,"dither":false})"},
         {DesignKind::lamp,
          R"({"height":160.0,"diameter":120.0,"profile":[0.55,0.85,1.0,0.9,0.62,0.5],"twist":0.0,"ribs":0,)"
          R"("ribDepth":0.06,"waves":0,"waveDepth":0.05,"wall":1.6,"pattern":"none","holeSize":6.0,"base":"e27",)"

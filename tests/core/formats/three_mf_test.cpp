@@ -150,6 +150,79 @@ TEST_F(ThreeMfFile, PackageHoldsTheFilesTheFormatExpects)
     EXPECT_EQ(test::namesIn(dir.path()), std::vector<std::string>{"box.3mf"}) << "no temporary file stays";
 }
 
+// A piece printed in several filaments is one object whose parts are ranges
+// of its triangles, each on its own slot; both slicers' configuration parts
+// name them and ask for full infill, and a 3MF reader still reads the model.
+TEST_F(ThreeMfFile, PartsAndFullInfillReachBothSlicersConfigurations)
+{
+    Mesh plate = boxMesh(20, 20, 1);
+    const Mesh top = boxMesh(10, 10, 3);
+    plate.append(top);
+    const Mesh stand = boxMesh(5, 5, 5);
+    ThreeMfPackage package = packageOf({{&plate, "Plate", 1, {{"White", 12, 1}, {"Cyan & \"Co\"", 12, 3}}},
+                                        {&stand, "Stand", 2}});
+    package.solidInfill = true;
+    const fs::path path = dir.path() / "colour.3mf";
+    ASSERT_FALSE(writeThreeMf(package, path));
+
+    const test::ThreeMfRead read = test::readThreeMf(path);
+    EXPECT_TRUE(read.warnings.empty()) << read.warnings.front();
+    ASSERT_EQ(read.objects.size(), 2u);
+    expectSameMesh(read.objects[0].mesh, plate);
+
+    std::map<std::string, std::string> entries;
+    for (const test::ZipEntry& entry : test::readZipEntries(path))
+        entries[entry.name] = entry.bytes;
+    ASSERT_TRUE(entries.contains("Metadata/Slic3r_PE_model.config"));
+    ASSERT_TRUE(entries.contains("Metadata/model_settings.config"));
+    EXPECT_EQ(entries["Metadata/Slic3r_PE_model.config"],
+              R"(<?xml version="1.0" encoding="UTF-8"?>
+<config>
+ <object id="1" instances_count="1">
+  <metadata type="object" key="name" value="Plate"/>
+  <metadata type="object" key="fill_density" value="100%"/>
+  <metadata type="object" key="fill_pattern" value="rectilinear"/>
+  <volume firstid="0" lastid="11">
+   <metadata type="volume" key="name" value="White"/>
+   <metadata type="volume" key="volume_type" value="ModelPart"/>
+   <metadata type="volume" key="extruder" value="1"/>
+  </volume>
+  <volume firstid="12" lastid="23">
+   <metadata type="volume" key="name" value="Cyan &amp; &quot;Co&quot;"/>
+   <metadata type="volume" key="volume_type" value="ModelPart"/>
+   <metadata type="volume" key="extruder" value="3"/>
+  </volume>
+ </object>
+ <object id="2" instances_count="2">
+  <metadata type="object" key="name" value="Stand"/>
+  <metadata type="object" key="fill_density" value="100%"/>
+  <metadata type="object" key="fill_pattern" value="rectilinear"/>
+  <volume firstid="0" lastid="11">
+   <metadata type="volume" key="name" value="Stand"/>
+   <metadata type="volume" key="volume_type" value="ModelPart"/>
+   <metadata type="volume" key="extruder" value="1"/>
+  </volume>
+ </object>
+</config>
+)");
+    const std::string& bambu = entries["Metadata/model_settings.config"];
+    for (const char* expected :
+         {R"(<part id="1" subtype="normal_part" firstid="0" lastid="11">)",
+          R"(<part id="2" subtype="normal_part" firstid="12" lastid="23">)",
+          R"(<metadata key="name" value="Cyan &amp; &quot;Co&quot;"/>)", R"(<metadata key="extruder" value="3"/>)",
+          R"(<metadata key="sparse_infill_density" value="100%"/>)"})
+        EXPECT_NE(bambu.find(expected), std::string::npos) << expected;
+
+    // Parts alone, without full infill, still name the slots and ask for nothing else.
+    package.solidInfill = false;
+    ASSERT_FALSE(writeThreeMf(package, path));
+    for (const test::ZipEntry& entry : test::readZipEntries(path))
+        if (entry.name.ends_with(".config")) {
+            EXPECT_EQ(entry.bytes.find("infill"), std::string::npos) << entry.name;
+            EXPECT_NE(entry.bytes.find("value=\"3\""), std::string::npos) << entry.name;
+        }
+}
+
 // Names are the user's text: every character XML can carry reaches the slicer
 // as it was typed; the rest arrive as U+FFFD, and none can break the XML
 // around it, which a strict parser would refuse whole.

@@ -20,11 +20,16 @@ TEST(LithoParams, DefaultsWriteEveryKeyInOrder)
 {
     const Json j = LithoParams{}.toJson();
     const Json expected = Json::parse(R"({"shape":"flat","width":120.0,"tMin":0.8,"tMax":3.0,"frame":3.0,
-        "brightness":0.0,"contrast":1.0,"invert":false,"curveDeg":120.0,"foot":true,"baseHole":40.0,"toneModel":"linear"})");
+        "brightness":0.0,"contrast":1.0,"invert":false,"curveDeg":120.0,"foot":true,"baseHole":40.0,"toneModel":"linear",
+        "colorMode":"grey","colorCell":0.8,"layerHeight":0.1,"colorLayers":5,"dither":false})");
     EXPECT_EQ(j.dump(), expected.dump());
     for (const auto& [key, value] : j.items()) {
         if (value.is_number()) {
-            EXPECT_TRUE(value.is_number_float()) << key << " must be written as a real";
+            if (key == "colorLayers") {
+                EXPECT_TRUE(value.is_number_integer()) << key << " counts layers";
+            } else {
+                EXPECT_TRUE(value.is_number_float()) << key << " must be written as a real";
+            }
         }
     }
 }
@@ -98,12 +103,48 @@ TEST(LithoParams, ToneModelReadByNameAndWrittenLast)
     const std::string stored = R"({"shape":"curved","width":150.0,"tMin":0.6,"tMax":3.2,"frame":2.5,)"
                                R"("brightness":0.1,"contrast":1.2,"invert":false,"curveDeg":90.0,"foot":true,"baseHole":40.0})";
     const std::string written = LithoParams::fromJson(Json::parse(stored)).toJson().dump();
-    EXPECT_EQ(written, stored.substr(0, stored.size() - 1) + R"(,"toneModel":"linear"})");
+    EXPECT_EQ(written, stored.substr(0, stored.size() - 1) + R"(,"toneModel":"linear")" + std::string(R"(,"colorMode":"grey","colorCell":0.8,"layerHeight":0.1,"colorLayers":5,"dither":false)") + "}");
 
     LithoParams p;
     p.toneModel = ToneModel::filament;
     EXPECT_EQ(p.toJson()["toneModel"], "filament");
     EXPECT_EQ(LithoParams::fromJson(p.toJson()).toneModel, ToneModel::filament);
+}
+
+TEST(LithoParams, ColourKeysReadWithDefaultsAndRanges)
+{
+    struct Case {
+        const char* json;
+        ColorMode mode;
+        double cell, layer;
+        int layers;
+        bool dither;
+    };
+    const Case cases[] = {
+        {R"({})", ColorMode::grey, 0.8, 0.1, 5, false},
+        {R"({"colorMode":"color","colorCell":1.2,"layerHeight":0.08,"colorLayers":7,"dither":true})", ColorMode::color,
+         1.2, 0.08, 7, true},
+        {R"({"colorMode":"colour","colorCell":0.1,"layerHeight":0.5,"colorLayers":0,"dither":1})", ColorMode::grey, 0.4,
+         0.2, 1, false},
+        {R"({"colorMode":"Color","colorCell":"1","layerHeight":null,"colorLayers":12.6,"dither":"true"})",
+         ColorMode::grey, 0.8, 0.1, 10, false},
+        {R"({"colorLayers":3.5})", ColorMode::grey, 0.8, 0.1, 4, false},
+    };
+    for (const Case& c : cases) {
+        const LithoParams p = LithoParams::fromJson(Json::parse(c.json));
+        EXPECT_EQ(p.colorMode, c.mode) << c.json;
+        EXPECT_EQ(p.colorCell, c.cell) << c.json;
+        EXPECT_EQ(p.layerHeight, c.layer) << c.json;
+        EXPECT_EQ(p.colorLayers, c.layers) << c.json;
+        EXPECT_EQ(p.dither, c.dither) << c.json;
+    }
+    // Colour applies to the shapes printed lying flat only.
+    for (const LithoShape shape : {LithoShape::flat, LithoShape::curved, LithoShape::cylinder, LithoShape::heart}) {
+        LithoParams p;
+        p.shape = shape;
+        p.colorMode = ColorMode::color;
+        EXPECT_EQ(p.colour(), shape == LithoShape::flat || shape == LithoShape::heart) << lithoShapeName(shape);
+    }
 }
 
 TEST(LithoSize, OuterSizePerShape)
@@ -134,6 +175,14 @@ TEST(LithoSize, OuterSizePerShape)
     size = lithoSize(p, 2);
     EXPECT_NEAR(size[0], 200 / std::numbers::pi, 1e-9);
     EXPECT_DOUBLE_EQ(size[2], 100);
+    // A colour plate lies flat, with no foot: the picture's height along Y.
+    p = LithoParams{};
+    p.colorMode = ColorMode::color;
+    size = lithoSize(p, 1.5);
+    EXPECT_DOUBLE_EQ(size[0], 120);
+    EXPECT_DOUBLE_EQ(size[1], 80);
+    EXPECT_DOUBLE_EQ(size[2], 3 + 3 * 5 * 0.1);
+    EXPECT_DOUBLE_EQ(lithoSize(p, 1.5, 1)[2], 3 + 5 * 0.1);
 }
 
 TEST(LithoSize, UnusableAspectCountsAsSquare)
