@@ -106,24 +106,7 @@ std::vector<Segment> segmentsOf(const ThreeMfPackage& package)
 // Writes the text of one segment.
 class ModelText {
 public:
-    explicit ModelText(const ThreeMfPackage& package) : package_(package)
-    {
-        for (const ThreeMfObject& object : package.objects)
-            units_ += object.mesh->positions().size() + object.mesh->triangles().size();
-    }
-
-    // The share of the vertices and triangles made into text so far.
-    double fraction() const
-    {
-        std::size_t done = doneBefore_;
-        if (stage_ == Stage::vertices)
-            done += at_;
-        else if (stage_ == Stage::triangles)
-            done += package_.objects[object_].mesh->positions().size() + at_;
-        else if (stage_ == Stage::build || stage_ == Stage::done)
-            return 1.0;
-        return units_ == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(units_);
-    }
+    explicit ModelText(const ThreeMfPackage& package) : package_(package) {}
 
     void write(const Segment& segment, bool first, bool last, std::string& out) const
     {

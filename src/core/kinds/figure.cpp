@@ -169,7 +169,7 @@ Mesh buildFigure(const FigureParams& p, const Pixels& pixels, double cell, std::
     auto solid = [&](int u, int v) { return mask[at(u, v, C)] != 0; };
     Mesh mesh;
     if (compact)
-        compactSheet(mesh, C, N, false, solid, height, place, CompactOptions{*compact, 0, progress});
+        compactSheet(mesh, C, N, false, solid, height, place, CompactOptions{.tolerance = *compact, .progress = progress});
     else
         sheet(
             mesh, C, N, false, solid, [&](int j, int i) { return place(j, i, height(j, i)); },

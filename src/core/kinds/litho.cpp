@@ -269,7 +269,8 @@ Mesh buildLitho(const LithoParams& p, const Pixels& pixels, double cell, double 
     auto light = [&](int u, int v) { return double(field.light[corner(u, v)]); };
     Mesh mesh;
     if (compact) {
-        const CompactOptions options{*compact, lithoChordColumns(p, g, *compact), progress};
+        const CompactOptions options{
+            .tolerance = *compact, .columnStep = lithoChordColumns(p, g, *compact), .progress = progress};
         compactSheet(
             mesh, nu, nv, wrap, solid, [&](int u, int v) { return double(field.thickness[corner(u, v)]); }, at,
             options, light);

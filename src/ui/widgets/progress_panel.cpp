@@ -98,7 +98,7 @@ void ProgressPanel::cancel()
     cancelling_ = true;
     cancelButton_->setEnabled(false);
     showTexts();
-    emit cancelRequested();
+    Q_EMIT cancelRequested();
 }
 
 void ProgressPanel::showTexts()

@@ -36,7 +36,7 @@ public:
 
     bool cancelling() const { return cancelling_; }
 
-signals:
+Q_SIGNALS:
     void cancelRequested();
 
 protected:
