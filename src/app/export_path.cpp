@@ -141,6 +141,7 @@ void build(const RunPtr& run)
     request.previewBudget = run->options.preview;
     request.files = run->options.files;
     request.lightPerMm = run->request.lightPerMm;
+    request.filaments = run->options.filaments;
     request.wedge = run->request.wedge;
     run->outcome.folder = folder;
     run->jobs.run(std::move(request), run->job, run->receiver,

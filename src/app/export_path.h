@@ -68,6 +68,9 @@ struct ExportOptions {
     // build; the report follows them. A 3MF export writes one file for all
     // the parts, handed over once.
     FileOptions files;
+    // The filaments a colour lithophane is printed in, passed on to the
+    // build; empty for the defaults.
+    std::vector<Filament> filaments;
     // Runs once no build runs any more, before the hand-over: after the build
     // or when the export stops before it. Dropped like the answer.
     std::function<void()> built;

@@ -234,7 +234,7 @@ void EditorScreen::runPreview()
     viewer_->setBusy(true);
     BuildRequest request = buildRequest(design.kind, design.params, session_.pixels(PhotoSlot::front), kFullFrame,
         session_.pixels(PhotoSlot::side), kFullFrame);
-    request.lightPerMm = scope().state().lightPerMm();
+    applySettings(request, scope().state());
     // Several previews may run; only the newest shows. A request still waiting
     // for a thread is replaced by a newer one of the same editor.
     JobOptions options;
@@ -607,6 +607,7 @@ void EditorScreen::runExport()
     options.handOver = &scope().fileDialogs();
     const FileOptions files = scope().state().fileOptions();
     options.files = files;
+    options.filaments = scope().state().filaments();
     options.built = [this] {
         exporting_ = false;
         updateView();
