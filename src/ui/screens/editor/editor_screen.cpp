@@ -247,6 +247,10 @@ void EditorScreen::runPreview()
             viewer_->setBusy(false);
             if (outcome.ok()) {
                 preview_ = std::make_shared<const PreviewData>(std::move(*outcome.result));
+                // A lithophane turned to colour lies flat and is seen from
+                // below from now on, unless the user has turned it.
+                const ViewStart view = startingView(session_.design().kind, session_.design().params);
+                viewer_->setInitialOrientation(view.yaw, view.pitch);
                 viewer_->setData(preview_);
                 updateView();
                 Q_EMIT previewShown();
