@@ -437,7 +437,9 @@ PreviewData previewJob(const BuildRequest& request)
     return PreviewData{{positions.begin(), positions.end()},
                        {triangles.begin(), triangles.end()},
                        {light.begin(), light.end()},
-                       mesh.bounds()};
+                       mesh.bounds(),
+                       {},
+                       {}};
 }
 
 ExportResult exportJob(const BuildRequest& request)
