@@ -226,7 +226,7 @@ private Q_SLOTS:
             press(list->addButton());
             QVERIFY(list->dialog());
             QCOMPARE(list->dialog()->windowTitle(), qs(Tr("de")("filament_new")));
-            QVERIFY(list->nameField()->hasFocus());
+            QTRY_VERIFY(list->nameField()->hasFocus());
             QCOMPARE(list->nameField()->text(), QStringLiteral("Filament %1").arg(n));
             QTest::keyClick(list->nameField(), Qt::Key_Return);
             QVERIFY(closed.count() == 1 || closed.wait());

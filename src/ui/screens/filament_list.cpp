@@ -296,6 +296,8 @@ void FilamentList::edit(int index)
                 scope_.state().setFilaments(std::move(changed));
             }
         }
+        // The dialog deletes itself later; the list is free for the next one now.
+        dialog_ = nullptr;
         nameField_ = nullptr;
         colourField_ = nullptr;
         lightFields_ = {};
