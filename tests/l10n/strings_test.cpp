@@ -95,7 +95,8 @@ TEST(TranslationTable, EveryRowIsCompleteWellFormedUtf8)
 TEST(TranslationTable, EveryColumnHoldsTheSamePlaceholders)
 {
     static const std::set<std::string> known{"n", "w", "h", "d", "x", "y", "z", "mb", "l", "p",
-                                                 "left", "top", "right", "bottom", "count", "mm", "steps"};
+                                                 "left", "top", "right", "bottom", "count", "mm", "steps",
+                                                 "name", "r", "g", "b"};
     for (const auto& row : translationTable()) {
         const auto english = placeholders(row.texts[1]);
         for (const auto& name : english)

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(chips.chips[1].second, QString::fromStdString(Tr("de")("color_color")));
         QCOMPARE(chips.current, QStringLiteral("grey"));
         probe.choose("colorMode", "color");
-        QCOMPARE(probe.design.params["colorMode"], Json("color"));
+        QVERIFY(probe.design.params["colorMode"] == "color");
         QVERIFY(probe.shows("layerHeight"));
         probe.slide("layerHeight", 0.123);
         probe.slide("colorLayers", 7.4);

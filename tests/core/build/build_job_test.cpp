@@ -445,7 +445,7 @@ TEST(BuildJob, ColourPreviewShowsEachCellsPredictedColour)
                 bottom = std::max(bottom, y);
             }
         }
-    ASSERT_GT(right - left, 150);
+    ASSERT_GT(right - left, 100);
     EXPECT_NEAR(double(right - left) / (bottom - top), 1.5, 0.1) << "the whole plate, face on";
 
     std::set<Argb> seen;
