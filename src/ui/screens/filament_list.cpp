@@ -238,16 +238,17 @@ void FilamentList::edit(int index)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
-    auto labelled = [&](int line, const QString& text, QWidget* field) {
+    // `field` is named by the label; `shown` (the field or a row holding it) goes in the grid.
+    auto labelled = [&](int line, const QString& text, QWidget* field, QWidget* shown) {
         QLabel* label = textLabel(text, TextStyle::body, Qt::AlignLeft, form);
         label->setBuddy(field);
         field->setAccessibleName(text);
         grid->addWidget(label, line, 0);
-        grid->addWidget(field, line, 1);
+        grid->addWidget(shown, line, 1);
     };
     nameField_ = new QLineEdit(qs(shown.name), form);
     nameField_->setObjectName(QStringLiteral("filamentName"));
-    labelled(0, qs(tr_("filament_name")), nameField_);
+    labelled(0, qs(tr_("filament_name")), nameField_, nameField_);
     auto* colourRow = new QWidget(form);
     auto* colourLine = new QHBoxLayout(colourRow);
     colourLine->setContentsMargins(0, 0, 0, 0);
@@ -258,8 +259,7 @@ void FilamentList::edit(int index)
     preview->setColour(swatchColour(shown));
     colourLine->addWidget(colourField_, 1);
     colourLine->addWidget(preview);
-    labelled(1, qs(tr_("filament_swatch")), colourField_);
-    grid->addWidget(colourRow, 1, 1);
+    labelled(1, qs(tr_("filament_swatch")), colourField_, colourRow);
     connect(colourField_, &QLineEdit::textChanged, preview, [preview](const QString& text) {
         if (const auto c = colourFromName(u8(text.trimmed())))
             preview->setColour(QColor((*c)[0], (*c)[1], (*c)[2]));
@@ -270,8 +270,9 @@ void FilamentList::edit(int index)
         field->setRange(percent(kMinFilamentLight), percent(kMaxFilamentLight));
         field->setSuffix(QStringLiteral(" %"));
         field->setValue(percent(shown.lightPerMm[c]));
+        field->setMinimumHeight(nameField_->sizeHint().height());
         lightFields_[c] = field;
-        labelled(static_cast<int>(c) + 2, qs(tr_(kChannelKeys[c])), field);
+        labelled(static_cast<int>(c) + 2, qs(tr_(kChannelKeys[c])), field, field);
     }
     dialog->addContent(form);
     // Enter in a field saves, as in the name prompt.
