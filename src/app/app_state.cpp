@@ -262,8 +262,8 @@ std::vector<Design> othersStored(std::vector<Design> stored, const std::vector<D
 
 // The keys of the stored state this version reads, in the order it writes
 // them. Any other key is kept as it was stored.
-constexpr std::array<std::string_view, 5> kStateKeys{"language", kLightPerMmKey, "smallerFiles", "fileFormat",
-                                                     "designs"};
+constexpr std::array<std::string_view, 6> kStateKeys{"language",     kLightPerMmKey, kFilamentsKey,
+                                                     "smallerFiles", "fileFormat",   "designs"};
 
 // A stored library read with the text it was decoded from, so that what
 // this version does not know is written back byte for byte.
@@ -319,13 +319,23 @@ double storedLightPerMm(double fraction)
 struct Choices {
     std::string language;
     double lightPerMm = kDefaultLightPerMm;
+    std::vector<Filament> filaments;
     bool smallerFiles = false;
     FileFormat fileFormat = FileFormat::stl;
 };
 
 Choices choicesOf(const AppState& state)
 {
-    return {state.language(), state.lightPerMm(), state.smallerFiles(), state.fileFormat()};
+    return {state.language(), state.lightPerMm(), state.filaments(), state.smallerFiles(), state.fileFormat()};
+}
+
+// A filament's lights as the settings show and store them: whole percentages.
+std::vector<Filament> storedFilaments(std::vector<Filament> list)
+{
+    for (Filament& f : list)
+        for (double& light : f.lightPerMm)
+            light = std::round(light * 100) / 100;
+    return list;
 }
 
 // The known key a kept member goes after: the one it followed when stored,
@@ -368,6 +378,8 @@ Json stateJson(const Choices& choices, const std::vector<Design>& designs, const
     // never chose.
     if (choices.lightPerMm != kDefaultLightPerMm)
         out[kLightPerMmKey] = choices.lightPerMm;
+    if (choices.filaments != defaultFilaments())
+        out[kFilamentsKey] = filamentsToJson(choices.filaments);
     if (choices.smallerFiles)
         out["smallerFiles"] = true;
     if (choices.fileFormat != FileFormat::stl)
@@ -703,6 +715,12 @@ void AppState::loadJson(const Json& value, std::string_view text)
     if (const auto it = map.find(kLightPerMmKey); it != map.end() && it->is_number())
         lightPerMm_ = storedLightPerMm(it->get<double>());
 
+    filaments_ = defaultFilaments();
+    if (const auto it = map.find(kFilamentsKey); it != map.end()) {
+        if (auto list = filamentsFromJson(*it))
+            filaments_ = std::move(*list);
+    }
+
     const auto smaller = map.find("smallerFiles");
     smallerFiles_ = smaller != map.end() && smaller->is_boolean() && smaller->get<bool>();
     fileFormat_ = FileFormat::stl;
@@ -821,6 +839,18 @@ void AppState::setLightPerMm(double fraction)
         return;
     lightPerMm_ = stored;
     changed();
+}
+
+bool AppState::setFilaments(std::vector<Filament> list)
+{
+    list = storedFilaments(std::move(list));
+    if (!filamentsFromJson(filamentsToJson(list)))
+        return false;
+    if (list != filaments_) {
+        filaments_ = std::move(list);
+        changed();
+    }
+    return true;
 }
 
 void AppState::setLanguage(std::string_view code)

@@ -29,6 +29,7 @@
 #include "core/build/build_job.h"
 #include "core/build/design.h"
 #include "core/params/json.h"
+#include "core/photo/filament.h"
 #include "core/photo/tone_model.h"
 #include "l10n/strings.h"
 
@@ -37,6 +38,8 @@ namespace vt {
 inline constexpr char kStateKey[] = "vitrelle_state_v1";
 // The stored state's key for the filament's light through 1 mm (a fraction).
 inline constexpr char kLightPerMmKey[] = "lightPerMm";
+// The stored state's key for a colour lithophane's filaments (their JSON list).
+inline constexpr char kFilamentsKey[] = "filaments";
 
 // A stored value that could not be read as a library (not JSON, or JSON of
 // another shape) is kept aside before any save replaces it, in a settings file
@@ -158,13 +161,14 @@ public:
     // the file choices and the whole design list from a decoded stored state;
     // anything that is not an object reads as an empty object, and designs
     // whose id reads empty are skipped. "lightPerMm" is rounded and clamped,
+    // "filaments" is taken whole or not at all (then the defaults),
     // "smallerFiles" is on only for the boolean true and "fileFormat" is read
     // by name; a missing or other value reads as the default. Keys this
     // version does not read, of the state and of each design, and designs of
     // a kind it does not make are kept and written back as they were: byte
     // for byte when `text` is the text `value` was decoded from.
     void loadJson(const Json& value, std::string_view text = {});
-    // {"language": …, "lightPerMm": 0.42, "smallerFiles": true, "fileFormat":
+    // {"language": …, "lightPerMm": 0.42, "filaments": […], "smallerFiles": true, "fileFormat":
     // "3mf", "designs": [design JSON, …]} in list order. A setting is written
     // only when it differs from its default, so the stored text of a user who
     // never changed them is the one earlier versions wrote. Kept keys go
@@ -236,6 +240,17 @@ public:
     // differs from the current value, and does nothing otherwise.
     void setLightPerMm(double fraction);
 
+    // The filaments colour lithophanes are printed in: always a list
+    // filamentsFromJson accepts, defaultFilaments() until set. Stored under
+    // kFilamentsKey only when it differs from the defaults; a stored list that
+    // cannot be read (any bad entry) reads as the defaults.
+    const std::vector<Filament>& filaments() const { return filaments_; }
+    // Takes `list` when filamentsFromJson accepts it (after rounding every
+    // light to the percentage it is shown in) and it differs from the current
+    // one, then changed(); returns false, changing nothing, for a list it
+    // refuses.
+    bool setFilaments(std::vector<Filament> list);
+
 Q_SIGNALS:
     // Emitted by changed(): every listener rebuilds from the state.
     void stateChanged();
@@ -267,6 +282,7 @@ private:
     bool readOnly_ = false;
     std::string language_ = "en";
     double lightPerMm_ = kDefaultLightPerMm;
+    std::vector<Filament> filaments_ = defaultFilaments();
     bool smallerFiles_ = false;
     FileFormat fileFormat_ = FileFormat::stl;
     std::vector<Design> designs_;

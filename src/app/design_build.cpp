@@ -1,5 +1,6 @@
 #include "app/design_build.h"
 
+#include "app/app_state.h"
 #include "app/files.h"
 #include "core/build/design_photos.h"
 #include "core/kinds/figure.h"
@@ -32,6 +33,12 @@ BuildRequest buildRequest(const Design& design, const std::optional<Pixels>& pho
                           const std::optional<Pixels>& photo2)
 {
     return buildRequest(design.kind, design.params, photo, design.crop, photo2, design.crop2);
+}
+
+void applySettings(BuildRequest& request, const AppState& state)
+{
+    request.lightPerMm = state.lightPerMm();
+    request.filaments = state.filaments();
 }
 
 std::map<std::string, std::string> partFileNames(const Tr& tr)

@@ -20,6 +20,7 @@
 
 namespace vt {
 
+class AppState;
 class Files;
 
 // The longest side photos are decoded at: kEditSide for editing and previews,
@@ -34,6 +35,10 @@ BuildRequest buildRequest(DesignKind kind, const Json& params, const std::option
 // The same for a design and its photos decoded uncropped.
 BuildRequest buildRequest(const Design& design, const std::optional<Pixels>& photo,
                           const std::optional<Pixels>& photo2);
+
+// Gives `request` the settings every build of this user follows: the
+// filament's light through 1 mm and the filaments of colour lithophanes.
+void applySettings(BuildRequest& request, const AppState& state);
 
 // The name of each fixture part key (kFixturePartKeys) in file names: its
 // translation ("part_" + key) with accents taken off and made file-safe, the

@@ -521,6 +521,128 @@ TEST_F(AppStateTest, StoredLightPerMmIsRoundedAndClampedAndOddValuesIgnored)
     }
 }
 
+// ------------------------------------------------------------------ colour filaments
+
+std::vector<Filament> twoFilaments()
+{
+    return {{"Warm white", {0xFA, 0xF0, 0xE0}, {0.55, 0.52, 0.47}}, {"Teal", {0x00, 0x80, 0x80}, {0.03, 0.40, 0.38}}};
+}
+
+// A user who never opens the list stores what earlier versions stored; a
+// changed list is stored beside the language, comes back after a restart, and
+// once back at the defaults the key goes again.
+TEST_F(AppStateTest, FilamentsAreStoredOnlyWhileTheyDifferFromTheDefaults)
+{
+    const std::string before = R"({"language":"de","designs":[{"id":"a","kind":"lamp"}]})";
+    putStored(q(before));
+    Json withList;
+    {
+        const auto state = load();
+        EXPECT_EQ(state->filaments(), defaultFilaments());
+        int notified = 0;
+        QObject::connect(state.get(), &AppState::stateChanged, [&] { ++notified; });
+        EXPECT_TRUE(state->setFilaments(defaultFilaments())); // the same list: no change, no write
+        state->waitForSaves();
+        EXPECT_EQ(notified, 0);
+        EXPECT_EQ(stored().toString().toStdString(), before);
+
+        std::vector<Filament> list = twoFilaments();
+        list[1].lightPerMm[1] = 0.4049; // shown and stored as a whole percentage
+        EXPECT_TRUE(state->setFilaments(list));
+        state->waitForSaves();
+        EXPECT_EQ(notified, 1);
+        EXPECT_EQ(state->filaments(), twoFilaments());
+        const Json json = *storedJson();
+        std::vector<std::string> keys;
+        for (auto it = json.begin(); it != json.end(); ++it)
+            keys.push_back(it.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"language", kFilamentsKey, "designs"}));
+        EXPECT_EQ(json[kFilamentsKey], filamentsToJson(twoFilaments()));
+        withList = json;
+    }
+    {
+        const auto state = load();
+        EXPECT_EQ(state->filaments(), twoFilaments());
+        EXPECT_TRUE(state->setFilaments(defaultFilaments()));
+        state->waitForSaves();
+    }
+    withList.erase(kFilamentsKey);
+    EXPECT_EQ(stored().toString().toStdString(), withList.dump()) << "back at the defaults, the key goes";
+}
+
+// A list the settings could never have written is refused whole: nothing
+// changes, nothing is written.
+TEST_F(AppStateTest, FilamentListsWithoutAWhiteOrBeyondTheLimitsAreRefused)
+{
+    const auto noWhite = [] {
+        auto l = twoFilaments();
+        l.erase(l.begin());
+        return l;
+    };
+    const auto sameNames = [] {
+        auto l = twoFilaments();
+        l[1].name = l[0].name;
+        return l;
+    };
+    const auto nine = [] {
+        std::vector<Filament> l;
+        for (int i = 0; i < 9; ++i)
+            l.push_back({"W" + std::to_string(i), {255, 255, 255}, {0.5, 0.5, 0.5}});
+        return l;
+    };
+    const auto opaque = [] {
+        auto l = twoFilaments();
+        l[1].lightPerMm[0] = 0;
+        return l;
+    };
+    const struct {
+        const char* name;
+        std::vector<Filament> list;
+    } cases[] = {{"empty", {}}, {"no white", noWhite()}, {"a name twice", sameNames()}, {"nine", nine()},
+                 {"light below 1 %", opaque()}};
+    const auto state = load("en");
+    int notified = 0;
+    QObject::connect(state.get(), &AppState::stateChanged, [&] { ++notified; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(state->setFilaments(c.list));
+        EXPECT_EQ(state->filaments(), defaultFilaments());
+    }
+    state->waitForSaves();
+    EXPECT_EQ(notified, 0);
+    EXPECT_FALSE(stored().isValid());
+}
+
+// A stored list with any bad entry reads as the defaults; the rest of the
+// state is read as always.
+TEST_F(AppStateTest, StoredFilamentsThatCannotBeReadAreTheDefaults)
+{
+    const std::string good = filamentsToJson(twoFilaments()).dump();
+    const struct {
+        const char* name;
+        std::string stored; // the value of "filaments", as JSON
+        bool read;
+    } cases[] = {
+        {"a good list", good, true},
+        {"not a list", R"({"name":"White"})", false},
+        {"null", "null", false},
+        {"an entry without a colour", R"([{"name":"White","lightPerMm":[0.5,0.5,0.5]}])", false},
+        {"a colour that is not hexadecimal", R"([{"name":"White","colour":"white","lightPerMm":[0.5,0.5,0.5]}])",
+         false},
+        {"light as text", R"([{"name":"White","colour":"#FFFFFF","lightPerMm":["0.5",0.5,0.5]}])", false},
+        {"no white", R"([{"name":"Teal","colour":"#008080","lightPerMm":[0.03,0.4,0.38]}])", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putStored(q(std::string(R"({"language":"fr",")") + kFilamentsKey + "\":" + c.stored +
+                    R"(,"designs":[{"id":"a"}]})"));
+        const auto state = load();
+        EXPECT_EQ(state->language(), "fr");
+        EXPECT_EQ(idsOf(*state), std::vector<std::string>{"a"});
+        EXPECT_EQ(state->filaments(), c.read ? twoFilaments() : defaultFilaments());
+    }
+}
+
 // ------------------------------------------------------------------ file choices
 
 // How the stored text's file choices read: only the boolean true turns

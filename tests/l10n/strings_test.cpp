@@ -65,7 +65,7 @@ bool validUtf8(std::string_view s)
 TEST(TranslationTable, HasEveryKeyOnceInAFixedOrder)
 {
     const auto table = translationTable();
-    EXPECT_EQ(table.size(), 255u);
+    EXPECT_EQ(table.size(), 284u);
     EXPECT_EQ(table.front().key, "tagline");
     EXPECT_EQ(table.back().key, "mon_side_change");
     std::set<std::string_view> seen;
@@ -96,7 +96,7 @@ TEST(TranslationTable, EveryColumnHoldsTheSamePlaceholders)
 {
     static const std::set<std::string> known{"n", "w", "h", "d", "x", "y", "z", "mb", "l", "p",
                                                  "left", "top", "right", "bottom", "count", "mm", "steps", "path",
-                                                 "file", "files", "folder",
+                                                 "file", "files", "folder", "r", "g", "b",
                                                  // the command line's warnings
                                                  "option", "given", "lo", "hi", "used", "kind", "default",
                                                  "choices", "piece", "size", "name", "ids"};

@@ -4,12 +4,16 @@
 // The checks here only make sure that each picture was drawn at all and that
 // no panel is wider than its column.
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <numbers>
 
 #include "app/design_build.h"
 #include "app/files.h"
@@ -19,12 +23,15 @@
 #include "ui/app_scope.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/screens/editor/editor_screen.h"
+#include "ui/screens/filament_list.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/splash_screen.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/thumbnails.h"
 #include "ui_support.h"
 
@@ -437,6 +444,135 @@ private Q_SLOTS:
         }
         painter.end();
         save(sheet, QStringLiteral("tone_mappings"), "en", 1.0);
+    }
+
+    // A real photo as a colour lithophane: the photo beside the lit colour
+    // plate and beside the grey lithophane, as the viewer draws them.
+    void colourBesideGrey()
+    {
+        QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../assets/samples/chelsea.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<Pixels> photo = decodePixels(file, kEditSide);
+        QVERIFY(photo);
+        const QImage original =
+            QImage(photo->rgba().data(), photo->w(), photo->h(), photo->w() * 4, QImage::Format_RGBA8888).copy();
+
+        constexpr int cellW = 480, cellH = 360;
+        QImage sheet(cellW * 3, cellH, QImage::Format_RGB32);
+        sheet.fill(QColor(8, 14, 26));
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage shown = original.scaled(cellW - 20, cellH - 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(QPoint((cellW - shown.width()) / 2, (cellH - shown.height()) / 2), shown);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(10, 6, cellW - 20, 20), Qt::AlignLeft, QStringLiteral("photo"));
+
+        PreviewPainter renderer;
+        for (const ColorMode mode : {ColorMode::color, ColorMode::grey}) {
+            LithoParams p;
+            p.colorMode = mode;
+            p.foot = false;
+            BuildRequest request;
+            request.kind = DesignKind::litho;
+            request.params = p.toJson();
+            request.pixels = photo;
+            const PreviewData data = previewJob(request);
+            RenderSettings view;
+            view.width = cellW;
+            view.height = cellH;
+            view.lit = true;
+            // Face on, as the print is held against a light.
+            view.pitch = mode == ColorMode::color ? -std::numbers::pi / 2 : 0;
+            view.zoom = 1.45;
+            const QPoint at(cellW * (mode == ColorMode::color ? 1 : 2), 0);
+            painter.drawImage(at, toQImage(renderer.paint(data, view)));
+            painter.drawText(QRect(at + QPoint(10, 6), QSize(cellW - 20, 20)), Qt::AlignLeft,
+                             mode == ColorMode::color ? QStringLiteral("colour, lit (default filaments)")
+                                                      : QStringLiteral("grey, lit"));
+        }
+        painter.end();
+        save(sheet, QStringLiteral("colour_beside_grey"), "en", 1.0);
+    }
+
+    // The editor of a real photo's colour lithophane in every language: the
+    // panel with the colour controls, the lit view in colour and the unlit
+    // one in the filaments' swatches, and the same plate in grey.
+    void colourEditor_data() { screens_data(); }
+    void colourEditor()
+    {
+        QFETCH(QString, language);
+        const std::string lang = language.toStdString();
+        UiHome home;
+        QDir().mkpath(home.photos());
+        QVERIFY(QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../assets/samples/chelsea.jpg"),
+                            home.photos() + QStringLiteral("/chelsea.jpg")));
+        Json design = designJson("c1", DesignKind::litho, "Chelsea", "chelsea.jpg");
+        Json params = Design::defaultParams(DesignKind::litho);
+        params["colorMode"] = "color";
+        design["params"] = params;
+        home.store(Json{{"language", lang}, {"designs", Json::array({design})}});
+        UiApp app(home, lang);
+        auto* editor = new EditorScreen(app.scope(), app.state->designById("c1")->clone(), false);
+        QSignalSpy shown(editor, &EditorScreen::previewShown);
+        app.nav()->push(editor);
+        QVERIFY(shown.wait(60000));
+        QTest::qWait(100);
+        for (const bool lit : {true, false}) {
+            editor->setLit(lit);
+            QTRY_VERIFY(!editor->litToggle()->fading());
+            const QString name = lit ? QStringLiteral("editor_colour_lit") : QStringLiteral("editor_colour_unlit");
+            QVERIFY2(panelFits(editor), qPrintable(name));
+            save(grabAt(app.window.get(), 1.0), name, lang, 1.0);
+        }
+        save(grabColumn(editor, 1.0), QStringLiteral("panel_colour_column"), lang, 1.0);
+        if (lang == "de")
+            save(grabAt(app.window.get(), 2.0), QStringLiteral("editor_colour_unlit"), lang, 2.0);
+
+        params["colorMode"] = "grey";
+        editor->changed(params);
+        QVERIFY(shown.wait(60000));
+        editor->setLit(true);
+        QTRY_VERIFY(!editor->litToggle()->fading());
+        save(grabAt(app.window.get(), 1.0), QStringLiteral("editor_colour_as_grey"), lang, 1.0);
+    }
+
+    // The settings' colour filaments in every language: the list with a
+    // changed filament, a refused removal, and the edit dialog.
+    void settingsFilaments_data() { screens_data(); }
+    void settingsFilaments()
+    {
+        QFETCH(QString, language);
+        const std::string lang = language.toStdString();
+        UiHome home;
+        home.store(Json{{"language", lang}, {"designs", Json::array()}});
+        UiApp app(home, lang);
+        app.top<HomeScreen>()->openSettings();
+        auto* settings = app.top<SettingsScreen>();
+        QVERIFY(settings);
+        std::vector<Filament> list = defaultFilaments();
+        list.push_back({"Galaxy Black", {0x1E, 0x1E, 0x28}, {0.02, 0.02, 0.03}});
+        QVERIFY(app.state->setFilaments(list));
+        FilamentList* filaments = settings->filaments();
+        auto* area = settings->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTest::qWait(50);
+        area->ensureWidgetVisible(filaments->addButton(), 50, 40);
+        filaments->rows()[0].remove->click();
+        filaments->rows()[1].edit->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        area->ensureWidgetVisible(filaments->problem(), 50, 40);
+        for (const double dpr : {1.0, 2.0})
+            save(grabAt(app.window.get(), dpr), QStringLiteral("settings_filaments"), lang, dpr);
+
+        filaments->edit(1);
+        QVERIFY(filaments->dialog());
+        QTRY_VERIFY(filaments->dialog()->isVisible());
+        save(grabWithDialog(app.window.get(), filaments->dialog(), 1.0), QStringLiteral("filament_dialog"), lang, 1.0);
+        filaments->nameField()->clear();
+        filaments->dialog()->answer(1);
+        save(grabWithDialog(app.window.get(), filaments->dialog(), 1.0), QStringLiteral("filament_dialog_refused"), lang,
+             1.0);
+        filaments->dialog()->reject();
     }
 
     // The background glow at unusual shapes, messages over the editor in its

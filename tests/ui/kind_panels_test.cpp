@@ -16,6 +16,7 @@
 #include "core/kinds/figure.h"
 #include "core/kinds/fixture.h"
 #include "core/kinds/lamp.h"
+#include "core/kinds/litho.h"
 #include "core/kinds/monument.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/theme/vt_theme.h"
@@ -130,6 +131,60 @@ private Q_SLOTS:
         QVERIFY(!probe.shows(control.toStdString()));
         probe.with(k.c_str(), Json::parse(on.toStdString()));
         QVERIFY(probe.shows(control.toStdString()));
+    }
+
+    // The lithophane's colour controls: the mode's chips for the shapes that
+    // print lying flat, the colour sliders and switch only once colour is on,
+    // and then neither the tone model nor the foot, which a colour plate has not.
+    void lithophaneColourControls_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("chips");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("flat, grey") << "flat" << "grey" << true << false;
+        QTest::newRow("flat, colour") << "flat" << "color" << true << true;
+        QTest::newRow("heart, colour") << "heart" << "color" << true << true;
+        QTest::newRow("heart, unknown mode") << "heart" << "sepia" << true << false;
+        QTest::newRow("curved, colour") << "curved" << "color" << false << false;
+        QTest::newRow("cylinder, colour") << "cylinder" << "color" << false << false;
+    }
+    void lithophaneColourControls()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, mode);
+        QFETCH(bool, chips);
+        QFETCH(bool, colour);
+        Probe probe{DesignKind::litho};
+        probe.with("shape", shape.toStdString()).with("colorMode", mode.toStdString());
+        QCOMPARE(probe.shows("colorMode"), chips);
+        for (const char* id : {"colorCell", "layerHeight", "colorLayers", "dither"})
+            QVERIFY2(probe.shows(id) == colour, id);
+        QCOMPARE(probe.shows("toneModel"), !colour);
+        QCOMPARE(probe.shows("foot"), !colour && shape != QLatin1String("cylinder"));
+    }
+
+    // Choosing colour turns the controls on; what they write is what the
+    // plate is built from.
+    void lithophaneColourIsChosenAndSet()
+    {
+        Probe probe{DesignKind::litho, "de"};
+        const PanelControl chips = probe.get("colorMode");
+        QCOMPARE(chips.chips.size(), std::size_t(2));
+        QCOMPARE(chips.chips[1].second, QString::fromStdString(Tr("de")("color_color")));
+        QCOMPARE(chips.current, QStringLiteral("grey"));
+        probe.choose("colorMode", "color");
+        QVERIFY(probe.design.params["colorMode"] == "color");
+        QVERIFY(probe.shows("layerHeight"));
+        probe.slide("layerHeight", 0.123);
+        probe.slide("colorLayers", 7.4);
+        probe.get("dither").onToggle(true);
+        const LithoParams p = LithoParams::fromJson(probe.design.params);
+        QVERIFY(p.colour());
+        QCOMPARE(p.layerHeight, 0.12);
+        QCOMPARE(p.colorLayers, 7);
+        QVERIFY(p.dither);
+        QCOMPARE(p.colorCell, 0.8);
     }
 
     // Positions to stored values, for the rounding rules of the tables.

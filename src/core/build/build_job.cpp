@@ -345,6 +345,78 @@ double lithoCell(const LithoParams& p, double aspect, double budget)
     return std::max(std::sqrt(w * (w / aspect) / budget), 0.3);
 }
 
+// The solved plate of a colour lithophane at the preview or export budget,
+// with the defaults standing in for filaments that cannot make one.
+ColourPlate colourPlateFor(const LithoParams& p, const std::optional<Pixels>& pixels, bool preview,
+                           const std::vector<Filament>& filaments)
+{
+    const double cell = lithoCell(p, aspectOf(pixels), preview ? kPreviewCells : kExportCells);
+    return colourPlate(p, pixels ? *pixels : blank(), cell, colourFilaments(filaments));
+}
+
+std::uint32_t opaqueColor(double red, double green, double blue)
+{
+    auto byte = [](double x) { return static_cast<std::uint32_t>(std::lround(std::clamp(x, 0.0, 1.0) * 255)); };
+    return 0xFF000000u | byte(red) << 16 | byte(green) << 8 | byte(blue);
+}
+
+// Every filament's solid in one mesh, and per triangle the colour of the cell
+// it bounds: a point just inside the solid behind the triangle's middle names
+// the cell, so a wall between two columns takes the colour of its own.
+PreviewData colourPreview(const ColourPlate& plate)
+{
+    const double dx = plate.width / plate.columns, dy = plate.height / plate.rows;
+    const double x0 = -plate.width / 2, y0 = -plate.height / 2;
+    const double inset = 0.25 * std::min(dx, dy);
+    std::vector<std::uint32_t> cellColor(static_cast<std::size_t>(plate.columns) * plate.rows);
+    for (int v = 0; v < plate.rows; ++v)
+        for (int u = 0; u < plate.columns; ++u) {
+            const Rgb shown = srgbFromLinear(plate.light(u, v));
+            cellColor[plate.cell(u, v)] = opaqueColor(shown[0], shown[1], shown[2]);
+        }
+
+    Mesh all;
+    PreviewData data;
+    const std::vector<FilamentMesh> pieces = colourMeshes(plate);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Mesh& mesh = pieces[k].mesh;
+        const auto& swatch = plate.model.filaments[static_cast<std::size_t>(plate.stack[k])].colour;
+        const std::uint32_t part = opaqueColor(swatch[0] / 255.0, swatch[1] / 255.0, swatch[2] / 255.0);
+        const auto p = mesh.positions();
+        const auto t = mesh.triangles();
+        for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+            double corner[3][3];
+            for (int c = 0; c < 3; ++c)
+                for (int axis = 0; axis < 3; ++axis)
+                    corner[c][axis] = p[static_cast<std::size_t>(t[i + static_cast<std::size_t>(c)]) * 3 +
+                                        static_cast<std::size_t>(axis)];
+            double e1[3], e2[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                e1[axis] = corner[1][axis] - corner[0][axis];
+                e2[axis] = corner[2][axis] - corner[0][axis];
+            }
+            const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                 e1[0] * e2[1] - e1[1] * e2[0]};
+            const double length = std::max(std::hypot(n[0], n[1], n[2]), 1e-12);
+            const double x = (corner[0][0] + corner[1][0] + corner[2][0]) / 3 - inset * n[0] / length;
+            const double y = (corner[0][1] + corner[1][1] + corner[2][1]) / 3 - inset * n[1] / length;
+            const int u = std::clamp(static_cast<int>(std::floor((x - x0) / dx)), 0, plate.columns - 1);
+            const int v = std::clamp(static_cast<int>(std::floor((y - y0) / dy)), 0, plate.rows - 1);
+            data.litColors.push_back(cellColor[plate.cell(u, v)]);
+            data.partColors.push_back(part);
+        }
+        all.append(mesh);
+    }
+    const auto positions = all.positions();
+    const auto triangles = all.triangles();
+    const auto light = all.light();
+    data.positions.assign(positions.begin(), positions.end());
+    data.triangles.assign(triangles.begin(), triangles.end());
+    data.light.assign(light.begin(), light.end());
+    data.bounds = all.bounds();
+    return data;
+}
+
 } // namespace
 
 std::optional<std::vector<FilamentMesh>> buildFilamentMeshes(DesignKind kind, const Json& params,
@@ -356,8 +428,7 @@ std::optional<std::vector<FilamentMesh>> buildFilamentMeshes(DesignKind kind, co
     const LithoParams p = LithoParams::fromJson(params);
     if (!p.colour())
         return std::nullopt;
-    const double cell = lithoCell(p, aspectOf(pixels), preview ? kPreviewCells : kExportCells);
-    return buildColourLitho(p, pixels ? *pixels : blank(), cell, colourFilaments(filaments));
+    return colourMeshes(colourPlateFor(p, pixels, preview, filaments));
 }
 
 const std::vector<Filament>& colourFilaments(const std::vector<Filament>& filaments)
@@ -412,11 +483,20 @@ ViewStart startingView(DesignKind kind, const Json& params)
     view.yaw = kind == DesignKind::litho ? -0.3 : -0.5;
     view.pitch = flatFigure ? 0.9 : kind == DesignKind::fixture ? 0.15 : 0.3;
     view.lit = kind == DesignKind::litho;
+    if (kind == DesignKind::litho && LithoParams::fromJson(params).colour()) {
+        view.yaw = 0;
+        view.pitch = kColourPlatePitch;
+    }
     return view;
 }
 
 PreviewData previewJob(const BuildRequest& request)
 {
+    if (request.kind == DesignKind::litho) {
+        const LithoParams p = LithoParams::fromJson(paramsOf(request));
+        if (p.colour())
+            return colourPreview(colourPlateFor(p, request.pixels, true, request.filaments));
+    }
     const Mesh mesh =
         buildMesh(request.kind, paramsOf(request), request.pixels, true, request.pixels2, request.lightPerMm);
     const auto positions = mesh.positions();
@@ -425,7 +505,9 @@ PreviewData previewJob(const BuildRequest& request)
     return PreviewData{{positions.begin(), positions.end()},
                        {triangles.begin(), triangles.end()},
                        {light.begin(), light.end()},
-                       mesh.bounds()};
+                       mesh.bounds(),
+                       {},
+                       {}};
 }
 
 ExportResult exportJob(const BuildRequest& request)

@@ -75,6 +75,11 @@ struct PreviewData {
     std::vector<std::int32_t> triangles; // three indices per triangle
     std::vector<float> light;            // one light value per vertex, -1 for none
     Bounds bounds{};
+    // A colour lithophane's colours, one per triangle as 0xFFRRGGBB; empty
+    // for every other design. Lit: the colour its cell lets through by the
+    // stack model (ColourPlate::light, sRGB). Unlit: its filament's swatch.
+    std::vector<std::uint32_t> litColors;
+    std::vector<std::uint32_t> partColors;
 };
 
 // One printed piece. A 3MF export writes one package holding every piece:
@@ -154,7 +159,9 @@ const std::vector<Filament>& colourFilaments(const std::vector<Filament>& filame
 // How the viewer first shows a kind: turned by -0.3 rad for lithophanes and
 // -0.5 for the others; tilted 0.9 rad for a figure lying flat (keychain,
 // medal), 0.15 for a fixture and 0.3 otherwise; against a light for
-// lithophanes only.
+// lithophanes only. A colour lithophane lies on its viewed face, so it is
+// seen from below (tilted kColourPlatePitch, not turned), the picture upright.
+inline constexpr double kColourPlatePitch = -1.25;
 struct ViewStart {
     double yaw = 0;
     double pitch = 0;
@@ -162,7 +169,8 @@ struct ViewStart {
 };
 ViewStart startingView(DesignKind kind, const Json& params);
 
-// Throws (std::exception) on a bad request or a generator's failure.
+// Throws (std::exception) on a bad request or a generator's failure. A colour
+// lithophane is built with the request's filaments and carries its colours.
 PreviewData previewJob(const BuildRequest& request);
 
 // Never throws: every failure becomes `error`. Part names and the base name are

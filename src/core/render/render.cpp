@@ -55,6 +55,12 @@ Argb brown(double j)
     return argb(g, channel(0.85 * g), channel(0.7 * g));
 }
 
+// A colour as drawn: always opaque, whatever its top byte held.
+Argb pixelColor(Argb color)
+{
+    return color | 0xFF000000u;
+}
+
 // Marks a vertex without a light value among the glow colours, which are all opaque.
 constexpr Argb kNoGlow = 0;
 
@@ -76,6 +82,8 @@ std::optional<TriangleBatch> Renderer::render(const PreviewMesh& data, const Ren
     if (vertices == 0 || triangles == 0 || settings.width <= 0 || settings.height <= 0)
         return std::nullopt;
     assert(data.light.size() == vertices);
+    assert(data.litColors.empty() || data.litColors.size() == triangles);
+    assert(data.partColors.empty() || data.partColors.size() == triangles);
     reserve(vertices, triangles);
     const Framing framing = frame(data.bounds);
     project(data, settings, framing);
@@ -164,14 +172,17 @@ std::size_t Renderer::shade(const PreviewMesh& data, const RenderSettings& setti
 
         faceIndex_[visible] = static_cast<std::int32_t>(i);
         Argb* colors = &faceColors_[visible * 3];
-        if (settings.lit) {
+        if (settings.lit && !data.litColors.empty()) {
+            colors[0] = colors[1] = colors[2] = pixelColor(data.litColors[i]);
+        } else if (settings.lit) {
             const Argb opaque = brown(j);
             const Argb ga = vertexGlow_[a], gb = vertexGlow_[b], gc = vertexGlow_[c];
             colors[0] = ga != kNoGlow ? ga : opaque;
             colors[1] = gb != kNoGlow ? gb : opaque;
             colors[2] = gc != kNoGlow ? gc : opaque;
         } else {
-            colors[0] = colors[1] = colors[2] = scaled(settings.color, diffuse * j + ambient);
+            const Argb base = data.partColors.empty() ? settings.color : data.partColors[i];
+            colors[0] = colors[1] = colors[2] = scaled(base, diffuse * j + ambient);
         }
         ++visible;
     }

@@ -15,10 +15,12 @@
 // Screen coordinates are pixels from the canvas's top-left corner, y down.
 //
 // Shading. A fixed light from the viewer's upper left front turns with the
-// camera. The normal view shades each triangle flat in the model colour; the
-// lit view shows light passing through a lithophane: each corner glows by its
-// vertex's light value (linear light, so each channel of the warm colour is
-// dimmed before sRGB encoding), and vertices without one are a dim brown.
+// camera. The normal view shades each triangle flat in the model colour (or
+// its own part colour); the lit view shows light passing through a
+// lithophane: each corner glows by its vertex's light value (linear light, so
+// each channel of the warm colour is dimmed before sRGB encoding), and
+// vertices without one are a dim brown, unless the triangle has a lit colour
+// of its own, which it shows unshaded, as the light it lets through.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,14 +52,20 @@ struct PreviewMesh {
     std::span<const std::int32_t> triangles; // three vertex indices per triangle, counter-clockwise seen from outside
     std::span<const float> light;            // one light value per vertex: 0..1, or -1 (kNoLight) for none
     Bounds bounds{};                         // minX, minY, minZ, maxX, maxY, maxZ of the positions
+    // Either empty or one colour per triangle: what the lit view shows of it
+    // instead of a glow, and the colour the normal view shades instead of the
+    // model colour (a colour lithophane's cells and filaments).
+    std::span<const Argb> litColors{};
+    std::span<const Argb> partColors{};
 };
 
 inline PreviewMesh previewOf(const Mesh& mesh)
 {
-    return {mesh.positions(), mesh.triangles(), mesh.light(), mesh.bounds()};
+    return {mesh.positions(), mesh.triangles(), mesh.light(), mesh.bounds(), {}, {}};
 }
 
-// Any record that carries the four arrays as members, such as the preview job's result.
+// Any record that carries the four arrays as members, such as the preview
+// job's result, and with them its colours when it has them.
 template <typename Data>
     requires requires(const Data& d) {
         std::span<const float>(d.positions);
@@ -67,7 +75,12 @@ template <typename Data>
     }
 PreviewMesh previewOf(const Data& data)
 {
-    return {data.positions, data.triangles, data.light, data.bounds};
+    PreviewMesh mesh{data.positions, data.triangles, data.light, data.bounds, {}, {}};
+    if constexpr (requires { std::span<const Argb>(data.litColors); std::span<const Argb>(data.partColors); }) {
+        mesh.litColors = data.litColors;
+        mesh.partColors = data.partColors;
+    }
+    return mesh;
 }
 
 // How to look at the model: canvas size in pixels, angles in radians.

@@ -11,6 +11,7 @@
 #include "core/kinds/wedge.h"
 #include "ui/app_scope.h"
 #include "ui/screens/export_done.h"
+#include "ui/screens/filament_list.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/scaffold.h"
@@ -181,6 +182,14 @@ void SettingsScreen::addFilamentSection(QVBoxLayout* layout, QWidget* column)
             this->scope().state().setLightPerMm(*perMm);
     });
     layout->addWidget(wedgeSteps_);
+
+    filamentsTitle_ = new SectionTitle({}, 16, column);
+    layout->addWidget(filamentsTitle_);
+    filamentsHint_ = textLabel({}, TextStyle::hint, Qt::AlignLeft, column);
+    layout->addWidget(filamentsHint_);
+    filaments_ = new FilamentList(scope(), column);
+    filaments_->setObjectName(QStringLiteral("filaments"));
+    layout->addWidget(filaments_);
 }
 
 void SettingsScreen::showFilament(const Tr& tr)
@@ -220,6 +229,10 @@ void SettingsScreen::showFilament(const Tr& tr)
     }
     wedgeSteps_->setOptions(steps);
     wedgeSteps_->setCurrent(current);
+
+    filamentsTitle_->setText(qs(tr("filaments")));
+    filamentsHint_->setText(qs(tr("filaments_hint")));
+    filaments_->showState(tr);
 }
 
 VtDialog* SettingsScreen::doneDialog() const

@@ -2,7 +2,8 @@
 // The settings: the interface language (chips with each language's own
 // name), the files exports write (smaller files, the file format), the
 // printers the files suit, the filament (its light through 1 mm, a test strip
-// to measure it and the step chosen on the strip), printing tips, the privacy
+// to measure it and the step chosen on the strip), the filaments of colour
+// lithophanes (a list to add to, edit, reorder and prune), printing tips, the privacy
 // note and the program's version. Choosing a language stores it and
 // re-renders every screen at once, this one included, without leaving it; the
 // file choices and the filament are stored the same way and taken by the next
@@ -22,6 +23,7 @@ class QVBoxLayout;
 namespace vt {
 
 class ChipSelector;
+class FilamentList;
 class ParamSlider;
 class SecondaryButton;
 class SectionTitle;
@@ -54,6 +56,8 @@ public:
     ChipSelector* wedgeSteps() const { return wedgeSteps_; }
     // The dialog of the latest finished test strip, while it is open.
     VtDialog* doneDialog() const;
+    // The colour filaments.
+    FilamentList* filaments() const { return filaments_; }
 
 Q_SIGNALS:
     // A test strip export has ended, whichever way.
@@ -81,6 +85,9 @@ private:
     SecondaryButton* testStrip_ = nullptr;
     QLabel* wedgeChoose_ = nullptr;
     ChipSelector* wedgeSteps_ = nullptr;
+    SectionTitle* filamentsTitle_ = nullptr;
+    QLabel* filamentsHint_ = nullptr;
+    FilamentList* filaments_ = nullptr;
     bool printing_ = false;
     QPointer<VtDialog> done_;
 };

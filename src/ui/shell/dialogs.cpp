@@ -81,8 +81,24 @@ VtDialog::VtDialog(QWidget* parent, const QString& title, const std::vector<Dial
 
 void VtDialog::answer(int answer)
 {
+    if (check_) {
+        if (const QString problem = check_(answer); !problem.isEmpty()) {
+            QLabel* label = paragraphs_.front();
+            label->setText(problem);
+            label->setAccessibleName(problem);
+            label->setVisible(true);
+            return;
+        }
+    }
     chosen_ = answer;
     accept();
+}
+
+void VtDialog::addContent(QWidget* content)
+{
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    // Before the spacing above the buttons and their row.
+    column->insertWidget(column->count() - 2, content);
 }
 
 void VtDialog::addField(const QString& text)

@@ -48,11 +48,17 @@ public:
     // The answer it closed with; none when it was closed any other way.
     std::optional<int> chosen() const { return chosen_; }
     void addField(const QString& text);
+    // Puts `content` (a form of its own) between the text and the buttons.
+    void addContent(QWidget* content);
+    // Asked before the dialog closes with an answer: a text keeps it open and
+    // is shown as its first paragraph, an empty one lets it close.
+    void setCheck(std::function<QString(int answer)> check) { check_ = std::move(check); }
 
 private:
     std::vector<QLabel*> paragraphs_;
     QLineEdit* field_ = nullptr;
     std::optional<int> chosen_;
+    std::function<QString(int)> check_;
 };
 
 // Shows a window-modal dialog over `owner`'s window and returns at once.

@@ -56,6 +56,10 @@ inline constexpr char16_t fullscreen = 0xe5d0;
 inline constexpr char16_t crop = 0xe3be;
 inline constexpr char16_t check = 0xe5ca;
 inline constexpr char16_t photo = 0xe410;
+inline constexpr char16_t add = 0xe145;
+inline constexpr char16_t edit = 0xe3c9;
+inline constexpr char16_t arrowUp = 0xe5d8;
+inline constexpr char16_t arrowDown = 0xe5db;
 } // namespace icon
 
 class VtTheme {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,7 +10,10 @@
 
 #include "core/build/build_job.h"
 #include "core/build/design.h"
+#include "core/kinds/colour_litho.h"
 #include "core/kinds/wedge.h"
+#include "core/render/raster.h"
+#include "core/render/render.h"
 #include "support/image_fixtures.h"
 #include "support/solid_check.h"
 #include "support/stl_read.h"
@@ -445,11 +450,85 @@ TEST(BuildJob, GreyModeWrittenOutBuildsTheSamePlateAsAMapWithoutIt)
     EXPECT_EQ(now.positions, before.positions);
     EXPECT_EQ(now.triangles, before.triangles);
     EXPECT_EQ(now.light, before.light);
+    EXPECT_TRUE(now.litColors.empty() && now.partColors.empty()) << "a grey plate draws as it always did";
     EXPECT_FALSE(buildFilamentMeshes(DesignKind::litho, old, r.pixels, true, {}));
     // Colour asked of a tube: it stays grey.
     old["colorMode"] = "color";
     old["shape"] = "cylinder";
     EXPECT_FALSE(buildFilamentMeshes(DesignKind::litho, old, r.pixels, true, {}));
+}
+
+// The colour preview seen from below, straight on: in the lit view each of
+// the photo's four flat areas shows exactly the colour the stack model
+// predicts for its cells; in the normal view, the filament printed first
+// there in its swatch's hue.
+TEST(BuildJob, ColourPreviewShowsEachCellsPredictedColour)
+{
+    BuildRequest r = requestFor(DesignKind::litho);
+    r.params["colorMode"] = "color";
+    r.params["width"] = 60.0;
+    r.params["frame"] = 0.0;
+    r.pixels = test::drawPixels(30, 20, [](int x, int y) {
+        return y < 10 ? (x < 15 ? test::Rgba{200, 40, 40, 255} : test::Rgba{240, 220, 60, 255})
+                      : (x < 15 ? test::Rgba{40, 90, 200, 255} : test::Rgba{90, 90, 90, 255});
+    });
+    const PreviewData data = previewJob(r);
+    ASSERT_EQ(data.litColors.size(), data.triangles.size() / 3);
+    ASSERT_EQ(data.partColors.size(), data.triangles.size() / 3);
+    const ColourPlate plate = colourPlate(LithoParams::fromJson(r.params), *r.pixels, 1.0, defaultFilaments());
+
+    auto draw = [&](bool lit) {
+        RenderSettings view;
+        view.width = 300;
+        view.height = 200;
+        view.lit = lit;
+        view.pitch = -std::numbers::pi / 2;
+        Renderer renderer;
+        FramePainter painter;
+        return painter.paint(view.width, view.height, lit, renderer.render(previewOf(data), view));
+    };
+    const RgbaImage lit = draw(true);
+    const RgbaImage normal = draw(false);
+    // The plate's outline on the screen: every pixel brighter than the dark room.
+    int left = lit.width, right = -1, top = lit.height, bottom = -1;
+    for (int y = 0; y < lit.height; ++y)
+        for (int x = 0; x < lit.width; ++x) {
+            const Argb c = lit.colorAt(x, y);
+            if (std::max({redOf(c), greenOf(c), blueOf(c)}) > 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GT(right - left, 100);
+    EXPECT_NEAR(double(right - left) / (bottom - top), 1.5, 0.1) << "the whole plate, face on";
+
+    std::set<Argb> seen;
+    for (const double fu : {0.25, 0.75})
+        for (const double fv : {0.25, 0.75}) {
+            SCOPED_TRACE(testing::Message() << "area at " << fu << ", " << fv);
+            const int u = int(fu * plate.columns), v = int(fv * plate.rows);
+            const Rgb shown = srgbFromLinear(plate.light(u, v));
+            const Argb expected = argb(int(std::lround(shown[0] * 255)), int(std::lround(shown[1] * 255)),
+                                       int(std::lround(shown[2] * 255)));
+            // The photo's top (-Y) is up on the screen and its left on the left, seen from below.
+            const int x = left + int(fu * (right - left)), y = top + int(fv * (bottom - top));
+            EXPECT_EQ(lit.colorAt(x, y), expected);
+            seen.insert(expected);
+
+            std::size_t first = 0;
+            while (first + 1 < plate.stack.size() && plate.layersAt(u, v, first) == 0)
+                ++first;
+            const auto swatch = plate.model.filaments[std::size_t(plate.stack[first])].colour;
+            const Argb c = normal.colorAt(x, y);
+            const double k = double(std::max({redOf(c), greenOf(c), blueOf(c)})) /
+                             std::max({swatch[0], swatch[1], swatch[2]});
+            EXPECT_NEAR(redOf(c), k * swatch[0], 2);
+            EXPECT_NEAR(greenOf(c), k * swatch[1], 2);
+            EXPECT_NEAR(blueOf(c), k * swatch[2], 2);
+        }
+    EXPECT_EQ(seen.size(), 4u) << "four areas, four colours";
 }
 
 } // namespace

@@ -75,17 +75,33 @@ Panel lithoControls(const PanelContext& context)
     const std::array<double, 3> size = lithoSize(p, photoAspect(context.pixels, 1.5));
     const bool cylinder = p.shape == LithoShape::cylinder;
 
+    // Only shapes that print lying flat, viewed face on the bed, take colour.
+    const bool flatPrint = p.shape == LithoShape::flat || p.shape == LithoShape::heart;
+    const bool colour = p.colour();
+
     b.section("sec_shape", true);
     b.choice("shape");
+
+    if (flatPrint) {
+        b.section("sec_color");
+        b.choice("colorMode");
+        if (colour) {
+            b.line("color_hint", PanelControl::Type::hint, panelText(tr, "color_hint"));
+            b.slider("colorCell");
+            b.slider("layerHeight");
+            b.slider("colorLayers");
+            b.toggle("dither", "dither", "dither_hint");
+        }
+    }
 
     b.section("sec_size");
     b.slider("width", cylinder ? "litho_round" : "");
     if (cylinder)
         b.line("size_info", PanelControl::Type::info,
             qs(tr("cyl_info", {{"d", wholeNumber(p.width / std::numbers::pi, tr)}, {"h", wholeNumber(size[2], tr)}})));
-    else
+    else // a colour plate's picture lies along Y, a standing one's along Z
         b.line("size_info", PanelControl::Type::info,
-            qs(tr("size_info", {{"w", wholeNumber(size[0], tr)}, {"h", wholeNumber(size[2], tr)}})));
+            qs(tr("size_info", {{"w", wholeNumber(size[0], tr)}, {"h", wholeNumber(size[colour ? 1 : 2], tr)}})));
     if (p.shape == LithoShape::curved)
         b.slider("curveDeg");
 
@@ -93,17 +109,21 @@ Panel lithoControls(const PanelContext& context)
     b.slider("tMin");
     b.slider("tMax");
     b.line("thickness_hint", PanelControl::Type::hint, panelText(tr, "thickness_hint"));
-    b.choice("toneModel");
-    b.line("tone_hint", PanelControl::Type::hint, panelText(tr, "tone_hint"));
+    // A colour plate's white is chosen with its colours, and it lies flat: no
+    // tone model, no foot.
+    if (!colour) {
+        b.choice("toneModel");
+        b.line("tone_hint", PanelControl::Type::hint, panelText(tr, "tone_hint"));
+    }
     b.slider("frame");
-    if (!cylinder) {
-        b.toggle("foot", "foot", "foot_hint");
-    } else {
+    if (cylinder) {
         // The ring is on exactly while it has a hole; switching it on starts at 40 mm.
         b.add(toggleControl("cyl_base", panelText(tr, "cyl_base"), panelText(tr, "cyl_base_hint"), p.baseHole > 0,
             b.set([](LithoParams& r, bool v) { r.baseHole = v ? 40 : 0; })));
         if (p.baseHole > 0)
             b.slider("baseHole");
+    } else if (!colour) {
+        b.toggle("foot", "foot", "foot_hint");
     }
     addToneControls(b);
     return b.take();

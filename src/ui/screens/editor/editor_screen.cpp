@@ -235,7 +235,7 @@ void EditorScreen::runPreview()
     viewer_->setBusy(true);
     BuildRequest request = buildRequest(design.kind, design.params, session_.pixels(PhotoSlot::front), kFullFrame,
         session_.pixels(PhotoSlot::side), kFullFrame);
-    request.lightPerMm = scope().state().lightPerMm();
+    applySettings(request, scope().state());
     // Several previews may run; only the newest shows. A request still waiting
     // for a thread is replaced by a newer one of the same editor.
     JobOptions options;
@@ -248,6 +248,10 @@ void EditorScreen::runPreview()
             viewer_->setBusy(false);
             if (outcome.ok()) {
                 preview_ = std::make_shared<const PreviewData>(std::move(*outcome.result));
+                // A lithophane turned to colour lies flat and is seen from
+                // below from now on, unless the user has turned it.
+                const ViewStart view = startingView(session_.design().kind, session_.design().params);
+                viewer_->setInitialOrientation(view.yaw, view.pitch);
                 viewer_->setData(preview_);
                 updateView();
                 Q_EMIT previewShown();
@@ -618,6 +622,7 @@ void EditorScreen::runExport()
     options.handOver = &scope().fileDialogs();
     const FileOptions files = scope().state().fileOptions();
     options.files = files;
+    options.filaments = scope().state().filaments();
     options.built = [this] {
         exporting_ = false;
         updateView();
