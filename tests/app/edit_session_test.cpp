@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/edit_history.h"
-#include "app/edit_session.h"
+#include "app/editor/edit_history.h"
+#include "app/editor/edit_session.h"
 #include "app/files.h"
 #include "core/litho.h"
 #include "test_env.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/edit_history.h"
+#include "app/editor/edit_history.h"
 #include "core/design.h"
 #include "core/image_tools.h"
 #include "core/json.h"
@@ -115,8 +115,8 @@ private:
     // The one place the cropped pixels follow the photo and the crop.
     void updateCroppedPixels(PhotoSlot slot);
     void record();
-    EditHistory::Snapshot snapshot() const;
-    std::optional<std::vector<PhotoSlot>> restore(const std::optional<EditHistory::Snapshot>& step);
+    DesignSnapshot snapshot() const;
+    std::optional<std::vector<PhotoSlot>> restore(const std::optional<DesignSnapshot>& step);
     void writeEnded(bool ok);
 
     AppState& state_;
