@@ -11,7 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/design_build.h"
-#include "app/export_path.h"
+#include "app/editor/export_path.h"
 #include "app/export_report.h"
 #include "app/files.h"
 #include "app/job_runner.h"

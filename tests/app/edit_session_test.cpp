@@ -16,8 +16,8 @@
 #include <sys/resource.h>
 
 #include "app/app_state.h"
-#include "app/edit_history.h"
-#include "app/edit_session.h"
+#include "app/editor/edit_history.h"
+#include "app/editor/edit_session.h"
 #include "app/files.h"
 #include "core/kinds/litho.h"
 #include "test_env.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/export_path.h"
+#include "app/editor/export_path.h"
 #include "app/files.h"
 #include "app/job_runner.h"
 #include "core/build/design.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/export_path.h"
+#include "app/editor/export_path.h"
 #include "app/files.h"
 #include "app/job_runner.h"
 #include "core/build/design.h"

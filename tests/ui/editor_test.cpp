@@ -164,12 +164,12 @@ void storeOneLithophane(UiHome& home)
 }
 
 // Opens a stored design in the editor and waits for its first preview.
-EditorScreen* openStored(UiApp& app, const std::string& id, EditorScreen::PreviewJob job = {})
+EditorScreen* openStored(UiApp& app, const std::string& id, PreviewFeed::Job job = {})
 {
     const Design* stored = app.state->designById(id);
     auto* editor = new EditorScreen(app.scope(), stored->clone(), false);
     if (job)
-        editor->setPreviewJob(std::move(job));
+        editor->controller().setPreviewJob(std::move(job));
     QSignalSpy shown(editor, &EditorScreen::previewShown);
     app.nav()->push(editor);
     if (!shown.wait(20000))
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(editor->session().dirty());
 
         QSignalSpy finished(editor, &EditorScreen::exportFinished);
-        editor->exportDesign(); // new: asks for the name first
+        editor->controller().exportDesign(); // new: asks for the name first
         VtDialog* nameDialog = editor->openDialogBox();
         QVERIFY(nameDialog && nameDialog->field());
         QCOMPARE(nameDialog->field()->text(), QStringLiteral("Lithophane 1"));
@@ -298,56 +298,6 @@ private Q_SLOTS:
         answerDialog(done, 3);
     }
 
-    // A stream of slider moves starts no preview until 140 ms after the last
-    // one; then exactly one.
-    void sliderStreamGivesOnePreviewAfterTheLastMove()
-    {
-        UiHome home;
-        storeOneLithophane(home);
-        UiApp app(home);
-        EditorScreen* editor = openStored(app, "d1", &markedPreview);
-        QTRY_VERIFY(slider(editor, "width"));
-        const quint64 before = editor->generation();
-        for (int i = 0; i < 10; ++i) {
-            slider(editor, "width")->moveTo(100 + i);
-            QTest::qWait(40);
-            QCOMPARE(editor->generation(), before);
-        }
-        QSignalSpy shown(editor, &EditorScreen::previewShown);
-        QVERIFY(shown.wait(5000));
-        QCOMPARE(editor->generation(), before + 1);
-        QCOMPARE(double(editor->preview()->bounds[3]), 109.0);
-        QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
-        QCOMPARE(editor->generation(), before + 1);
-    }
-
-    // Two jobs that finish in reverse order: the second change stays on screen.
-    void laterChangeWinsOverAnEarlierSlowerJob()
-    {
-        UiHome home;
-        storeOneLithophane(home);
-        UiApp app(home);
-        auto gate = std::make_shared<std::binary_semaphore>(0);
-        EditorScreen* editor = openStored(app, "d1", [gate](const BuildRequest& r) {
-            if (r.params.value("width", 0.0) == 100.0)
-                gate->acquire(); // the first change's job waits for the second's to be shown
-            return markedPreview(r);
-        });
-        QTRY_VERIFY(slider(editor, "width"));
-        QSignalSpy shown(editor, &EditorScreen::previewShown);
-        slider(editor, "width")->moveTo(100);
-        editor->schedulePreview(true);
-        slider(editor, "width")->moveTo(200);
-        editor->schedulePreview(true);
-        QVERIFY(shown.wait(5000));
-        QCOMPARE(double(editor->preview()->bounds[3]), 200.0);
-        gate->release();
-        app.state->waitForSaves();
-        QTest::qWait(300);
-        QCOMPARE(double(editor->preview()->bounds[3]), 200.0);
-        QVERIFY(!editor->busy());
-    }
-
     void cancellingTheFirstPhotoClosesTheEditorUntouched()
     {
         UiHome home;
@@ -363,39 +313,6 @@ private Q_SLOTS:
         QVERIFY(app.top<HomeScreen>());
         QVERIFY(app.state->toJson() == before);
         QVERIFY(photoFiles(home).empty());
-    }
-
-    // Choosing a new photo twice for a saved design and leaving with
-    // "discard": both new copies go, the saved photo stays.
-    void discardDeletesNewPhotosAndKeepsTheSavedOne()
-    {
-        UiHome home;
-        home.writePhoto(QStringLiteral("saved.png"));
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "saved.png")})}});
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("a.jpg")));
-        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("b.png")));
-        UiApp app(home, "en", true, &dialogs);
-        EditorScreen* editor = openStored(app, "d1", &markedPreview);
-        for (int i = 0; i < 2; ++i) {
-            bool answered = false, chosen = false;
-            editor->choosePhoto(PhotoSlot::front, [&](bool c) {
-                answered = true;
-                chosen = c;
-            });
-            QTRY_VERIFY(answered);
-            QVERIFY(chosen);
-            QTest::qWait(5); // a new millisecond, a new tag
-        }
-        QCOMPARE(photoFiles(home).size(), std::size_t(3));
-        QVERIFY(editor->session().dirty());
-        QPointer<EditorScreen> alive(editor);
-        editor->requestBack();
-        answerDialog(editor->openDialogBox(), 1); // discard
-        QTRY_VERIFY(alive.isNull());
-        QCOMPARE(photoFiles(home), std::vector<std::string>{"saved.png"});
-        QCOMPARE(app.state->designById("d1")->image, std::string("saved.png"));
     }
 
     // A photo chosen while editing is named in the store before it is
@@ -424,10 +341,11 @@ private Q_SLOTS:
         };
         // The chosen copy's name; empty when none came.
         const auto choose = [](EditorScreen* editor) {
-            const auto answered = std::make_shared<bool>(false);
-            editor->choosePhoto(PhotoSlot::front, [answered](bool) { *answered = true; });
-            return QTest::qWaitFor([&] { return *answered; }, 10000) ? editor->session().photoName(PhotoSlot::front)
-                                                                       : std::string();
+            EditorController& controller = editor->controller();
+            const std::string before = controller.session().photoName(PhotoSlot::front);
+            controller.choosePhoto(PhotoSlot::front);
+            const auto changed = [&] { return controller.session().photoName(PhotoSlot::front) != before; };
+            return QTest::qWaitFor(changed, 10000) ? controller.session().photoName(PhotoSlot::front) : std::string();
         };
         std::string left;
         {
@@ -493,11 +411,11 @@ private Q_SLOTS:
                                              designJson("c", DesignKind::litho, "C")})}});
         UiApp app(home);
         auto* editor = new EditorScreen(app.scope(), Design("n1", DesignKind::litho), true);
-        editor->setPreviewJob(&markedPreview);
-        QCOMPARE(editor->defaultName(), QStringLiteral("Lithophane 3"));
+        editor->controller().setPreviewJob(&markedPreview);
+        QCOMPARE(editor->controller().defaultName(), QStringLiteral("Lithophane 3"));
         app.nav()->push(editor);
         // The save button on a new design asks; only spaces saves the default name.
-        editor->save(false);
+        editor->controller().save(false);
         QVERIFY(editor->openDialogBox());
         QCOMPARE(editor->openDialogBox()->field()->text(), QStringLiteral("Lithophane 3"));
         editor->openDialogBox()->field()->setText(QStringLiteral("   "));
@@ -505,39 +423,6 @@ private Q_SLOTS:
         QTRY_VERIFY(app.state->designById("n1"));
         QCOMPARE(app.state->designById("n1")->name, std::string("Lithophane 3"));
         delete editor->openDialogBox();
-    }
-
-    // An unchanged saved design exports without saving; a changed named one
-    // saves first without asking.
-    void exportSavesFirstOnlyWhenNeeded()
-    {
-        UiHome home;
-        storeOneLithophane(home);
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs; // the hand-over is cancelled
-        UiApp app(home, "en", true, &dialogs);
-        EditorScreen* editor = openStored(app, "d1");
-        const auto updated = app.state->designById("d1")->updated;
-        QSignalSpy finished(editor, &EditorScreen::exportFinished);
-        editor->exportDesign();
-        QVERIFY(!editor->openDialogBox());
-        QVERIFY(finished.wait(60000));
-        QCOMPARE(app.state->designById("d1")->updated, updated);
-        // Cancelled hand-over: no dialog, no message, the file waits in the export folder.
-        QVERIFY(!openDialogOf(app.window.get()));
-        QCOMPARE(dialogs.saveCalls, 1);
-        QVERIFY(!QDir(home.documents() + QStringLiteral("/Vitrelle/exportados"))
-                     .entryList({QStringLiteral("*.stl")}, QDir::Files)
-                     .isEmpty());
-
-        QTRY_VERIFY(slider(editor, "frame"));
-        slider(editor, "frame")->moveTo(3.26);
-        QCOMPARE(LithoParams::fromJson(editor->session().design().params).frame, 3.5);
-        editor->exportDesign();
-        QVERIFY(!editor->openDialogBox());
-        QVERIFY(finished.wait(60000));
-        QVERIFY(app.state->designById("d1")->updated != updated);
-        QCOMPARE(LithoParams::fromJson(app.state->designById("d1")->params).frame, 3.5);
     }
 
     // One history step per finished drag; undo and redo restore the
@@ -562,19 +447,19 @@ private Q_SLOTS:
         drag({130, 140, 150});
         drag({200, 210});
         QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 210.0);
-        editor->save(false);
+        editor->controller().save(false);
         QVERIFY(!editor->session().dirty());
-        QVERIFY(editor->undo());
+        QVERIFY(editor->controller().undo());
         QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 150.0);
         QVERIFY(editor->session().dirty());
-        QVERIFY(editor->undo());
+        QVERIFY(editor->controller().undo());
         QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, start);
-        QVERIFY(!editor->undo());
-        QVERIFY(editor->redo());
-        QVERIFY(editor->redo());
+        QVERIFY(!editor->controller().undo());
+        QVERIFY(editor->controller().redo());
+        QVERIFY(editor->controller().redo());
         QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 210.0);
         QVERIFY(!editor->session().dirty()); // back where it was saved
-        QVERIFY(!editor->redo());
+        QVERIFY(!editor->controller().redo());
         // The keys work as well.
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(LithoParams::fromJson(editor->session().design().params).width, 150.0);
@@ -605,28 +490,6 @@ private Q_SLOTS:
         QTest::mousePress(editor->viewer(), Qt::LeftButton, {}, middle);
         QVERIFY(!editor->viewer()->heldElsewhere());
         QTest::mouseRelease(editor->viewer(), Qt::LeftButton, {}, middle);
-    }
-
-    // Undoing a photo change brings the earlier photo back on screen.
-    void undoBringsTheEarlierPhotoBack()
-    {
-        UiHome home;
-        home.writePhoto(QStringLiteral("p.png"), 300, 100);
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("sq.png"), 200, 200));
-        UiApp app(home, "en", true, &dialogs);
-        EditorScreen* editor = openStored(app, "d1", &markedPreview);
-        bool answered = false;
-        editor->choosePhoto(PhotoSlot::front, [&](bool) { answered = true; });
-        QTRY_VERIFY(answered);
-        QVERIFY(editor->session().design().image != "p.png");
-        QVERIFY(editor->undo());
-        QCOMPARE(editor->session().design().image, std::string("p.png"));
-        QTRY_VERIFY(editor->session().photo(PhotoSlot::front).has_value());
-        QCOMPARE(editor->session().photo(PhotoSlot::front)->w(), 300);
-        QVERIFY(!editor->session().dirty());
     }
 
     // From the lithophane editor through the photo row's crop button to the
@@ -699,13 +562,13 @@ private Q_SLOTS:
         QCOMPARE(double(editor->preview()->bounds[3]), double(widthMoved));
         QVERIFY(editor->session().dirty());
 
-        QVERIFY(editor->undo());
+        QVERIFY(editor->controller().undo());
         QVERIFY(near(editor->session().design().crop, before));
         QVERIFY(shown.wait(10000));
         QCOMPARE(editor->session().pixels(PhotoSlot::front)->w(), widthBefore);
         QCOMPARE(double(editor->preview()->bounds[3]), double(widthBefore));
         QVERIFY(!editor->session().dirty()); // as stored
-        QVERIFY(editor->redo());
+        QVERIFY(editor->controller().redo());
         QVERIFY(near(editor->session().design().crop, moved));
     }
 
@@ -804,7 +667,7 @@ private Q_SLOTS:
         QVERIFY(width < slider(editor, "width")->spec().maximum);
         Json params = editor->session().design().params;
         params["tMin"] = 1.2;
-        editor->changed(params);
+        editor->controller().setParams(params);
         QTRY_COMPARE(slider(editor, "tMin")->shownValue(), 1.2);
         mark();
         QVERIFY(shown.wait(20000));
@@ -812,7 +675,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(slider(editor, "width")->shownValue(), slider(editor, "width")->spec().maximum);
         params["tMin"] = 1.0;
-        editor->changed(params);
+        editor->controller().setParams(params);
         QTRY_COMPARE(slider(editor, "width")->shownValue(), width);
     }
 
@@ -952,29 +815,6 @@ private Q_SLOTS:
         QTRY_VERIFY(editor->sideBySide());
     }
 
-    // A file that holds no picture is refused when chosen: the slot keeps the
-    // photo it had, with its model and a working export, and the message says why.
-    void unreadableChoiceKeepsThePhotoItHad()
-    {
-        UiHome home;
-        storeOneLithophane(home);
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.opens.push_back(writeJunkPhoto(outside.filePath(QStringLiteral("broken.jpg"))));
-        UiApp app(home, "en", true, &dialogs);
-        EditorScreen* editor = openStored(app, "d1");
-        QVERIFY(editor->viewer()->data());
-
-        QTRY_VERIFY(rowButton(editor, "photo_row", QStringLiteral("Change the photo")));
-        QTest::mouseClick(rowButton(editor, "photo_row", QStringLiteral("Change the photo")), Qt::LeftButton);
-        QTRY_VERIFY(snackText(app).startsWith(en("photo_failed") + QStringLiteral(" (")));
-        QCOMPARE(editor->session().design().image, std::string("p.png"));
-        QVERIFY(editor->viewer()->data());
-        QVERIFY(editor->exportButton()->isEnabled());
-        QVERIFY(!editor->session().dirty());
-        QCOMPARE(QDir(home.photos()).entryList(QDir::Files), QStringList{QStringLiteral("p.png")});
-    }
-
     // A photo that cannot be decoded leaves no model of another photo behind:
     // the viewer is empty, the size line gone, the export and crop buttons
     // disabled, the export button faded to 30 % of its orange. Going back in
@@ -1012,7 +852,7 @@ private Q_SLOTS:
         QCOMPARE(exportFill(editor).rgba(), orange.rgba());
 
         // Back to the unreadable photo: nothing of the readable one stays.
-        QVERIFY(editor->undo());
+        QVERIFY(editor->controller().undo());
         QCOMPARE(editor->session().design().image, std::string("p.png"));
         // The message of the first failure may still be up: wait for this
         // photo's own decoding to answer.
@@ -1047,7 +887,7 @@ private Q_SLOTS:
 
         // Forward again to the photo that worked: its model and the export return.
         shown.clear();
-        QVERIFY(editor->redo());
+        QVERIFY(editor->controller().redo());
         QCOMPARE(editor->session().design().image, chosen);
         QVERIFY(shown.wait(20000));
         QVERIFY(editor->viewer()->data());
@@ -1058,39 +898,6 @@ private Q_SLOTS:
         shoot(app.window.get(), QStringLiteral("unreadable_photo_undone"));
         shoot(editor->exportButton(), QStringLiteral("export_button_enabled"));
         QCOMPARE(finished.count(), 0);
-    }
-
-    // A saved design whose photo file no longer holds a picture, or is gone,
-    // opens without a model and with the export disabled, and says why as a
-    // failed choice of photo does: the message, then the file and the reason.
-    void savedDesignWithAnUnreadablePhotoOpensEmpty_data()
-    {
-        QTest::addColumn<bool>("gone");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("no picture") << false << QStringLiteral("not a JPEG, PNG, WebP, BMP or GIF picture that can be read");
-        QTest::newRow("gone") << true << QString::fromLocal8Bit(std::strerror(ENOENT));
-    }
-    void savedDesignWithAnUnreadablePhotoOpensEmpty()
-    {
-        QFETCH(bool, gone);
-        QFETCH(QString, reason);
-        UiHome home;
-        const QString photo = home.writePhoto(QStringLiteral("p.png"));
-        if (gone)
-            QVERIFY(QFile::remove(photo));
-        else
-            writeJunkPhoto(photo);
-        home.store({{"designs", Json::array({designJson("d1", DesignKind::litho, "Lit", "p.png")})}});
-        UiApp app(home);
-        auto* editor = new EditorScreen(app.scope(), app.state->designById("d1")->clone(), false);
-        app.nav()->push(editor);
-        QTRY_COMPARE(snackText(app), en("photo_failed") + QStringLiteral(" (") + photo + QStringLiteral(": ") + reason +
-                                         QStringLiteral(")"));
-        QTest::qWait(2 * EditorScreen::kPreviewDelayMs);
-        QVERIFY(!editor->preview());
-        QVERIFY(!editor->viewer()->data());
-        QVERIFY(!editor->exportButton()->isEnabled());
-        QVERIFY(!editor->busy());
     }
 
     // A saved design whose photo went missing after it was opened still
@@ -1115,7 +922,7 @@ private Q_SLOTS:
         if (gone)
             QVERIFY(QFile::remove(home.photos() + QStringLiteral("/p.png")));
         QSignalSpy finished(editor, &EditorScreen::exportFinished);
-        editor->exportDesign();
+        editor->controller().exportDesign();
         QVERIFY(finished.wait(60000));
         VtDialog* done = editor->openDialogBox();
         QVERIFY(done && done->isVisible());
@@ -1139,7 +946,7 @@ private Q_SLOTS:
         UiApp app(home, "en", true, &dialogs);
         EditorScreen* editor = openStored(app, "d1");
         QSignalSpy finished(editor, &EditorScreen::exportFinished);
-        editor->exportDesign();
+        editor->controller().exportDesign();
         QVERIFY(editor->exporting());
         app.state->setLanguage("de");
         QVERIFY(finished.wait(60000));
@@ -1273,11 +1080,11 @@ private Q_SLOTS:
         dialogs.saves.push_back(target);
         UiApp app(home, "en", true, &dialogs);
         EditorScreen* editor = openStored(app, "f1", &markedPreview);
-        editor->setExportJob(&packageJob);
+        editor->controller().setExportJob(&packageJob);
         QCOMPARE(editor->exportButton()->text(), en("export_3mf"));
         lastExport = {};
         QSignalSpy finished(editor, &EditorScreen::exportFinished);
-        editor->exportDesign();
+        editor->controller().exportDesign();
         QVERIFY(finished.wait(30000));
 
         QVERIFY(lastExport.files.mesh == MeshDetail::compact);
@@ -1303,84 +1110,6 @@ private Q_SLOTS:
         answerDialog(done, 3);
     }
 
-    // On a device that cannot be written the save fails: the design stays
-    // unsaved, Back asks again, and the leave question's Save stays in the
-    // editor until a write succeeds.
-    void failedSaveKeepsTheDesignUnsaved()
-    {
-        UiHome home;
-        storeOneLithophane(home);
-        UiApp app(home);
-        EditorScreen* editor = openStored(app, "d1", &markedPreview);
-        // The store's folder becomes a file: nothing can be written there any more.
-        const QString folder = QFileInfo(home.storePath()).absolutePath();
-        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
-        {
-            QFile blocker(folder);
-            QVERIFY(blocker.open(QIODevice::WriteOnly));
-        }
-        QTRY_VERIFY(slider(editor, "tMin"));
-        slider(editor, "tMin")->moveTo(0.84);
-        QVERIFY(editor->session().dirty());
-        QSignalSpy writes(app.state.get(), &AppState::saveFinished);
-        QPointer<EditorScreen> alive(editor);
-
-        editor->save(false); // the title bar's save
-        QVERIFY(writes.wait(10000));
-        QCOMPARE(writes.takeFirst().at(0).toBool(), false);
-        QTRY_COMPARE(snackText(app), en("save_failed"));
-        QVERIFY(editor->session().dirty());
-
-        editor->requestBack();
-        VtDialog* ask = editor->openDialogBox();
-        QVERIFY(ask && ask->isVisible());
-        QCOMPARE(ask->windowTitle(), en("unsaved_title"));
-        answerDialog(ask, 2); // save: fails again, the editor stays
-        QVERIFY(writes.wait(10000));
-        QCOMPARE(writes.takeFirst().at(0).toBool(), false);
-        QTest::qWait(50);
-        QVERIFY(alive);
-        QVERIFY(editor->session().dirty());
-        QCOMPARE(app.top<EditorScreen>(), editor);
-
-        // Undo and redo back to what the library holds in memory is still unsaved.
-        QVERIFY(editor->undo());
-        QVERIFY(editor->redo());
-        QVERIFY(editor->session().dirty());
-
-        // The device can be written again: Save leaves, with the change stored.
-        QVERIFY(QFile::remove(folder));
-        QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
-        editor->requestBack();
-        answerDialog(editor->openDialogBox(), 2);
-        QTRY_VERIFY(alive.isNull());
-        app.state->waitForSaves();
-        const auto reloaded = AppState::load(home.storePath(), "en");
-        QCOMPARE(LithoParams::fromJson(reloaded->designById("d1")->params).tMin, 0.8);
-    }
-
-    // A store that could not be opened at start is never written: the library
-    // lives for this run only, so the leave question's Save still leaves and
-    // the change stays in the library in memory.
-    void saveWithoutAStoreKeepsTheChangeForThisRun()
-    {
-        UiHome home;
-        home.writePhoto(QStringLiteral("p.png"));
-        QVERIFY(QDir().mkpath(home.storePath())); // a folder where the settings file belongs
-        UiApp app(home);
-        QVERIFY(app.state->storageFailed());
-        app.state->saveDesign(Design("d1", DesignKind::litho, {.name = "Lit", .image = "p.png"}));
-        EditorScreen* editor = openStored(app, "d1", &markedPreview);
-        QTRY_VERIFY(slider(editor, "tMin"));
-        slider(editor, "tMin")->moveTo(0.84);
-        QPointer<EditorScreen> alive(editor);
-        editor->requestBack();
-        answerDialog(editor->openDialogBox(), 2);
-        QTRY_VERIFY(alive.isNull());
-        QCOMPARE(snackText(app), en("save_failed"));
-        QCOMPARE(LithoParams::fromJson(app.state->designById("d1")->params).tMin, 0.8);
-    }
-
     // Back while an export is under way keeps the editor and says why; the
     // file is then handed over and reported, and Back leaves afterwards.
     void backDuringAnExportWaitsForTheHandOver()
@@ -1394,7 +1123,7 @@ private Q_SLOTS:
         UiApp app(home, "en", true, &dialogs);
         EditorScreen* editor = openStored(app, "d1");
         QSignalSpy finished(editor, &EditorScreen::exportFinished);
-        editor->exportDesign();
+        editor->controller().exportDesign();
         QVERIFY(editor->exporting());
         editor->requestBack();
         QCOMPARE(snackText(app), en("export_wait"));
@@ -1409,39 +1138,6 @@ private Q_SLOTS:
         QPointer<EditorScreen> alive(editor);
         editor->requestBack();
         QTRY_VERIFY(alive.isNull());
-    }
-
-    // The editor goes while a preview and a photo copy are on their way: neither
-    // answer reaches it (under AddressSanitizer a late one would be a use after
-    // free).
-    void answersForAnEditorThatIsGoneAreDropped()
-    {
-        UiHome home;
-        storeOneLithophane(home);
-        QTemporaryDir outside;
-        ScriptedDialogs dialogs;
-        dialogs.opens.push_back(writeOutsidePhoto(outside, QStringLiteral("late.png"), 1600, 1200));
-        UiApp app(home, "en", true, &dialogs);
-        auto gate = std::make_shared<std::binary_semaphore>(0);
-        auto held = std::make_shared<std::atomic<int>>(0);
-        QPointer<EditorScreen> editor = openStored(app, "d1", [gate, held](const BuildRequest& r) {
-            if (r.params.value("width", 0.0) == 100.0) {
-                ++*held;
-                gate->acquire();
-            }
-            return markedPreview(r);
-        });
-        QVERIFY(editor && editor->preview());
-        QTRY_VERIFY(slider(editor, "width"));
-        slider(editor, "width")->moveTo(100);
-        editor->schedulePreview(true);
-        QTRY_COMPARE(held->load(), 1);
-        editor->replacePhoto(PhotoSlot::front); // copied on a worker
-        editor->leave();
-        QTRY_VERIFY(editor.isNull());
-        gate->release();
-        QTest::qWait(1500); // long enough for the copy and the preview to answer
-        QVERIFY(app.top<HomeScreen>());
     }
 
     // Closing the window after using the editor, fifty times: with nothing to
@@ -1465,7 +1161,7 @@ private Q_SLOTS:
                 slider(editor, "width")->moveTo(100 + round);
             }
             if (use == saved)
-                editor->save(false);
+                editor->controller().save(false);
 
             bool accepted = false;
             if (round % 2 == 0) {

@@ -293,7 +293,7 @@ private Q_SLOTS:
         for (const std::string_view shape : kLithoShapeNames) {
             Json params = editor->session().design().params;
             params["shape"] = std::string(shape);
-            editor->changed(params);
+            editor->controller().setParams(params);
             QVERIFY(shown.wait(30000));
             for (const bool lit : {true, false}) {
                 editor->setLit(lit);
@@ -322,7 +322,7 @@ private Q_SLOTS:
 
         auto* fresh = new EditorScreen(app.scope(), Design("n1", DesignKind::litho), true);
         app.nav()->push(fresh);
-        fresh->save(true);
+        fresh->controller().save(true);
         QTRY_VERIFY(fresh->openDialogBox() && fresh->openDialogBox()->isVisible());
         for (const double dpr : {1.0, 2.0})
             save(grabWithDialog(app.window.get(), fresh->openDialogBox(), dpr), QStringLiteral("name_dialog"), lang, dpr);

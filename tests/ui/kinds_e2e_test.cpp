@@ -472,7 +472,7 @@ private Q_SLOTS:
         QCOMPARE(s.dialogs.openCalls, 1);
 
         auto withSide = std::make_shared<std::atomic<int>>(0);
-        editor->setPreviewJob([withSide](const BuildRequest& request) {
+        editor->controller().setPreviewJob([withSide](const BuildRequest& request) {
             if (request.pixels2)
                 ++*withSide;
             return previewJob(request);
@@ -566,7 +566,7 @@ private Q_SLOTS:
         QTRY_COMPARE(editor->session().photo(PhotoSlot::front)->w(), 210);
         QVERIFY(editor->session().dirty());
         QVERIFY(previewed(editor));
-        QVERIFY(editor->undo()); // one step back to the stored photo
+        QVERIFY(editor->controller().undo()); // one step back to the stored photo
         QCOMPARE(editor->session().design().image, std::string("old.png"));
     }
 

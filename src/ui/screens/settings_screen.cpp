@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/export_path.h"
+#include "app/editor/export_path.h"
 #include "app/export_report.h"
 #include "core/formats/file_names.h"
 #include "core/kinds/wedge.h"

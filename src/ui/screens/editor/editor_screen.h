@@ -1,38 +1,26 @@
 #pragma once
-// The editor of one design: its photos, a live 3D preview rebuilt on a worker
-// after every change, the kind's parameter panel, the crop screen, saving
-// with a name, the guard against leaving with unsaved changes, undo and redo,
-// and the export with the hand-over of the files and the closing report.
+// The editor of one design, as the user sees it: the live 3D preview, the
+// kind's parameter panel, the export button, the title bar's actions and the
+// three questions (the design's name, leaving with unsaved changes, the done
+// report), and the crop screen it pushes.
 //
-// What is edited (the design, its photos and crops, the history, whether it
-// is saved) is the EditSession's; the screen shows it and hands it what the
-// user does.
-//
-// Everything slow runs elsewhere: photos are copied and decoded, previews and
-// exports built and files handed over on worker threads. Each is asked for
-// with the editor as its receiver, so no answer arrives once the editor is
-// gone; a preview's answer is shown only while it is still the one asked for
-// (its generation number).
+// What is edited and everything that waits (photos coming in, the delayed
+// preview, saving, leaving, the export) is the EditorController's: the screen
+// lays out the controls, hands the controller what the user does and shows
+// what its signals say. It runs no timer, no job and no file operation of its own.
 #include <QPointer>
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "app/edit_session.h"
-#include "app/export_path.h"
+#include "app/editor/editor_controller.h"
 #include "core/build/build_job.h"
 #include "core/build/design.h"
-#include "core/photo/image_tools.h"
 #include "ui/screens/editor/editor_panels.h"
 #include "ui/shell/screen.h"
 
 class QBoxLayout;
-class QMimeData;
 class QLabel;
-class QTimer;
 
 namespace vt {
 
@@ -46,7 +34,7 @@ class EditorScreen : public Screen {
     Q_OBJECT
 public:
     // Preview requests wait this long after the latest change.
-    static constexpr int kPreviewDelayMs = 140;
+    static constexpr int kPreviewDelayMs = PreviewFeed::kDelayMs;
     // From this width on, the preview and the panel stand side by side.
     static constexpr int kSideBySideWidth = 900;
     static constexpr int kPanelWidth = 400;
@@ -67,47 +55,23 @@ public:
     // The window is closing: asks as the back action does when something would be lost.
     bool mayClose(std::function<void()> close) override;
 
-    // The panels hand every change over as the complete new parameter map.
-    void changed(Json params);
-    // Schedules a preview kPreviewDelayMs from now, or starts it at once.
-    void schedulePreview(bool now);
-    // Asks for a photo for the slot; `done` (optional) learns whether the slot
-    // has a photo afterwards.
-    void choosePhoto(PhotoSlot slot, std::function<void(bool)> done = {});
-    // Asks for a photo for the slot and previews a chosen one at once.
-    void replacePhoto(PhotoSlot slot);
-    // Takes `path` (an image file dropped on the editor) as the first photo,
-    // as choosePhoto does with a chosen file.
-    void takePhotoFile(const QString& path, PhotoSlot slot = PhotoSlot::front, std::function<void(bool)> done = {});
+    // What the editor does; the screen shows it.
+    EditorController& controller() { return *controller_; }
+    const EditSession& session() const { return controller_->session(); }
     // A new design's first photo: taken from this file instead of asking.
     void setStartPhoto(const QString& path) { startPhoto_ = path; }
     // Opens the crop screen for the slot.
     void crop(PhotoSlot slot);
-    // Stores the working copy in the library; `done` learns whether it did,
-    // or, with `written`, whether the library's write to the device then
-    // succeeded as well. A write that fails leaves the design unsaved.
-    void save(bool ask, std::function<void(bool)> done = {}, bool written = false);
-    // The whole export: save when needed, build at export resolution, hand
-    // the files over, report.
-    void exportDesign();
     // The closing report of an export written with `files` whose files went
     // to `destination` (the one file chosen, or the folder of several).
     void showDone(const ExportResult& result, const QString& destination, const FileOptions& files);
-    // "Lithophane 3" for the third lithophane of the library.
-    QString defaultName() const;
-    // One step back or forth in the editing history; false when there is none.
-    bool undo();
-    bool redo();
-
-    // The design being edited, its photos, history and saved state.
-    const EditSession& session() const { return session_; }
 
     // What the screen shows, for its owner and its tests.
-    bool busy() const { return busy_; }
+    bool busy() const { return controller_->preview().busy(); }
     bool lit() const { return lit_; }
-    bool exporting() const { return exporting_; }
-    quint64 generation() const { return generation_; }
-    const std::shared_ptr<const PreviewData>& preview() const { return preview_; }
+    bool exporting() const { return controller_->state() == EditorController::State::exporting; }
+    quint64 generation() const { return controller_->preview().generation(); }
+    const std::shared_ptr<const PreviewData>& preview() const { return controller_->preview().preview(); }
     Viewer3D* viewer() const { return viewer_; }
     PanelView* panel() const { return panel_; }
     PrimaryButton* exportButton() const { return exportButton_; }
@@ -117,14 +81,6 @@ public:
     // The dialog the editor has open (name, leave, done), or nullptr.
     VtDialog* openDialogBox() const;
     void setLit(bool lit);
-
-    // The function a preview request runs on its worker (tests slow it down
-    // or order its answers); previewJob by default.
-    using PreviewJob = std::function<PreviewData(const BuildRequest&)>;
-    void setPreviewJob(PreviewJob job) { previewJob_ = std::move(job); }
-    // The function an export runs on its worker to write the files;
-    // exportJob by default.
-    void setExportJob(ExportJob job) { exportJob_ = job; }
 
 Q_SIGNALS:
     // A preview result was put on screen.
@@ -139,18 +95,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void start();
-    void runPreview();
-    // Decodes the slot's photo for editing.
-    void loadPixels(PhotoSlot slot, std::function<void()> done = {});
-    void setPhoto(PhotoSlot slot, const QString& name, std::function<void(bool)> done);
-    // After a step back or forth: decodes the photos it changed, then previews.
-    bool showRestored(const std::optional<std::vector<PhotoSlot>>& changedPhotos);
-    // Takes the model off the viewer and drops the answers still on their way.
-    void dropPreview();
+    void connectController();
+    // Going, once the controller grants it: back, or closing the window.
+    void go(std::function<void()> how);
+    void askName(const QString& proposed);
+    void askLeave();
+    void exportEnded(const ExportOutcome& outcome);
     void snack(const QString& text);
     // Shows the session's and the preview's state in the controls around the
-    // preview (lit switch, size line, export, undo and redo); not the panel.
+    // preview (title, lit switch, size line, export, undo and redo); not the panel.
     void updateView();
     // The panel reads only the design, the language and the photos: it is
     // built again when they change, on the next pass of the event loop and
@@ -161,42 +114,15 @@ private:
     // it to the panel view.
     void rebuildPanel();
     void layOut();
-    void deletePhotosNotKept(bool discard);
-    void leaveDeletingPhotos(bool discard);
-    // What going (back, or with the window) asks first: nothing while clean,
-    // the unsaved question while dirty; `go` learns whether the changes are
-    // discarded. While an export is handed over the editor stays, saying why.
-    void guardLeaving(std::function<void(bool discard)> go);
-    // A model is on view and made from photos the editor holds, and no export runs.
-    bool canExport() const;
-    void runExport();
-    // The done dialog with `report`, made in the language of the moment.
-    void showReport(const ExportResult& result, const ExportReport& report, const QString& destination);
-    // The export ended with a report, a message or a cancelled hand-over.
-    void endExport();
     // The photo row of a slot.
     PanelControl photoRow(PhotoSlot slot);
 
-    // The library's write to the device ended.
-    void writeEnded(bool ok, bool kept);
-
-    EditSession session_;
-    std::shared_ptr<const PreviewData> preview_;
-    bool busy_ = false;
+    EditorController* controller_;
+    std::function<void()> go_;
     bool lit_ = false;
-    bool exporting_ = false;
     bool started_ = false;
-    // From the start of an export until its report, its message or its
-    // cancelled hand-over: the editor stays.
-    bool handingOver_ = false;
-    std::function<void(bool)> goAfterWrite_;
-    std::vector<std::function<void(bool)>> afterWrite_;
     bool panelRebuildQueued_ = false;
     bool sideBySide_ = true;
-    quint64 generation_ = 0;
-    QTimer* previewTimer_;
-    PreviewJob previewJob_;
-    ExportJob exportJob_ = &exportJob;
     QString startPhoto_;
 
     Viewer3D* viewer_;

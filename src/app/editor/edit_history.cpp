@@ -1,8 +1,22 @@
-#include "app/edit_history.h"
+#include "app/editor/edit_history.h"
 
 #include <utility>
 
 namespace vt {
+
+DesignSnapshot DesignSnapshot::of(const Design& design)
+{
+    return {design.params, design.image, design.image2, design.crop, design.crop2};
+}
+
+void DesignSnapshot::applyTo(Design& design) const
+{
+    design.params = params;
+    design.image = image;
+    design.image2 = image2;
+    design.crop = crop;
+    design.crop2 = crop2;
+}
 
 void EditHistory::beginGesture(std::string key) { moving_ = std::move(key); }
 

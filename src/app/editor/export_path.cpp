@@ -1,4 +1,4 @@
-#include "app/export_path.h"
+#include "app/editor/export_path.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/edit_session.h"
+#include "app/editor/edit_session.h"
 
 #include <algorithm>
 #include <utility>
@@ -82,7 +82,7 @@ void EditSession::updateCroppedPixels(PhotoSlot slot)
 
 // --- history
 
-EditHistory::Snapshot EditSession::snapshot() const { return {d_.params, d_.image, d_.image2, d_.crop, d_.crop2}; }
+DesignSnapshot EditSession::snapshot() const { return DesignSnapshot::of(d_); }
 
 void EditSession::record()
 {
@@ -95,7 +95,7 @@ std::optional<std::vector<PhotoSlot>> EditSession::undo() { return restore(histo
 
 std::optional<std::vector<PhotoSlot>> EditSession::redo() { return restore(history_.redo(snapshot())); }
 
-std::optional<std::vector<PhotoSlot>> EditSession::restore(const std::optional<EditHistory::Snapshot>& step)
+std::optional<std::vector<PhotoSlot>> EditSession::restore(const std::optional<DesignSnapshot>& step)
 {
     if (!step)
         return std::nullopt;
@@ -104,11 +104,7 @@ std::optional<std::vector<PhotoSlot>> EditSession::restore(const std::optional<E
         reload.push_back(PhotoSlot::front);
     if (step->image2 != d_.image2)
         reload.push_back(PhotoSlot::side);
-    d_.params = step->params;
-    d_.image = step->image;
-    d_.image2 = step->image2;
-    d_.crop = step->crop;
-    d_.crop2 = step->crop2;
+    step->applyTo(d_);
     for (const PhotoSlot slot : reload)
         photo_[index(slot)].reset();
     edited_ = false;
@@ -126,9 +122,7 @@ bool EditSession::stored() const { return state_.designById(d_.id) != nullptr; }
 bool EditSession::dirty() const
 {
     const Design* stored = state_.designById(d_.id);
-    return edited_ || writeFailed_ || !stored ||
-           !(stored->params == d_.params && stored->image == d_.image && stored->image2 == d_.image2 &&
-             stored->crop == d_.crop && stored->crop2 == d_.crop2 && stored->name == d_.name);
+    return edited_ || writeFailed_ || !stored || DesignSnapshot::of(*stored) != snapshot() || stored->name != d_.name;
 }
 
 bool EditSession::storedUses(const std::string& image) const

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/edit_history.h"
+#include "app/editor/edit_history.h"
 #include "core/build/design.h"
 #include "core/photo/image_tools.h"
 #include "core/params/json.h"
@@ -115,8 +115,8 @@ private:
     // The one place the cropped pixels follow the photo and the crop.
     void updateCroppedPixels(PhotoSlot slot);
     void record();
-    EditHistory::Snapshot snapshot() const;
-    std::optional<std::vector<PhotoSlot>> restore(const std::optional<EditHistory::Snapshot>& step);
+    DesignSnapshot snapshot() const;
+    std::optional<std::vector<PhotoSlot>> restore(const std::optional<DesignSnapshot>& step);
     void writeEnded(bool ok, quint64 upTo);
 
     AppState& state_;

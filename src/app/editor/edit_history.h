@@ -10,20 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "core/build/design.h"
 #include "core/photo/image_tools.h"
 #include "core/params/json.h"
 
 namespace vt {
 
+// What editing changes of a design, and so what a history step restores and
+// what is compared to tell an unsaved design from its stored version: the
+// parameters and both photo slots (the name is the save's, not an edit's).
+struct DesignSnapshot {
+    Json params;
+    std::string image, image2;
+    CropRect crop, crop2;
+
+    static DesignSnapshot of(const Design& design);
+    void applyTo(Design& design) const;
+    bool operator==(const DesignSnapshot&) const = default;
+};
+
 class EditHistory {
 public:
-    // What a history step restores.
-    struct Snapshot {
-        Json params;
-        std::string image, image2;
-        CropRect crop, crop2;
-        bool operator==(const Snapshot&) const = default;
-    };
+    using Snapshot = DesignSnapshot;
 
     // The next change is a move of the control `key`.
     void beginGesture(std::string key);
