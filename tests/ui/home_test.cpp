@@ -349,10 +349,11 @@ private Q_SLOTS:
             app.state->saveDesign(Design("n1", DesignKind::lamp, {.name = "New"}));
             app.state->waitForSaves();
             QSettings settings(home.storePath(), QSettings::IniFormat);
+            // What is kept aside lies in a file of its own beside the store.
             QStringList aside;
-            for (const QString& key : settings.childKeys())
-                if (key.startsWith(QLatin1String(kUnreadableStatePrefix)))
-                    aside << settings.value(key).toString();
+            const QStringList files = AppState::asideFiles(home.storePath());
+            for (const QString& file : files)
+                aside << QSettings(file, QSettings::IniFormat).value(QLatin1String(kStateKey)).toString();
             QCOMPARE(aside, QStringList{QString::fromUtf8(c.decoded)});
             QVERIFY2(settings.value(QLatin1String(kStateKey)).toString().contains(QStringLiteral("\"n1\"")), c.name);
             QCOMPARE(screen->designCards().size(), std::size_t(1));
