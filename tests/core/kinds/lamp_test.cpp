@@ -254,11 +254,9 @@ std::vector<LampCase> lampCases()
     return cases;
 }
 
-class LampSolid : public ::testing::TestWithParam<LampCase> {};
-
-TEST_P(LampSolid, IsClosedAndStandsOnTheBed)
+// A case's lamp: the case's pattern, twist, ribs, waves and base on the defaults.
+LampParams caseParams(const LampCase& c)
 {
-    const LampCase& c = GetParam();
     LampParams p;
     p.pattern = c.pattern;
     p.twist = c.twist;
@@ -267,6 +265,15 @@ TEST_P(LampSolid, IsClosedAndStandsOnTheBed)
     p.waves = c.waves;
     p.base = c.base;
     p.customHole = 25;
+    return p;
+}
+
+class LampSolid : public ::testing::TestWithParam<LampCase> {};
+
+TEST_P(LampSolid, IsClosedAndStandsOnTheBed)
+{
+    const LampCase& c = GetParam();
+    const LampParams p = caseParams(c);
     const Mesh mesh = buildLamp(p, jobCell(p, 20000));
     EXPECT_TRUE(test::isClosedSolid(mesh));
     EXPECT_TRUE(test::standsOnBed(mesh));
@@ -325,19 +332,6 @@ private:
     const Mesh& mesh_;
     std::vector<std::vector<std::size_t>> bands_ = std::vector<std::vector<std::size_t>>(kBands);
 };
-
-LampParams caseParams(const LampCase& c)
-{
-    LampParams p;
-    p.pattern = c.pattern;
-    p.twist = c.twist;
-    p.ribs = c.ribs;
-    p.ribDepth = 0.1;
-    p.waves = c.waves;
-    p.base = c.base;
-    p.customHole = 25;
-    return p;
-}
 
 std::vector<LampCase> compactCases()
 {
