@@ -5,7 +5,6 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QScrollArea>
 #include <QShortcut>
 
 #include "app/export_report.h"
@@ -15,6 +14,7 @@
 #include "ui/app_scope.h"
 #include "ui/photo_drop.h"
 #include "ui/screens/crop_screen.h"
+#include "ui/screens/editor/export_progress.h"
 #include "ui/screens/export_done.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/navigator.h"
@@ -23,6 +23,7 @@
 #include "ui/widgets/button.h"
 #include "ui/widgets/content_width.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/progress_panel.h"
 #include "ui/widgets/text_label.h"
 #include "ui/widgets/viewer3d.h"
 
@@ -54,7 +55,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     : Screen(scope, parent), controller_(new EditorController(servicesOf(scope), design, isNew, this))
 {
     setAcceptDrops(true);
-    const ViewStart view = startingView(design.kind, design.params);
+    const ViewDescription view = startingView(design.kind, design.params);
     lit_ = view.lit;
 
     // The preview area: the viewer with the size line, the hint and the lit switch over it.
@@ -95,6 +96,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     columnLayout->addWidget(panel_);
     exportButton_ = new PrimaryButton({}, icon::download, true);
     connect(exportButton_, &QAbstractButton::clicked, controller_, &EditorController::exportDesign);
+    progress_ = exportProgressOver(over, 1, *controller_, exportButton_, scope.tr());
     columnLayout->addSpacing(8);
     columnLayout->addWidget(exportButton_);
     anyPrinter_ = textLabel({}, TextStyle::hint, Qt::AlignHCenter);
@@ -337,6 +339,7 @@ void EditorScreen::showState()
     const Design& design = session().design();
     scaffold()->setTitle(qs(shownName(design.name, tr("kind_" + std::string(designKindName(design.kind))))));
     viewer_->retranslate(tr);
+    progress_->setTexts(tr);
     hint_->setText(qs(tr("viewer_hint")));
     anyPrinter_->setText(qs(tr("any_printer")));
     saveAction_->setToolTipText(qs(tr("save")));
