@@ -14,7 +14,7 @@
 #include "ui/app_scope.h"
 #include "ui/photo_drop.h"
 #include "ui/screens/crop_screen.h"
-#include "ui/screens/editor/export_progress.h"
+#include "ui/screens/editor/preview_overlays.h"
 #include "ui/screens/export_done.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/navigator.h"
@@ -30,16 +30,6 @@
 namespace vt {
 
 namespace {
-
-// A label over the preview: small text on a translucent dark pill.
-QLabel* overlayLabel(QWidget* parent)
-{
-    QLabel* label = textLabel({}, TextStyle::hint, Qt::AlignLeft, parent);
-    label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("QLabel { background: rgba(4, 12, 24, 150); border-radius: 8px; "
-                                        "padding: 3px 8px; }"));
-    return label;
-}
 
 enum DialogAnswer { kStay = 0, kDiscard = 1, kSave = 2 };
 
@@ -159,7 +149,10 @@ void EditorScreen::connectController()
     connect(session, &EditSession::photoChanged, this, &EditorScreen::scheduleRebuildPanel);
     connect(session, &EditSession::historyChanged, this, &EditorScreen::updateView);
     connect(feed, &PreviewFeed::busyChanged, viewer_, &Viewer3D::setBusy);
-    connect(feed, &PreviewFeed::ready, this, [this, feed] {
+    connect(feed, &PreviewFeed::ready, this, [this, feed, session] {
+        // A lithophane turned to colour is seen from below, unless the user turned it.
+        const ViewDescription view = startingView(session->design().kind, session->design().params);
+        viewer_->setInitialOrientation(view.yaw, view.pitch);
         viewer_->setData(feed->preview());
         updateView();
         Q_EMIT previewShown();

@@ -1,13 +1,24 @@
-#include "ui/screens/editor/export_progress.h"
+#include "ui/screens/editor/preview_overlays.h"
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPointer>
 
 #include "app/editor/editor_controller.h"
 #include "ui/widgets/progress_panel.h"
+#include "ui/widgets/text_label.h"
 
 namespace vt {
+
+QLabel* overlayLabel(QWidget* parent)
+{
+    QLabel* label = textLabel({}, TextStyle::hint, Qt::AlignLeft, parent);
+    label->setWordWrap(false);
+    label->setStyleSheet(QStringLiteral("QLabel { background: rgba(4, 12, 24, 150); border-radius: 8px; "
+                                        "padding: 3px 8px; }"));
+    return label;
+}
 
 ProgressPanel* exportProgressOver(QGridLayout* over, int row, EditorController& controller, QWidget* exportButton,
                                   const Tr& tr)

@@ -1,8 +1,10 @@
 #pragma once
-// The export's progress over the editor's preview: the progress panel on a
-// dark card, started as the controller begins an export's build and finished
-// once the build ends, however it ends; its Cancel cancels the export.
+// What lies over the editor's preview: small labels, and the export's
+// progress, the progress panel on a dark card, started as the controller
+// begins an export's build and finished once the build ends, however it
+// ends; its Cancel cancels the export.
 class QGridLayout;
+class QLabel;
 class QWidget;
 
 namespace vt {
@@ -11,7 +13,10 @@ class EditorController;
 class ProgressPanel;
 class Tr;
 
-// Lays the panel into `over` (the layout over the preview), across its
+// A label over the preview: small text on a translucent dark pill.
+QLabel* overlayLabel(QWidget* parent);
+
+// Lays the progress panel into `over` (the layout over the preview), across its
 // columns at `row`. Started from `exportButton` (or with the focus nowhere),
 // the panel's Cancel takes the focus when it appears, and gives it back to
 // the button when the export ends.
