@@ -29,7 +29,7 @@ ProgressPanel* exportProgressOver(QGridLayout* over, int row, EditorController& 
     panel->setStyleSheet(QStringLiteral("#exportProgress { background: rgba(4, 12, 24, 215); border-radius: 12px; }"));
     panel->layout()->setContentsMargins(16, 12, 12, 12);
     panel->setMinimumWidth(320);
-    over->addWidget(panel, row, 0, 1, over->columnCount(), Qt::AlignHCenter | Qt::AlignBottom);
+    over->addWidget(panel, row, 0, 1, over->columnCount(), Qt::AlignCenter);
 
     QObject::connect(&controller, &EditorController::stateChanged, panel,
         [panel, button = QPointer<QWidget>(exportButton)](EditorController::State state) {

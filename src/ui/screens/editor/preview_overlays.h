@@ -17,7 +17,7 @@ class Tr;
 QLabel* overlayLabel(QWidget* parent);
 
 // Lays the progress panel into `over` (the layout over the preview), across its
-// columns at `row`. Started from `exportButton` (or with the focus nowhere),
+// columns at `row`, in its middle, clear of the messages along the bottom. Started from `exportButton` (or with the focus nowhere),
 // the panel's Cancel takes the focus when it appears, and gives it back to
 // the button when the export ends.
 ProgressPanel* exportProgressOver(QGridLayout* over, int row, EditorController& controller, QWidget* exportButton,
