@@ -106,7 +106,7 @@ std::uintmax_t writePackage(const std::vector<Piece>& pieces, bool lit, const fs
     for (const Piece& piece : pieces)
         package.objects.push_back({&piece.mesh, piece.name, piece.copies});
     package.items = vt::layOutOnBed(package.objects);
-    package.thumbnailPng = vt::encodePng(vt::drawThumbnail(package.objects, package.items, {lit, -0.3, 0.3, 0.85}));
+    package.thumbnailPng = vt::encodePng(vt::drawThumbnail(package.objects, package.items, {.lit = lit, .yaw = -0.3, .pitch = 0.3, .zoom = vt::kThumbnailZoom}));
     if (vt::writeThreeMf(package, path, options))
         std::abort();
     return fs::file_size(path);
@@ -188,7 +188,7 @@ void BM_Thumbnail(benchmark::State& state)
         objects.push_back({&piece.mesh, piece.name, piece.copies});
     const auto items = vt::layOutOnBed(objects);
     for (auto _ : state)
-        benchmark::DoNotOptimize(vt::encodePng(vt::drawThumbnail(objects, items, {})));
+        benchmark::DoNotOptimize(vt::encodePng(vt::drawThumbnail(objects, items, {.yaw = -0.5, .pitch = 0.3, .zoom = vt::kThumbnailZoom})));
     state.SetLabel(kDesignNames[design]);
 }
 BENCHMARK(BM_Thumbnail)->Arg(flatLitho)->Arg(floorFixture)->Unit(benchmark::kMillisecond);

@@ -397,16 +397,14 @@ int renderPicture(const Options& o)
 
     warnIfLarge(in.design, tr("kind_" + std::string(designKindName(in.design.kind))), data.bounds, tr);
 
-    const ViewStart start = startingView(in.design.kind, in.design.params);
-    RenderSettings settings;
-    settings.width = o.width;
-    settings.height = o.height;
-    settings.lit = o.lit.value_or(start.lit);
-    settings.yaw = o.yaw.value_or(start.yaw);
-    settings.pitch = o.pitch.value_or(start.pitch);
+    // As the editor first shows the kind, unless the options say otherwise.
+    ViewDescription view = startingView(in.design.kind, in.design.params);
+    view.lit = o.lit.value_or(view.lit);
+    view.yaw = o.yaw.value_or(view.yaw);
+    view.pitch = o.pitch.value_or(view.pitch);
 
     PreviewPainter painter;
-    const QImage picture = toQImage(painter.paint(data, settings));
+    const QImage picture = toQImage(painter.paint(data, renderSettings(view, o.width, o.height)));
     if (const auto error = writePngFile(picture, fs::path(o.png)))
         stop(kFailed, "cannot write " + *error);
     std::cout << fs::absolute(o.png).string() << '\n';

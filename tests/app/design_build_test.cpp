@@ -98,20 +98,20 @@ TEST(DesignBuild, ViewerStartsAsEachKindIsBestSeen)
         const char* name;
         DesignKind kind;
         Json params;
-        ViewStart view;
+        ViewDescription view;
     };
     const Case cases[] = {
-        {"litho", DesignKind::litho, Json::object(), {-0.3, 0.3, true}},
-        {"lamp", DesignKind::lamp, Json::object(), {-0.5, 0.3, false}},
-        {"standing figure", DesignKind::figure, Json{{"mode", "stand"}}, {-0.5, 0.3, false}},
-        {"keychain", DesignKind::figure, Json{{"mode", "keychain"}}, {-0.5, 0.9, false}},
-        {"medal", DesignKind::figure, Json{{"mode", "medal"}}, {-0.5, 0.9, false}},
-        {"fixture", DesignKind::fixture, Json::object(), {-0.5, 0.15, false}},
-        {"monument", DesignKind::monument, Json::object(), {-0.5, 0.3, false}},
+        {"litho", DesignKind::litho, Json::object(), {.lit = true, .yaw = -0.3, .pitch = 0.3}},
+        {"lamp", DesignKind::lamp, Json::object(), {.lit = false, .yaw = -0.5, .pitch = 0.3}},
+        {"standing figure", DesignKind::figure, Json{{"mode", "stand"}}, {.lit = false, .yaw = -0.5, .pitch = 0.3}},
+        {"keychain", DesignKind::figure, Json{{"mode", "keychain"}}, {.lit = false, .yaw = -0.5, .pitch = 0.9}},
+        {"medal", DesignKind::figure, Json{{"mode", "medal"}}, {.lit = false, .yaw = -0.5, .pitch = 0.9}},
+        {"fixture", DesignKind::fixture, Json::object(), {.lit = false, .yaw = -0.5, .pitch = 0.15}},
+        {"monument", DesignKind::monument, Json::object(), {.lit = false, .yaw = -0.5, .pitch = 0.3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ViewStart view = startingView(c.kind, c.params);
+        const ViewDescription view = startingView(c.kind, c.params);
         EXPECT_EQ(view.yaw, c.view.yaw);
         EXPECT_EQ(view.pitch, c.view.pitch);
         EXPECT_EQ(view.lit, c.view.lit);

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "app/files.h"
 #include "app/job_runner.h"
 #include "core/kinds/litho.h"
+#include "support/held_export.h"
 #include "test_env.h"
 
 namespace vt {
@@ -140,6 +142,7 @@ protected:
     }
     void TearDown() override
     {
+        test::releaseHeldExport(); // a failed check must not leave a worker held
         jobs->waitUntilIdle();
         state->waitForSaves();
         QCoreApplication::processEvents();
@@ -657,6 +660,75 @@ TEST_F(EditorControllerTest, ExportSavesWhenNeededAndHoldsTheEditor)
         EXPECT_EQ(messages, expected);
         // The editor is free to go now.
         EXPECT_TRUE(c->requestLeave());
+        c.reset();
+        TearDown();
+    }
+}
+
+// The names a folder holds, hidden ones (temporary files) too.
+QStringList everything(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The real export, held while it writes its file: the share built so far
+// reaches the view meanwhile. Let go, the progress rises to 1 and the file
+// is handed over; cancelled, the export ends silently, the export folder
+// holds neither the file nor its temporary, and the editor may export again.
+TEST_F(EditorControllerTest, ExportShowsItsProgressAndCancelLeavesNothing)
+{
+    const struct Case {
+        const char* name;
+        bool cancel;
+    } cases[] = {
+        {"let go: rises to 1 and is handed over", false},
+        {"cancelled while writing: nothing left", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        writePhoto(photos + QStringLiteral("/p.png"));
+        // The narrowest plate still writes its file in several pieces.
+        LithoParams small;
+        small.width = 40;
+        saveAndWait(Design("d1", DesignKind::litho, {.name = "Lit", .params = small.toJson(), .image = "p.png"}));
+        auto c = openStored();
+        c->setExportJob(&test::heldExport);
+        test::resetHeldExport();
+        std::vector<double> progress;
+        QObject::connect(c.get(), &EditorController::exportProgress, [&progress](double f) { progress.push_back(f); });
+        Seen seen(*c);
+        if (!k.cancel)
+            dialogs.saves.push_back(outside + QStringLiteral("/lit"));
+        seen.messages.clear();
+
+        c->exportDesign();
+        ASSERT_TRUE(test::waitUntil([] { return test::exportHeld(); }, 60000));
+        ASSERT_TRUE(test::waitUntil([&progress] { return !progress.empty() && progress.back() > 0; }));
+        EXPECT_LT(progress.back(), 1.0);
+        EXPECT_EQ(c->state(), State::exporting);
+        if (k.cancel)
+            c->cancelExport();
+        else
+            test::releaseHeldExport();
+        ASSERT_TRUE(seen.exports.wait(60000));
+
+        const auto outcome = seen.exports.first().at(0).value<ExportOutcome>();
+        EXPECT_EQ(outcome.end, k.cancel ? ExportEnd::cancelled : ExportEnd::done) << outcome.error;
+        EXPECT_EQ(c->state(), State::idle);
+        EXPECT_TRUE(c->canExport());
+        EXPECT_EQ(progress.front(), 0.0);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        if (k.cancel) {
+            EXPECT_EQ(everything(files->exportDir()), QStringList{});
+            EXPECT_EQ(seen.messages.count(), 0);
+        } else {
+            EXPECT_EQ(progress.back(), 1.0);
+            EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/lit.stl")));
+        }
+        // Outside a build there is nothing to cancel.
+        c->cancelExport();
+        EXPECT_EQ(c->state(), State::idle);
         c.reset();
         TearDown();
     }

@@ -2,6 +2,7 @@
 // and real build jobs, driven offscreen: the lithophane from the home screen
 // to the exported file, the preview's timing rules, saving, leaving, undo,
 // dropping a photo and the lithophane panel's rows.
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -24,6 +25,7 @@
 
 #include "app/export_report.h"
 #include "core/kinds/litho.h"
+#include "support/held_export.h"
 #include "support/solid_check.h"
 #include "support/stl_read.h"
 #include "ui/app_scope.h"
@@ -39,6 +41,7 @@
 #include "ui/widgets/chip_selector.h"
 #include "ui/widgets/crop_area.h"
 #include "ui/widgets/param_slider.h"
+#include "ui/widgets/progress_panel.h"
 #include "ui/widgets/toggle_row.h"
 #include "ui/widgets/viewer3d.h"
 #include "ui_support.h"
@@ -1138,6 +1141,57 @@ private Q_SLOTS:
         QPointer<EditorScreen> alive(editor);
         editor->requestBack();
         QTRY_VERIFY(alive.isNull());
+    }
+
+    // An export that takes long shows its progress over the preview once it
+    // has run half a second, with the focus on Cancel; Cancel by mouse or
+    // keyboard ends it with nothing left in the export folder, not even a
+    // temporary file, and the editor may export again.
+    void aLongExportShowsItsProgressAndCancels_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("click") << 0;
+        QTest::newRow("enter") << 1;
+        QTest::newRow("space") << 2;
+        QTest::newRow("escape") << 3;
+    }
+    void aLongExportShowsItsProgressAndCancels()
+    {
+        QFETCH(int, way);
+        UiHome home;
+        storeOneLithophane(home);
+        ScriptedDialogs dialogs;
+        UiApp app(home, "en", true, &dialogs);
+        EditorScreen* editor = openStored(app, "d1");
+        editor->controller().setExportJob(&heldExport);
+        resetHeldExport();
+        ProgressPanel* panel = editor->progressPanel();
+        QSignalSpy finished(editor, &EditorScreen::exportFinished);
+        editor->exportButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(editor->exportButton(), Qt::Key_Space);
+        QVERIFY(editor->exporting());
+        QVERIFY(!panel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(exportHeld(), 60000);
+        QVERIFY(panel->geometry().intersects(editor->viewer()->geometry()));
+        auto* cancel = panel->findChild<VtButton*>();
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        QCOMPARE(accessible(cancel)->text(QAccessible::Name), en("cancel"));
+
+        if (way == 0)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            QTest::keyClick(cancel, way == 1 ? Qt::Key_Return : way == 2 ? Qt::Key_Space : Qt::Key_Escape);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!editor->exporting());
+        QCOMPARE(app.top<EditorScreen>(), editor);
+        QCOMPARE(dialogs.saveCalls, 0);
+        QCOMPARE(QDir(app.scope().files().exportDir())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!editor->openDialogBox());
+        QTRY_VERIFY(editor->exportButton()->isEnabled());
     }
 
     // Closing the window after using the editor, fifty times: with nothing to

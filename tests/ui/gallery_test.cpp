@@ -13,7 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <numbers>
+#include <thread>
 
 #include "app/design_build.h"
 #include "app/files.h"
@@ -32,6 +34,7 @@
 #include "ui/shell/scaffold.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/progress_panel.h"
 #include "ui/thumbnails.h"
 #include "ui_support.h"
 
@@ -185,6 +188,17 @@ QImage grabColumn(EditorScreen* editor, double dpr)
     return grabAt(content, dpr);
 }
 
+// An export that stands still at 42 % until it is cancelled.
+ExportResult standingExport(const BuildRequest& request)
+{
+    const Progress progress(request.control.get());
+    progress.report(0.42);
+    for (;;) {
+        progress.check();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 } // namespace
 
 class GalleryTest : public QObject {
@@ -319,6 +333,18 @@ private Q_SLOTS:
             save(grabWithDialog(app.window.get(), editor->openDialogBox(), dpr), QStringLiteral("leave_dialog"), lang, dpr);
         editor->openDialogBox()->reject();
         QTRY_VERIFY(!editor->openDialogBox() || !editor->openDialogBox()->isVisible());
+
+        // A long export: its progress over the preview, the focus on Cancel.
+        editor->controller().setExportJob(&standingExport);
+        QSignalSpy exported(editor, &EditorScreen::exportFinished);
+        editor->exportButton()->setFocus(Qt::TabFocusReason);
+        editor->controller().exportDesign();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->progressPanel()->isVisible(), 10000);
+        QTRY_VERIFY(editor->progressPanel()->findChild<QLabel*>()->text().contains(QStringLiteral("42")));
+        for (const double dpr : {1.0, 2.0})
+            save(grabAt(app.window.get(), dpr), QStringLiteral("export_progress"), lang, dpr);
+        editor->controller().cancelExport();
+        QVERIFY(exported.wait(30000));
 
         auto* fresh = new EditorScreen(app.scope(), Design("n1", DesignKind::litho), true);
         app.nav()->push(fresh);

@@ -5,6 +5,7 @@
 #include <QAccessibleValueInterface>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -74,6 +75,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("way");
         QTest::newRow("click") << 0;
         QTest::newRow("space on the button") << 1;
+        QTest::newRow("enter on the button") << 3;
         QTest::newRow("escape") << 2;
     }
     void cancelIsReportedOnceByMouseOrKeyboard()
@@ -82,14 +84,18 @@ private Q_SLOTS:
         panel->start();
         QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 5000);
         QSignalSpy cancels(panel, &ProgressPanel::cancelRequested);
+        // A window's own Escape (going back) does not take it from the panel.
+        QShortcut back(QKeySequence(Qt::Key_Escape), &window);
+        QSignalSpy wentBack(&back, &QShortcut::activated);
         cancelButton()->setFocus(Qt::TabFocusReason);
         for (int twice = 0; twice < 2; ++twice) {
             if (way == 0)
                 QTest::mouseClick(cancelButton(), Qt::LeftButton);
             else
-                QTest::keyClick(cancelButton(), way == 1 ? Qt::Key_Space : Qt::Key_Escape);
+                QTest::keyClick(cancelButton(), way == 1 ? Qt::Key_Space : way == 3 ? Qt::Key_Return : Qt::Key_Escape);
         }
         QCOMPARE(cancels.count(), 1);
+        QCOMPARE(wentBack.count(), 0);
         QVERIFY(panel->cancelling());
         QCOMPARE(label()->text(), QStringLiteral("Cancelling…"));
         // A new job starts afresh.

@@ -44,26 +44,15 @@ const QColor kText(0xE8, 0xF3, 0xFF);
 // model is drawn this many times larger and scaled down: its edges come out soft.
 constexpr int kSupersample = 4;
 
-// How one model is looked at.
-struct View {
-    bool lit = false;
-    double yaw = 0;
-    double pitch = 0;
-    double zoom = 1;
-    vt::Argb color = vt::kModelColor;
-};
-
 // The model alone, on a transparent canvas of w × h pixels.
-QImage renderModel(const vt::Mesh& mesh, const View& view, int w, int h)
+QImage renderModel(const vt::Mesh& mesh, const vt::ViewDescription& view, int w, int h)
 {
     vt::RgbaImage canvas;
     canvas.width = w * kSupersample;
     canvas.height = h * kSupersample;
     canvas.pixels.assign(static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(canvas.height), 0u);
     vt::Renderer renderer;
-    const vt::RenderSettings settings{.width = canvas.width, .height = canvas.height, .lit = view.lit,
-                                      .yaw = view.yaw, .pitch = view.pitch, .zoom = view.zoom,
-                                      .color = view.color};
+    const vt::RenderSettings settings = vt::renderSettings(view, canvas.width, canvas.height);
     if (const auto batch = renderer.render(vt::previewOf(mesh), settings))
         vt::fillTriangles(canvas, *batch);
     // Untouched pixels are zero, opaque ones have alpha 255: valid premultiplied ARGB either way.
@@ -248,7 +237,7 @@ QImage makeLogo(const QString& fontFamily)
 
     const double yaw = -0.5;
     const vt::Mesh lamp = glowingLamp(logoLamp(), 0.8, yaw);
-    const QImage model = warmed(renderModel(lamp, View{.lit = true, .yaw = yaw, .pitch = 0.32}, 540, 540), 0.3);
+    const QImage model = warmed(renderModel(lamp, vt::ViewDescription{.lit = true, .yaw = yaw, .pitch = 0.32}, 540, 540), 0.3);
     drawOnFloor(painter, model, w / 2.0, h * 0.66, 0.7, 0.0);
 
     // The name, with a line of the accent under it.
@@ -293,12 +282,12 @@ QImage makeBanner(const vt::Pixels& photo)
     litho.brightness = 0.12;
     litho.contrast = 1.25;
     const vt::Mesh plate = vt::buildLitho(litho, photo, 0.3);
-    const QImage lithoImage = renderModel(plate, View{.lit = true, .yaw = -0.28, .pitch = 0.12}, 860, 860);
+    const QImage lithoImage = renderModel(plate, vt::ViewDescription{.lit = true, .yaw = -0.28, .pitch = 0.12}, 860, 860);
 
     const double lampYaw = -0.5;
     const vt::Mesh tall = glowingLamp(logoLamp(), 0.8, lampYaw);
     const QImage tallImage =
-        warmed(renderModel(tall, View{.lit = true, .yaw = lampYaw, .pitch = 0.25}, 540, 540), 0.3);
+        warmed(renderModel(tall, vt::ViewDescription{.lit = true, .yaw = lampYaw, .pitch = 0.25}, 540, 540), 0.3);
 
     vt::LampParams globe;
     globe.height = 110;
@@ -308,7 +297,7 @@ QImage makeBanner(const vt::Pixels& photo)
     globe.holeSize = 7;
     const vt::Mesh small = glowingLamp(globe, 0.7, lampYaw);
     const QImage smallImage =
-        warmed(renderModel(small, View{.lit = true, .yaw = lampYaw, .pitch = 0.3}, 390, 390), 0.3);
+        warmed(renderModel(small, vt::ViewDescription{.lit = true, .yaw = lampYaw, .pitch = 0.3}, 390, 390), 0.3);
 
     drawOnFloor(painter, smallImage, w * 0.13, floorY, 0.55, 0.3);
     drawOnFloor(painter, lithoImage, w * 0.44, floorY, 0.3, 0.3);

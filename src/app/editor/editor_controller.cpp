@@ -326,18 +326,27 @@ void EditorController::runExport()
     options.handOver = &services_.dialogs;
     options.files = services_.state.fileOptions();
     options.built = [this] {
+        exportHandle_ = {};
         Q_EMIT exportProgress(1);
         setState(State::handingOver);
     };
+    options.progress = [this](double done) { Q_EMIT exportProgress(done); };
     options.reportLanguage = [this] { return tr(); };
-    ExportPath(services_.files, services_.jobs, exportJob_)
+    exportHandle_ = ExportPath(services_.files, services_.jobs, exportJob_)
         .run(ExportRequest{session_.design(), tr(), std::nullopt, std::nullopt, services_.state.lightPerMm(), false,
                            services_.state.filaments()},
              std::move(options), this, [this](const ExportOutcome& outcome) { exportDone(outcome); });
 }
 
+void EditorController::cancelExport()
+{
+    if (state_ == State::exporting)
+        exportHandle_.cancel();
+}
+
 void EditorController::exportDone(const ExportOutcome& outcome)
 {
+    exportHandle_ = {};
     setState(State::idle);
     // A cancelled hand-over says nothing: the files stay in the export folder.
     if (!outcome.ok() && outcome.end != ExportEnd::cancelled)

@@ -90,6 +90,10 @@ public:
     void answerLeave(LeaveAnswer answer);
     // The export: saves first when needed, builds, hands over, reports.
     void exportDesign();
+    // Stops the export's build: it ends cancelled, with no file of it and no
+    // temporary left in the export folder. Only while the build runs: once
+    // the files are written, the hand-over has a cancel of its own.
+    void cancelExport();
     // A model is on view, made from the photos held, and no export runs.
     bool canExport() const;
     // "Lithophane 3" for the third lithophane of the library.
@@ -144,6 +148,8 @@ private:
     PhotoIntake intake_;
     PreviewFeed preview_;
     ExportJob exportJob_ = &exportJob;
+    // The running export's build, to cancel it.
+    ExportHandle exportHandle_;
     State state_ = State::idle;
     AfterSave afterName_ = AfterSave::nothing;
     AfterWrite afterWrite_ = AfterWrite::askAgain;

@@ -221,13 +221,12 @@ private:
     // As the editor first shows the kind, except that a fixture's pieces lie
     // side by side on the bed, so they are seen from higher up than the
     // standing assembly.
-    ThumbnailView thumbnailView() const
+    ViewDescription thumbnailView() const
     {
-        const ViewStart start = startingView(request_.kind, request_.params);
-        ThumbnailView view;
-        view.lit = start.lit;
-        view.yaw = start.yaw;
-        view.pitch = request_.kind == DesignKind::fixture ? 0.6 : start.pitch;
+        ViewDescription view = startingView(request_.kind, request_.params);
+        if (request_.kind == DesignKind::fixture)
+            view.pitch = 0.6;
+        view.zoom = kThumbnailZoom;
         return view;
     }
 
@@ -476,10 +475,10 @@ Mesh buildMesh(DesignKind kind, const Json& params, const std::optional<Pixels>&
     throw std::invalid_argument("unknown kind");
 }
 
-ViewStart startingView(DesignKind kind, const Json& params)
+ViewDescription startingView(DesignKind kind, const Json& params)
 {
     const bool flatFigure = kind == DesignKind::figure && FigureParams::fromJson(params).mode != FigureMode::stand;
-    ViewStart view;
+    ViewDescription view;
     view.yaw = kind == DesignKind::litho ? -0.3 : -0.5;
     view.pitch = flatFigure ? 0.9 : kind == DesignKind::fixture ? 0.15 : 0.3;
     view.lit = kind == DesignKind::litho;

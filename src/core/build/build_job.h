@@ -20,6 +20,7 @@
 #include "core/mesh/mesh.h"
 #include "core/photo/filament.h"
 #include "core/photo/tone_model.h"
+#include "core/render/render.h"
 #include "core/work/progress.h"
 
 namespace vt {
@@ -162,12 +163,7 @@ const std::vector<Filament>& colourFilaments(const std::vector<Filament>& filame
 // lithophanes only. A colour lithophane lies on its viewed face, so it is
 // seen from below (tilted kColourPlatePitch, not turned), the picture upright.
 inline constexpr double kColourPlatePitch = -1.25;
-struct ViewStart {
-    double yaw = 0;
-    double pitch = 0;
-    bool lit = false;
-};
-ViewStart startingView(DesignKind kind, const Json& params);
+ViewDescription startingView(DesignKind kind, const Json& params);
 
 // Throws (std::exception) on a bad request or a generator's failure. A colour
 // lithophane is built with the request's filaments and carries its colours.

@@ -666,15 +666,9 @@ std::string todayDate()
 }
 
 RgbaImage drawThumbnail(const std::vector<ThreeMfObject>& objects, const std::vector<ThreeMfItem>& items,
-                        const ThumbnailView& view)
+                        const ViewDescription& view)
 {
-    RenderSettings settings;
-    settings.width = kThumbnailSize;
-    settings.height = kThumbnailSize;
-    settings.lit = view.lit;
-    settings.yaw = view.yaw;
-    settings.pitch = view.pitch;
-    settings.zoom = view.zoom;
+    const RenderSettings settings = renderSettings(view, kThumbnailSize, kThumbnailSize);
 
     Renderer renderer;
     FramePainter painter;

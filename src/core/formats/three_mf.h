@@ -30,6 +30,7 @@
 
 #include "core/mesh/mesh.h"
 #include "core/render/raster.h"
+#include "core/render/render.h"
 #include "core/formats/staged_file.h"
 #include "core/work/progress.h"
 
@@ -107,18 +108,14 @@ std::string applicationName();
 // Today's date (UTC), YYYY-MM-DD.
 std::string todayDate();
 
-// How the thumbnail looks at the pieces: the viewer's settings (the lit view
-// for lithophanes).
-struct ThumbnailView {
-    bool lit = false;
-    double yaw = -0.5;
-    double pitch = 0.3;
-    double zoom = 0.85; // a little smaller than the viewer, so nothing near the camera is cut off
-};
+// A thumbnail looks at the pieces as the viewer does (the lit view for
+// lithophanes), a little smaller, so that nothing near the camera is cut off.
+inline constexpr double kThumbnailZoom = 0.85;
 
-// The items drawn by the viewer's renderer over its background, kThumbnailSize square.
+// The items seen as `view` says, drawn by the viewer's renderer over its
+// background, kThumbnailSize square.
 RgbaImage drawThumbnail(const std::vector<ThreeMfObject>& objects, const std::vector<ThreeMfItem>& items,
-                        const ThumbnailView& view);
+                        const ViewDescription& view);
 
 // Text as XML character data or attribute value: "&", "<", ">", '"' and "'"
 // become entities; well-formed UTF-8 passes through; every character XML 1.0

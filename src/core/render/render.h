@@ -83,16 +83,28 @@ PreviewMesh previewOf(const Data& data)
     return mesh;
 }
 
-// How to look at the model: canvas size in pixels, angles in radians.
-struct RenderSettings {
-    int width = 0;
-    int height = 0;
+// How a model is looked at, whatever it is drawn on: the viewer's view, the
+// view a kind is first shown in, a 3MF thumbnail's, the command line's
+// picture. Angles in radians.
+struct ViewDescription {
     bool lit = false;          // the lit (backlit lithophane) view instead of the normal one
     double yaw = 0;            // about the vertical axis
     double pitch = 0;          // tilt; positive looks from above
     double zoom = 1;
     Argb color = kModelColor;  // the normal view's model colour
 };
+
+// How to look at the model on a canvas: the view, and the canvas's size in pixels.
+struct RenderSettings : ViewDescription {
+    int width = 0;
+    int height = 0;
+};
+
+// `view` on a canvas of width × height pixels: the one way a view is drawn.
+constexpr RenderSettings renderSettings(const ViewDescription& view, int width, int height)
+{
+    return {view, width, height};
+}
 
 // Triangles in drawing order. The spans alias the renderer's scratch arrays
 // and stay valid until its next render call.

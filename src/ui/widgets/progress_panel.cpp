@@ -45,14 +45,19 @@ ProgressPanel::ProgressPanel(const Tr& tr, QWidget* parent)
     layout->addLayout(row);
     delay_->setSingleShot(true);
     delay_->setInterval(kProgressShowDelay);
-    connect(delay_, &QTimer::timeout, this, [this] { show(); });
+    connect(delay_, &QTimer::timeout, this, [this] {
+        show();
+        if (takeFocus_)
+            cancelButton_->setFocus(Qt::OtherFocusReason);
+    });
     connect(cancelButton_, &QAbstractButton::clicked, this, &ProgressPanel::cancel);
     hide();
     showTexts();
 }
 
-void ProgressPanel::start()
+void ProgressPanel::start(bool takeFocus)
 {
+    takeFocus_ = takeFocus;
     fraction_ = 0;
     cancelling_ = false;
     cancelButton_->setEnabled(true);
@@ -79,6 +84,15 @@ void ProgressPanel::setTexts(const Tr& tr)
 {
     tr_ = tr;
     showTexts();
+}
+
+bool ProgressPanel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ProgressPanel::keyPressEvent(QKeyEvent* event)

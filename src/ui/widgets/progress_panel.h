@@ -25,8 +25,10 @@ class ProgressPanel : public QWidget {
 public:
     explicit ProgressPanel(const Tr& tr, QWidget* parent = nullptr);
 
-    // A job began: the panel stays hidden for kProgressShowDelay ms, then shows.
-    void start();
+    // A job began: the panel stays hidden for kProgressShowDelay ms, then
+    // shows; with `takeFocus` its Cancel button then takes the focus, so
+    // that the keyboard (and a screen reader) finds it at once.
+    void start(bool takeFocus = false);
     // The job's fraction done, 0 … 1.
     void setFraction(double fraction);
     // The job ended, however: hidden at once, the delay forgotten.
@@ -40,6 +42,9 @@ Q_SIGNALS:
     void cancelRequested();
 
 protected:
+    // Escape is the panel's own while the focus is in it, before a window's
+    // shortcut (going back) may take it.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -49,6 +54,7 @@ private:
     Tr tr_;
     double fraction_ = 0;
     bool cancelling_ = false;
+    bool takeFocus_ = false;
     QLabel* label_;
     QProgressBar* bar_;
     SecondaryButton* cancelButton_;

@@ -57,18 +57,18 @@ void Viewer3D::setData(std::shared_ptr<const PreviewData> data)
 
 void Viewer3D::setLit(bool lit)
 {
-    if (lit == lit_)
+    if (lit == view_.lit)
         return;
-    lit_ = lit;
+    view_.lit = lit;
     frameChanged();
 }
 
 void Viewer3D::setColor(Argb color)
 {
     color |= 0xFF000000u;
-    if (color == color_)
+    if (color == view_.color)
         return;
-    color_ = color;
+    view_.color = color;
     frameChanged();
 }
 
@@ -83,11 +83,11 @@ void Viewer3D::setBusy(bool busy)
 
 void Viewer3D::setInitialOrientation(double yaw, double pitch)
 {
-    initialYaw_ = yaw;
-    initialPitch_ = std::clamp(pitch, -kPitchLimit, kPitchLimit);
-    if (!turnedByUser_ && (yaw_ != initialYaw_ || pitch_ != initialPitch_)) {
-        yaw_ = initialYaw_;
-        pitch_ = initialPitch_;
+    start_.yaw = yaw;
+    start_.pitch = std::clamp(pitch, -kPitchLimit, kPitchLimit);
+    if (!turnedByUser_ && (view_.yaw != start_.yaw || view_.pitch != start_.pitch)) {
+        view_.yaw = start_.yaw;
+        view_.pitch = start_.pitch;
         frameChanged();
     }
 }
@@ -101,11 +101,11 @@ void Viewer3D::retranslate(const Tr& tr)
 void Viewer3D::reset()
 {
     turnedByUser_ = false;
-    if (yaw_ == initialYaw_ && pitch_ == initialPitch_ && zoom_ == 1)
+    if (view_.yaw == start_.yaw && view_.pitch == start_.pitch && view_.zoom == 1)
         return;
-    yaw_ = initialYaw_;
-    pitch_ = initialPitch_;
-    zoom_ = 1;
+    view_.yaw = start_.yaw;
+    view_.pitch = start_.pitch;
+    view_.zoom = 1;
     frameChanged();
 }
 
@@ -117,11 +117,11 @@ void Viewer3D::setReducedWhileDragging(bool reduced)
 
 void Viewer3D::turnBy(double dx, double dy)
 {
-    const double pitch = std::clamp(pitch_ + kTurnPerPixel * dy, -kPitchLimit, kPitchLimit);
-    if (dx == 0 && pitch == pitch_)
+    const double pitch = std::clamp(view_.pitch + kTurnPerPixel * dy, -kPitchLimit, kPitchLimit);
+    if (dx == 0 && pitch == view_.pitch)
         return;
-    yaw_ += kTurnPerPixel * dx;
-    pitch_ = pitch;
+    view_.yaw += kTurnPerPixel * dx;
+    view_.pitch = pitch;
     turnedByUser_ = true;
     frameChanged();
 }
@@ -129,9 +129,9 @@ void Viewer3D::turnBy(double dx, double dy)
 void Viewer3D::setZoom(double zoom)
 {
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-    if (zoom == zoom_ || !std::isfinite(zoom))
+    if (zoom == view_.zoom || !std::isfinite(zoom))
         return;
-    zoom_ = zoom;
+    view_.zoom = zoom;
     turnedByUser_ = true;
     frameChanged();
 }
@@ -188,18 +188,9 @@ void Viewer3D::renderFrameIfNeeded(double ratio)
         return;
 
     std::optional<TriangleBatch> batch;
-    if (data_) {
-        RenderSettings settings;
-        settings.width = w;
-        settings.height = h;
-        settings.lit = lit_;
-        settings.yaw = yaw_;
-        settings.pitch = pitch_;
-        settings.zoom = zoom_;
-        settings.color = color_;
-        batch = renderer_.render(previewOf(*data_), settings);
-    }
-    const RgbaImage& image = painter_.paint(w, h, lit_, batch);
+    if (data_)
+        batch = renderer_.render(previewOf(*data_), renderSettings(view_, w, h));
+    const RgbaImage& image = painter_.paint(w, h, view_.lit, batch);
     if (image.width > 0 && image.height > 0) {
         // The painter's pixels are shown as they are, without a copy; they
         // stay untouched until the next frame is rendered.
@@ -404,7 +395,7 @@ void Viewer3D::wheelEvent(QWheelEvent* event)
     if (event->phase() == Qt::ScrollBegin || event->phase() == Qt::ScrollUpdate)
         beginDrag();
     if (dy != 0)
-        setZoom(zoom_ * std::pow(kWheelBase, -dy));
+        setZoom(view_.zoom * std::pow(kWheelBase, -dy));
     if (event->phase() == Qt::ScrollEnd)
         endDrag();
     event->accept();
@@ -419,9 +410,9 @@ void Viewer3D::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Up: turnBy(0, -step); break;
     case Qt::Key_Down: turnBy(0, step); break;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: setZoom(zoom_ * std::pow(kWheelBase, kWheelNotch)); break;
+    case Qt::Key_Equal: setZoom(view_.zoom * std::pow(kWheelBase, kWheelNotch)); break;
     case Qt::Key_Minus:
-    case Qt::Key_Underscore: setZoom(zoom_ * std::pow(kWheelBase, -kWheelNotch)); break;
+    case Qt::Key_Underscore: setZoom(view_.zoom * std::pow(kWheelBase, -kWheelNotch)); break;
     case Qt::Key_Home: reset(); break;
     default: QWidget::keyPressEvent(event); return;
     }
@@ -490,7 +481,7 @@ bool Viewer3D::touchEvent(QTouchEvent* event)
         touch_.startSpread = spread;
         if (touch_.most == 1)
             touch_.startCentre = centre;
-        zoomAtStart_ = zoom_;
+        zoomAtStart_ = view_.zoom;
         beginDrag();
     } else {
         const QPointF d = centre - touch_.centre;
@@ -510,7 +501,7 @@ bool Viewer3D::touchEvent(QTouchEvent* event)
 // A touchpad pinch draws like a drag: at 1× until it ends.
 void Viewer3D::beginNativePinch()
 {
-    zoomAtStart_ = zoom_;
+    zoomAtStart_ = view_.zoom;
     nativeScale_ = 1;
     nativePinch_ = true;
     beginDrag();

@@ -62,10 +62,10 @@ public:
     void setData(std::shared_ptr<const PreviewData> data);
     const std::shared_ptr<const PreviewData>& data() const { return data_; }
     void setLit(bool lit);
-    bool lit() const { return lit_; }
+    bool lit() const { return view_.lit; }
     // The model colour of the normal view (opaque).
     void setColor(Argb color);
-    Argb color() const { return color_; }
+    Argb color() const { return view_.color; }
     // A preview is being computed: shows the spinner.
     void setBusy(bool busy);
     bool busy() const { return busy_; }
@@ -75,9 +75,9 @@ public:
     // Accessible name and description in the translator's language.
     void retranslate(const Tr& tr);
 
-    double yaw() const { return yaw_; }
-    double pitch() const { return pitch_; }
-    double zoom() const { return zoom_; }
+    double yaw() const { return view_.yaw; }
+    double pitch() const { return view_.pitch; }
+    double zoom() const { return view_.zoom; }
     // Back to the starting orientation and zoom 1.
     void reset();
 
@@ -140,11 +140,11 @@ private:
     void beginNativePinch();
 
     std::shared_ptr<const PreviewData> data_;
-    bool lit_ = false;
-    Argb color_ = kModelColor;
+    // What is drawn, and the orientation reset() comes back to (at zoom 1).
+    ViewDescription view_;
+    ViewDescription start_;
     bool busy_ = false;
-    double initialYaw_ = 0, initialPitch_ = 0;
-    double yaw_ = 0, pitch_ = 0, zoom_ = 1, zoomAtStart_ = 1;
+    double zoomAtStart_ = 1;
     bool turnedByUser_ = false;
 
     bool dragging_ = false;

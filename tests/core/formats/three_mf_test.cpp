@@ -55,7 +55,7 @@ ThreeMfPackage packageOf(std::vector<ThreeMfObject> objects, std::string title =
 {
     ThreeMfPackage p{std::move(title), applicationName(), todayDate(), std::move(objects), {}, {}};
     p.items = layOutOnBed(p.objects);
-    p.thumbnailPng = encodePng(drawThumbnail(p.objects, p.items, {}));
+    p.thumbnailPng = encodePng(drawThumbnail(p.objects, p.items, ViewDescription{.yaw = -0.5, .pitch = 0.3, .zoom = kThumbnailZoom}));
     return p;
 }
 
@@ -422,7 +422,7 @@ TEST(ThreeMfThumbnail, ShowsThePiecesOverTheViewersBackground)
     const Mesh box = boxMesh(40, 40, 40);
     const std::vector<ThreeMfObject> objects{{&box, "Box", 2}};
     for (const bool lit : {false, true}) {
-        const RgbaImage image = drawThumbnail(objects, layOutOnBed(objects), {lit, -0.5, 0.3});
+        const RgbaImage image = drawThumbnail(objects, layOutOnBed(objects), {.lit = lit, .yaw = -0.5, .pitch = 0.3, .zoom = kThumbnailZoom});
         ASSERT_EQ(image.width, kThumbnailSize);
         ASSERT_EQ(image.height, kThumbnailSize);
         RgbaImage empty{kThumbnailSize, kThumbnailSize, std::vector<std::uint32_t>(image.pixels.size())};

@@ -5,7 +5,6 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QScrollArea>
 #include <QShortcut>
 
 #include "app/export_report.h"
@@ -15,6 +14,7 @@
 #include "ui/app_scope.h"
 #include "ui/photo_drop.h"
 #include "ui/screens/crop_screen.h"
+#include "ui/screens/editor/preview_overlays.h"
 #include "ui/screens/export_done.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/navigator.h"
@@ -23,22 +23,13 @@
 #include "ui/widgets/button.h"
 #include "ui/widgets/content_width.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/progress_panel.h"
 #include "ui/widgets/text_label.h"
 #include "ui/widgets/viewer3d.h"
 
 namespace vt {
 
 namespace {
-
-// A label over the preview: small text on a translucent dark pill.
-QLabel* overlayLabel(QWidget* parent)
-{
-    QLabel* label = textLabel({}, TextStyle::hint, Qt::AlignLeft, parent);
-    label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("QLabel { background: rgba(4, 12, 24, 150); border-radius: 8px; "
-                                        "padding: 3px 8px; }"));
-    return label;
-}
 
 enum DialogAnswer { kStay = 0, kDiscard = 1, kSave = 2 };
 
@@ -54,7 +45,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     : Screen(scope, parent), controller_(new EditorController(servicesOf(scope), design, isNew, this))
 {
     setAcceptDrops(true);
-    const ViewStart view = startingView(design.kind, design.params);
+    const ViewDescription view = startingView(design.kind, design.params);
     lit_ = view.lit;
 
     // The preview area: the viewer with the size line, the hint and the lit switch over it.
@@ -95,6 +86,7 @@ EditorScreen::EditorScreen(AppScope& scope, Design design, bool isNew, QWidget* 
     columnLayout->addWidget(panel_);
     exportButton_ = new PrimaryButton({}, icon::download, true);
     connect(exportButton_, &QAbstractButton::clicked, controller_, &EditorController::exportDesign);
+    progress_ = exportProgressOver(over, 1, *controller_, exportButton_, scope.tr());
     columnLayout->addSpacing(8);
     columnLayout->addWidget(exportButton_);
     anyPrinter_ = textLabel({}, TextStyle::hint, Qt::AlignHCenter);
@@ -159,7 +151,7 @@ void EditorScreen::connectController()
     connect(feed, &PreviewFeed::busyChanged, viewer_, &Viewer3D::setBusy);
     connect(feed, &PreviewFeed::ready, this, [this, feed, session] {
         // A lithophane turned to colour is seen from below, unless the user turned it.
-        const ViewStart view = startingView(session->design().kind, session->design().params);
+        const ViewDescription view = startingView(session->design().kind, session->design().params);
         viewer_->setInitialOrientation(view.yaw, view.pitch);
         viewer_->setData(feed->preview());
         updateView();
@@ -340,6 +332,7 @@ void EditorScreen::showState()
     const Design& design = session().design();
     scaffold()->setTitle(qs(shownName(design.name, tr("kind_" + std::string(designKindName(design.kind))))));
     viewer_->retranslate(tr);
+    progress_->setTexts(tr);
     hint_->setText(qs(tr("viewer_hint")));
     anyPrinter_->setText(qs(tr("any_printer")));
     saveAction_->setToolTipText(qs(tr("save")));

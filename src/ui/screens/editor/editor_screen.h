@@ -26,6 +26,7 @@ namespace vt {
 
 class IconButton;
 class PrimaryButton;
+class ProgressPanel;
 class VtDialog;
 class Viewer3D;
 struct ExportResult;
@@ -75,6 +76,8 @@ public:
     Viewer3D* viewer() const { return viewer_; }
     PanelView* panel() const { return panel_; }
     PrimaryButton* exportButton() const { return exportButton_; }
+    // Over the preview while an export's build runs longer than a moment.
+    ProgressPanel* progressPanel() const { return progress_; }
     QLabel* sizeLine() const { return sizeLine_; }
     LitToggle* litToggle() const { return litToggle_; }
     bool sideBySide() const { return sideBySide_; }
@@ -132,6 +135,7 @@ private:
     LitToggle* litToggle_;
     PanelView* panel_;
     PrimaryButton* exportButton_;
+    ProgressPanel* progress_;
     QLabel* anyPrinter_;
     QWidget* column_;
     QBoxLayout* split_;
