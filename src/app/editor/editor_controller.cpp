@@ -159,7 +159,7 @@ std::optional<BuildRequest> EditorController::previewRequest() const
         return std::nullopt;
     BuildRequest request = buildRequest(design.kind, design.params, session_.pixels(PhotoSlot::front), kFullFrame,
         session_.pixels(PhotoSlot::side), kFullFrame);
-    request.lightPerMm = services_.state.lightPerMm();
+    applySettings(request, services_.state);
     return request;
 }
 
@@ -331,7 +331,8 @@ void EditorController::runExport()
     };
     options.reportLanguage = [this] { return tr(); };
     ExportPath(services_.files, services_.jobs, exportJob_)
-        .run(ExportRequest{session_.design(), tr(), std::nullopt, std::nullopt, services_.state.lightPerMm()},
+        .run(ExportRequest{session_.design(), tr(), std::nullopt, std::nullopt, services_.state.lightPerMm(), false,
+                           services_.state.filaments()},
              std::move(options), this, [this](const ExportOutcome& outcome) { exportDone(outcome); });
 }
 

@@ -168,7 +168,6 @@ void build(const RunPtr& run)
     request.previewBudget = run->options.preview;
     request.files = run->options.files;
     request.lightPerMm = run->request.lightPerMm;
-    request.filaments = run->options.filaments;
     request.wedge = run->request.wedge;
     request.control = run->control;
     request.filaments = run->request.filaments;

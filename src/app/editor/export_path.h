@@ -78,9 +78,6 @@ struct ExportOptions {
     // done: the interface's of that moment, which the user may have changed
     // meanwhile. None: the request's.
     std::function<Tr()> reportLanguage;
-    // The filaments a colour lithophane is printed in, passed on to the
-    // build; empty for the defaults.
-    std::vector<Filament> filaments;
     // Runs once no build runs any more, before the hand-over: after the build
     // or when the export stops before it. Dropped like the answer.
     std::function<void()> built;

@@ -157,7 +157,10 @@ void EditorScreen::connectController()
     connect(session, &EditSession::photoChanged, this, &EditorScreen::scheduleRebuildPanel);
     connect(session, &EditSession::historyChanged, this, &EditorScreen::updateView);
     connect(feed, &PreviewFeed::busyChanged, viewer_, &Viewer3D::setBusy);
-    connect(feed, &PreviewFeed::ready, this, [this, feed] {
+    connect(feed, &PreviewFeed::ready, this, [this, feed, session] {
+        // A lithophane turned to colour is seen from below, unless the user turned it.
+        const ViewStart view = startingView(session->design().kind, session->design().params);
+        viewer_->setInitialOrientation(view.yaw, view.pitch);
         viewer_->setData(feed->preview());
         updateView();
         Q_EMIT previewShown();
