@@ -371,6 +371,15 @@ constexpr TranslationRow kTable[] = {
       "For a closer fit, take the photo again, sharper and with the whole card in front of the lamp.",
       "Pour l’affiner, reprenez la photo plus nette et avec tout le nuancier devant la lampe.",
       "Für eine genauere Anpassung mach das Foto noch einmal, schärfer und mit der ganzen Karte vor der Lampe."}},
+    {"calib_not_white",
+     {"Con estos valores, {name} dejaría de contar como blanco y no podría formar el relieve, así que no se guardan. "
+      "Comprueba que la lámpara dé luz blanca y repite la foto.",
+      "With these values {name} would no longer count as white and could not carry the relief, so they are not "
+      "saved. Check that the lamp gives white light and take the photo again.",
+      "Avec ces valeurs, {name} ne compterait plus comme blanc et ne pourrait plus porter le relief\u00A0: elles ne "
+      "sont donc pas enregistrées. Vérifiez que la lampe éclaire en blanc et reprenez la photo.",
+      "Mit diesen Werten gälte {name} nicht mehr als weiß und könnte das Relief nicht tragen, deshalb werden sie "
+      "nicht gespeichert. Prüfe, ob die Lampe weißes Licht gibt, und mach das Foto noch einmal."}},
     {"calib_failed",
      {"No se pudo leer la carta de colores en esta foto. Encuadra solo la carta, con la lámpara detrás, y vuelve a "
       "intentarlo.",

@@ -71,12 +71,14 @@ std::vector<std::string> namesOf(const std::vector<Filament>& list)
     return names;
 }
 
-// The defaults as a card's photo shows them truly: every value away from the
-// one in force, so a fit that echoed those would fail.
-std::vector<Filament> trueFilaments()
+// The defaults as a card's photo shows them truly, the white letting `white`
+// through: every value away from the one in force, so a fit that echoed
+// those would fail.
+constexpr std::array<double, 3> kTrueWhite{0.56, 0.52, 0.47};
+std::vector<Filament> trueFilaments(const std::array<double, 3>& white = kTrueWhite)
 {
     std::vector<Filament> truth = defaultFilaments();
-    const std::array<double, 3> light[] = {{0.56, 0.52, 0.43}, {0.06, 0.53, 0.83}, {0.47, 0.05, 0.41}, {0.91, 0.70, 0.08}};
+    const std::array<double, 3> light[] = {white, {0.06, 0.53, 0.83}, {0.47, 0.05, 0.41}, {0.91, 0.70, 0.08}};
     for (std::size_t i = 0; i < truth.size(); ++i)
         truth[i].lightPerMm = light[i];
     return truth;
@@ -90,15 +92,15 @@ void writePng(const Pixels& pixels, const QString& path)
 }
 
 // A photo of the default filaments' card held against a lamp brighter on one
-// side, blurred and noisy, with the dark room around it; `card` gets where
-// the card lies in it.
-QString cardPhoto(const QString& dir, CropRect& card)
+// side, blurred and noisy, with the dark room around it, when they truly are
+// `truth`; `card` gets where the card lies in it.
+QString cardPhoto(const QString& dir, const std::vector<Filament>& truth, CropRect& card)
 {
     test::Camera camera;
     camera.lamp = [](double x, double y) { return 0.55 + 0.35 * x - 0.1 * y; };
     camera.blur = 2;
     camera.noise = 2;
-    const Pixels shot = test::photograph(colourCard(defaultFilaments()), trueFilaments(), camera);
+    const Pixels shot = test::photograph(colourCard(defaultFilaments()), truth, camera);
     const int left = 60, top = 40, w = shot.w() + 2 * left, h = shot.h() + 2 * top;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 255);
     for (int y = 0; y < h; ++y)
@@ -466,20 +468,28 @@ private Q_SLOTS:
     }
 
     // The photo is chosen, the card framed on the crop screen, and the fit
-    // shown; only Save stores it.
+    // shown; only Save stores it, and a fit that would leave the relief
+    // without its white filament is shown but cannot be saved.
     void calibrationShowsTheFitAndStoresItOnlyOnSave()
     {
         struct Case {
             const char* name;
+            std::array<double, 3> white;
+            bool canSave;
             bool save;
         };
-        const Case cases[] = {{"saved", true}, {"cancelled", false}};
+        const Case cases[] = {
+            {"saved", kTrueWhite, true, true},
+            {"cancelled", kTrueWhite, true, false},
+            {"the white comes out yellow", {0.58, 0.50, 0.38}, false, false},
+        };
         for (const Case& c : cases) {
             UiHome home;
             home.store({{"language", "en"}, {"designs", Json::array()}});
+            const std::vector<Filament> truth = trueFilaments(c.white);
             CropRect card{};
             test::ScriptedDialogs dialogs;
-            dialogs.opens = {cardPhoto(home.documents(), card)};
+            dialogs.opens = {cardPhoto(home.documents(), truth, card)};
             UiApp app(home, "en", true, &dialogs);
             SettingsScreen* settings = openSettings(app);
             SecondaryButton* calibrate = settings->calibrateButton();
@@ -500,14 +510,16 @@ private Q_SLOTS:
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Calibrate the filaments"));
             const QString texts = textsOf(dialog);
             QVERIFY2(texts.contains(QStringLiteral("White: red 50 → ")), qPrintable(texts));
-            for (const Filament& truth : trueFilaments()) {
-                const std::vector<int> after = shownAfter(dialog, qs(truth.name));
+            for (const Filament& f : truth) {
+                const std::vector<int> after = shownAfter(dialog, qs(f.name));
                 QVERIFY2(after.size() == 3, qPrintable(texts));
                 for (std::size_t ch = 0; ch < 3; ++ch)
-                    QVERIFY2(std::abs(after[ch] - truth.lightPerMm[ch] * 100) <= 3,
-                             qPrintable(qs(truth.name) + QStringLiteral(" channel %1: %2").arg(ch).arg(after[ch])));
+                    QVERIFY2(std::abs(after[ch] - f.lightPerMm[ch] * 100) <= 3,
+                             qPrintable(qs(f.name) + QStringLiteral(" channel %1: %2").arg(ch).arg(after[ch])));
             }
-            QVERIFY2(texts.contains(QStringLiteral("fit: the photo strays from it by")), qPrintable(texts));
+            QVERIFY2(texts.contains(QStringLiteral("A good fit: the photo strays from it by")), qPrintable(texts));
+            QCOMPARE(texts.contains(QStringLiteral("White would no longer count as white")), !c.canSave);
+            QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("choice1")) != nullptr, c.canSave);
 
             dialog->answer(c.save ? 1 : 0);
             QTRY_VERIFY(calibrate->isEnabled());
@@ -515,7 +527,7 @@ private Q_SLOTS:
             QCOMPARE(namesOf(stored), namesOf(defaultFilaments()));
             for (std::size_t i = 0; i < stored.size(); ++i)
                 for (std::size_t ch = 0; ch < 3; ++ch) {
-                    const double expected = (c.save ? trueFilaments() : defaultFilaments())[i].lightPerMm[ch];
+                    const double expected = (c.save ? truth : defaultFilaments())[i].lightPerMm[ch];
                     QVERIFY2(std::abs(stored[i].lightPerMm[ch] - expected) <= 0.03,
                              qPrintable(QStringLiteral("%1: %2 channel %3").arg(QLatin1String(c.name), qs(stored[i].name)).arg(ch)));
                 }

@@ -29,6 +29,14 @@ std::string percent(double fraction)
     return std::to_string(std::lround(fraction * 100));
 }
 
+// The fitted light as the state keeps it, in whole percent.
+Filament stored(Filament f)
+{
+    for (double& light : f.lightPerMm)
+        light = std::round(light * 100) / 100;
+    return f;
+}
+
 std::string qualityKey(double residual)
 {
     return residual < kGoodResidual ? "calib_good" : residual < kFairResidual ? "calib_fair" : "calib_poor";
@@ -68,6 +76,18 @@ VtDialog* openCalibrationDialog(QWidget* owner, const Tr& tr, const std::vector<
     const std::string quality = qualityKey(fit->residual);
     texts.push_back({qs(tr(quality, {{"p", formatNumber(fit->residual * 100, 1, tr.language())}})), TextStyle::body,
                      10, true});
+    // The relief needs a white filament: values that would make it coloured
+    // come from a tinted lamp or a wrong frame, never from the filament, and
+    // the list could not keep them.
+    const int relief = reliefFilament(before);
+    const bool keepsWhite = relief >= 0 && static_cast<std::size_t>(relief) < fit->filaments.size() &&
+                            isWhite(stored(fit->filaments[static_cast<std::size_t>(relief)]));
+    if (!keepsWhite) {
+        const std::string name = relief >= 0 ? before[static_cast<std::size_t>(relief)].name : std::string();
+        texts.push_back({qs(tr("calib_not_white", {{"name", name}})), TextStyle::body, 4});
+        return openReportDialog(owner, title, texts, {{qs(tr("ok")), kKeep, true}}, kKeep,
+                                [done = std::move(done)](int) { done(false); });
+    }
     if (quality != "calib_good")
         texts.push_back({qs(tr("calib_retry")), TextStyle::hint, 4});
     return openReportDialog(owner, title, texts, {{qs(tr("cancel")), kKeep, false}, {qs(tr("save")), kSave, true}},
