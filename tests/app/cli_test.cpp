@@ -659,6 +659,8 @@ TEST(Cli, APhotoThatMakesAPieceLongerThanAMetreIsSaidSo)
                               QStringLiteral("--size"), QStringLiteral("64x64")});
     EXPECT_EQ(usual.status, 0);
     EXPECT_EQ(usual.err, QString());
+}
+
 // The command line may run beside the window: a copy the library names as
 // unsaved may be the window's photo being edited, so it is never removed.
 TEST(Cli, NeverRemovesPhotoCopiesTheLibraryNamesAsUnsaved)
@@ -683,6 +685,8 @@ TEST(Cli, NeverRemovesPhotoCopiesTheLibraryNamesAsUnsaved)
 
     EXPECT_TRUE(QFile::exists(files.imagePath(copy)));
     EXPECT_TRUE(AppState::load(store, "en")->unsavedPhotosAtLoad().contains(copy));
+}
+
 // A design of a kind only a newer version makes: listed with its stored kind
 // and where it comes from, refused by export and render with a clear
 // message, and the library left untouched.

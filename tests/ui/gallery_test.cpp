@@ -532,7 +532,7 @@ private Q_SLOTS:
             save(grabAt(app.window.get(), 2.0), QStringLiteral("editor_colour_unlit"), lang, 2.0);
 
         params["colorMode"] = "grey";
-        editor->changed(params);
+        editor->controller().setParams(params);
         QVERIFY(shown.wait(60000));
         editor->setLit(true);
         QTRY_VERIFY(!editor->litToggle()->fading());

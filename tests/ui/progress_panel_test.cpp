@@ -27,7 +27,7 @@ class ProgressPanelTest : public QObject {
     QProgressBar* bar() const { return panel->findChild<QProgressBar*>(); }
     VtButton* cancelButton() const { return panel->findChild<VtButton*>(); }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         panel = new ProgressPanel(Tr("en"));

@@ -80,7 +80,7 @@ void PrintTo(const BuilderCase& c, std::ostream* out) { *out << c.name; }
 
 const BuilderCase kBuilders[] = {
     {"monument",
-     [](const Progress& p, const fs::path&) { (void)buildMonument(MonumentParams{}, tower(), std::nullopt, 1.0, p); }},
+     [](const Progress& p, const fs::path&) { (void)buildMonument(MonumentParams{}, tower(), std::nullopt, 1.0, false, p); }},
     {"compactNoise",
      [](const Progress& p, const fs::path&) {
          const int nu = 240, nv = 160;
