@@ -614,6 +614,8 @@ private Q_SLOTS:
         for (std::size_t i = 0; i < std::size(fits); ++i) {
             VtDialog* dialog = openCalibrationDialog(settings, tr, defaultFilaments(), fits[i], [](bool) {});
             QTRY_VERIFY(dialog->isVisible());
+            // The lines settle at the dialog's width once the layout has run.
+            QTest::qWait(50);
             for (const double dpr : {1.0, 2.0})
                 save(grabWithDialog(app.window.get(), dialog, dpr), names[i], lang, dpr);
             dialog->reject();

@@ -1,6 +1,7 @@
 #include "ui/screens/card_calibration.h"
 
 #include <QFileInfo>
+#include <QLabel>
 
 #include <cmath>
 
@@ -90,8 +91,14 @@ VtDialog* openCalibrationDialog(QWidget* owner, const Tr& tr, const std::vector<
     }
     if (quality != "calib_good")
         texts.push_back({qs(tr("calib_retry")), TextStyle::hint, 4});
-    return openReportDialog(owner, title, texts, {{qs(tr("cancel")), kKeep, false}, {qs(tr("save")), kSave, true}},
-                            kKeep, [done = std::move(done)](int answer) { done(answer == kSave); });
+    VtDialog* dialog =
+        openReportDialog(owner, title, texts, {{qs(tr("cancel")), kKeep, false}, {qs(tr("save")), kSave, true}}, kKeep,
+                         [done = std::move(done)](int answer) { done(answer == kSave); });
+    // A filament's three channels read as a line of a table, under its
+    // heading: kept whole, the dialog widens to hold them.
+    for (std::size_t i = 0; i <= fit->filaments.size(); ++i)
+        dialog->paragraphs()[i]->setWordWrap(false);
+    return dialog;
 }
 
 CardCalibration::CardCalibration(AppScope& scope, Screen* screen) : QObject(screen), scope_(scope), screen_(screen) {}
