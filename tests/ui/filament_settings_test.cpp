@@ -536,6 +536,40 @@ private Q_SLOTS:
         }
     }
 
+    // Leaving on the way, by the chooser or by the crop screen's back
+    // button, ends the run with nothing asked and nothing changed.
+    void leavingOnTheWayChangesNothing()
+    {
+        struct Case {
+            const char* name;
+            bool choose;
+        };
+        const Case cases[] = {{"no photo chosen", false}, {"crop screen left", true}};
+        for (const Case& c : cases) {
+            UiHome home;
+            home.store({{"language", "de"}, {"designs", Json::array()}});
+            CropRect card{};
+            test::ScriptedDialogs dialogs;
+            if (c.choose)
+                dialogs.opens = {cardPhoto(home.documents(), trueFilaments(), card)};
+            UiApp app(home, "de", true, &dialogs);
+            SettingsScreen* settings = openSettings(app);
+            QSignalSpy finished(settings->calibration(), &CardCalibration::finished);
+            QSignalSpy shown(settings->calibration(), &CardCalibration::dialogOpened);
+            press(settings->calibrateButton());
+            if (c.choose) {
+                QTRY_VERIFY_WITH_TIMEOUT(app.top<CropScreen>(), 20000);
+                app.nav()->back();
+            }
+            QTRY_COMPARE(finished.count(), 1);
+            QTRY_COMPARE(app.top<SettingsScreen>(), settings);
+            QCOMPARE(dialogs.openCalls, 1);
+            QVERIFY2(settings->calibrateButton()->isEnabled(), c.name);
+            QCOMPARE(shown.count(), 0);
+            QCOMPARE(app.state->filaments(), defaultFilaments());
+        }
+    }
+
     // A photo the fit cannot read says why and changes nothing; one that is
     // no picture at all never reaches the crop screen.
     void photosThatCannotBeReadSayWhy()
