@@ -371,6 +371,25 @@ constexpr TranslationRow kTable[] = {
       "For a closer fit, take the photo again, sharper and with the whole card in front of the lamp.",
       "Pour l’affiner, reprenez la photo plus nette et avec tout le nuancier devant la lampe.",
       "Für eine genauere Anpassung mach das Foto noch einmal, schärfer und mit der ganzen Karte vor der Lampe."}},
+    {"calib_too_small",
+     {"La carta sale demasiado pequeña en la foto: acércate o encuadra solo la carta.",
+      "The card is too small in the photo: get closer, or frame just the card.",
+      "Le nuancier est trop petit sur la photo\u00A0: rapprochez-vous ou cadrez seulement le nuancier.",
+      "Die Karte ist auf dem Foto zu klein: Geh näher heran oder wähle nur die Karte als Ausschnitt."}},
+    {"calib_unreadable",
+     {"Algunos cuadros salen demasiado oscuros o quemados para medirlos: que la lámpara ilumine toda la carta por "
+      "igual y que el blanco no salga quemado.",
+      "Some patches are too dark or burnt out to be measured: light the whole card evenly from behind and keep the "
+      "white from burning out.",
+      "Certaines cases sont trop sombres ou brûlées pour être mesurées\u00A0: éclairez tout le nuancier de façon "
+      "égale par l’arrière, sans brûler le blanc.",
+      "Einige Felder sind zu dunkel oder überstrahlt, um sie zu messen: Beleuchte die ganze Karte gleichmäßig von "
+      "hinten, ohne dass das Weiß ausbrennt."}},
+    {"calib_misplaced",
+     {"Los cuadros no están donde la carta los tiene: ajusta el recorte justo a los bordes de la carta.",
+      "The patches are not where the card has them: fit the frame exactly to the card’s edges.",
+      "Les cases ne sont pas là où le nuancier les place\u00A0: ajustez le cadre exactement aux bords du nuancier.",
+      "Die Felder liegen nicht dort, wo die Karte sie hat: Passe den Ausschnitt genau an die Ränder der Karte an."}},
     {"calib_not_white",
      {"Con estos valores, {name} dejaría de contar como blanco y no podría formar el relieve, así que no se guardan. "
       "Comprueba que la lámpara dé luz blanca y repite la foto.",

@@ -577,12 +577,13 @@ private Q_SLOTS:
         struct Case {
             const char* name;
             std::function<void(const QString& path)> write;
-            const char* reason; // none: the photo does not open
+            const char* reason; // its key; none: the photo does not open
         };
         const Case cases[] = {
             {"blown out", [](const QString& path) { writePng(test::plainPixels(600, 400, test::kWhite), path); },
-             "too dark or too bright"},
-            {"a thumbnail", [](const QString& path) { writePng(test::plainPixels(12, 8, test::kDark), path); }, "too small"},
+             "calib_unreadable"},
+            {"a thumbnail", [](const QString& path) { writePng(test::plainPixels(12, 8, test::kDark), path); },
+             "calib_too_small"},
             {"no picture", [](const QString& path) {
                  QFile file(path);
                  QVERIFY(file.open(QIODevice::WriteOnly));
@@ -614,7 +615,7 @@ private Q_SLOTS:
             VtDialog* dialog = settings->calibration()->dialog();
             const QString texts = textsOf(dialog);
             QVERIFY2(texts.startsWith(qs(Tr("fr")("calib_failed"))), qPrintable(texts));
-            QVERIFY2(texts.contains(QLatin1String(c.reason)), qPrintable(texts));
+            QVERIFY2(texts.contains(qs(Tr("fr")(c.reason))), qPrintable(texts));
             QVERIFY2(!textsOf(dialog).contains(QStringLiteral("→")), c.name);
             dialog->answer(0);
             QVERIFY(finished.count() == 1 || finished.wait(5000));

@@ -57,8 +57,14 @@ VtDialog* openCalibrationDialog(QWidget* owner, const Tr& tr, const std::vector<
 {
     const QString title = qs(tr("calib_title"));
     if (!fit) {
-        const std::vector<DialogText> texts{{qs(tr("calib_failed"))},
-                                            {qs(fit.error().reason), TextStyle::hint, 6}};
+        // A refusal the fit names is said in the user's language; anything
+        // else (a failed job) keeps its own words.
+        const CardRefusal refusal = cardRefusal(fit.error());
+        const QString why = refusal == CardRefusal::tooSmall     ? qs(tr("calib_too_small"))
+                            : refusal == CardRefusal::unreadable ? qs(tr("calib_unreadable"))
+                            : refusal == CardRefusal::misplaced  ? qs(tr("calib_misplaced"))
+                                                                 : qs(fit.error().reason);
+        const std::vector<DialogText> texts{{qs(tr("calib_failed"))}, {why, TextStyle::body, 6}};
         return openReportDialog(owner, title, texts, {{qs(tr("ok")), kKeep, true}}, kKeep,
                                 [done = std::move(done)](int) { done(false); });
     }

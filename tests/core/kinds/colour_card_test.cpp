@@ -203,19 +203,22 @@ TEST(ColourCardFit, RefusesPhotosItCannotReadWithTheReason)
         const char* name;
         Pixels photo;
         const char* reason;
+        CardRefusal refusal;
     };
     const std::vector<std::uint8_t> black(20 * 12 * 4, 0);
     std::vector<std::uint8_t> white(600 * 380 * 4, 255);
     const Case cases[] = {
-        {"a thumbnail", Pixels(20, 12, black), "too small"},
-        {"no photo", Pixels(), "too small"},
-        {"blown out", Pixels(600, 380, white), "too dark or too bright"},
+        {"a thumbnail", Pixels(20, 12, black), "too small", CardRefusal::tooSmall},
+        {"no photo", Pixels(), "too small", CardRefusal::tooSmall},
+        {"blown out", Pixels(600, 380, white), "too dark or too bright", CardRefusal::unreadable},
     };
     for (const Case& c : cases) {
         const Expected<ColourCardFit> fit = fitColourCard(card, c.photo);
         ASSERT_FALSE(fit) << c.name;
         EXPECT_NE(fit.error().reason.find(c.reason), std::string::npos) << c.name << ": " << fit.error().reason;
+        EXPECT_EQ(cardRefusal(fit.error()), c.refusal) << c.name;
     }
+    EXPECT_EQ(cardRefusal(Failure{"the card has no patches"}), CardRefusal::other);
 }
 
 } // namespace
