@@ -65,7 +65,7 @@ bool validUtf8(std::string_view s)
 TEST(TranslationTable, HasEveryKeyOnceInAFixedOrder)
 {
     const auto table = translationTable();
-    EXPECT_EQ(table.size(), 279u);
+    EXPECT_EQ(table.size(), 294u);
     EXPECT_EQ(table.front().key, "tagline");
     EXPECT_EQ(table.back().key, "mon_side_change");
     std::set<std::string_view> seen;

@@ -23,6 +23,9 @@
 #include "core/kinds/litho.h"
 #include "core/photo/tone_model.h"
 #include "ui/app_scope.h"
+#include "support/card_photo.h"
+#include "support/image_fixtures.h"
+#include "ui/screens/card_calibration.h"
 #include "ui/screens/crop_screen.h"
 #include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/filament_list.h"
@@ -599,6 +602,50 @@ private Q_SLOTS:
         save(grabWithDialog(app.window.get(), filaments->dialog(), 1.0), QStringLiteral("filament_dialog_refused"), lang,
              1.0);
         filaments->dialog()->reject();
+    }
+
+    // The calibration from a photo of the colour card in every language: the
+    // buttons under the filaments, the fit of a blurred photo under an uneven
+    // lamp beside the values in force, and the answer to a photo it cannot read.
+    void calibrationDialog_data() { screens_data(); }
+    void calibrationDialog()
+    {
+        QFETCH(QString, language);
+        const std::string lang = language.toStdString();
+        UiHome home;
+        home.store(Json{{"language", lang}, {"designs", Json::array()}});
+        UiApp app(home, lang);
+        app.top<HomeScreen>()->openSettings();
+        auto* settings = app.top<SettingsScreen>();
+        QVERIFY(settings);
+        auto* area = settings->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTest::qWait(50);
+        area->ensureWidgetVisible(settings->calibrateButton(), 50, 120);
+        settings->colourCardButton()->setFocus(Qt::TabFocusReason);
+        save(grabAt(app.window.get(), 1.0), QStringLiteral("settings_calibration"), lang, 1.0);
+
+        std::vector<Filament> truth = defaultFilaments();
+        truth[1].lightPerMm = {0.06, 0.53, 0.83};
+        truth[3].lightPerMm = {0.91, 0.70, 0.08};
+        test::Camera camera;
+        camera.lamp = [](double x, double y) { return 0.55 + 0.35 * x - 0.1 * y; };
+        camera.blur = 3;
+        camera.noise = 3;
+        const ColourCard card = colourCard(defaultFilaments());
+        const Tr tr(lang);
+        const Expected<ColourCardFit> fits[] = {fitColourCard(card, test::photograph(card, truth, camera)),
+                                                fitColourCard(card, test::plainPixels(600, 400, kWhite))};
+        const QString names[] = {QStringLiteral("calibration_dialog"), QStringLiteral("calibration_refused")};
+        for (std::size_t i = 0; i < std::size(fits); ++i) {
+            VtDialog* dialog = openCalibrationDialog(settings, tr, defaultFilaments(), fits[i], [](bool) {});
+            QTRY_VERIFY(dialog->isVisible());
+            // The lines settle at the dialog's width once the layout has run.
+            QTest::qWait(50);
+            for (const double dpr : {1.0, 2.0})
+                save(grabWithDialog(app.window.get(), dialog, dpr), names[i], lang, dpr);
+            dialog->reject();
+        }
     }
 
     // The background glow at unusual shapes, messages over the editor in its

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/photo/tone_model.h"
 
@@ -14,6 +15,10 @@ constexpr double kPatchInset = 0.25;
 constexpr int kMinPixelsAcross = 2;
 // Light outside this range is the camera's floor or its clipping, not the card.
 constexpr double kDarkest = 0.002, kBrightest = 0.97;
+// The reasons of a refusal, which cardRefusal tells apart.
+constexpr std::string_view kTooSmall = "the photo is too small to read the card's patches";
+constexpr std::string_view kUnreadable = " are too dark or too bright in the photo to be measured";
+constexpr std::string_view kMisplaced = "the photo does not show the card's patches where they should be";
 // The lamp's field: 1, x, y, x², x·y, y² over the card scaled to [-1, 1].
 constexpr int kFieldTerms = 6;
 
@@ -87,7 +92,7 @@ Expected<ColourCardFit> fitColourCard(const ColourCard& card, const Pixels& phot
                                    (first.y1 - first.y0) / card.height * photo.h()) *
                           (1 - 2 * kPatchInset);
     if (across < kMinPixelsAcross)
-        return fail("the photo is too small to read the card's patches");
+        return fail(std::string(kTooSmall));
 
     ColourCardFit fit;
     fit.filaments = card.filaments;
@@ -126,7 +131,7 @@ Expected<ColourCardFit> fitColourCard(const ColourCard& card, const Pixels& phot
         }
         if (readable < 2)
             return fail("the patches of " + card.filaments[static_cast<std::size_t>(filament)].name +
-                        " are too dark or too bright in the photo to be measured");
+                        std::string(kUnreadable));
     }
 
     double squares = 0;
@@ -146,7 +151,7 @@ Expected<ColourCardFit> fitColourCard(const ColourCard& card, const Pixels& phot
             }
         }
         if (!solve(a, b, n))
-            return fail("the photo does not show the card's patches where they should be");
+            return fail(std::string(kMisplaced));
         solution[c] = std::move(b);
     }
     for (std::size_t i = 0; i < card.patches.size(); ++i) {
@@ -173,6 +178,18 @@ Expected<ColourCardFit> fitColourCard(const ColourCard& card, const Pixels& phot
                            kMaxFilamentLight);
     }
     return fit;
+}
+
+CardRefusal cardRefusal(const Failure& failure)
+{
+    const std::string_view reason = failure.reason;
+    if (reason == kTooSmall)
+        return CardRefusal::tooSmall;
+    if (reason.starts_with("the patches of ") && reason.ends_with(kUnreadable))
+        return CardRefusal::unreadable;
+    if (reason == kMisplaced)
+        return CardRefusal::misplaced;
+    return CardRefusal::other;
 }
 
 } // namespace vt

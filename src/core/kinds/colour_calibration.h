@@ -38,4 +38,9 @@ struct ColourCardFit {
 // channel to measure it. Values are clamped into the filament file's range.
 Expected<ColourCardFit> fitColourCard(const ColourCard& card, const Pixels& photo);
 
+// What a refusal of fitColourCard was about, for a message in the user's
+// language; `other` for any other failure.
+enum class CardRefusal { tooSmall, unreadable, misplaced, other };
+CardRefusal cardRefusal(const Failure& failure);
+
 } // namespace vt

@@ -1,5 +1,6 @@
 #include "ui/screens/settings_screen.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "core/formats/file_names.h"
 #include "core/kinds/wedge.h"
 #include "ui/app_scope.h"
+#include "ui/screens/card_calibration.h"
 #include "ui/screens/export_done.h"
 #include "ui/screens/filament_list.h"
 #include "ui/shell/dialogs.h"
@@ -170,7 +172,7 @@ void SettingsScreen::addFilamentSection(QVBoxLayout* layout, QWidget* column)
 
     testStrip_ = new SecondaryButton({}, icon::download, false, column);
     testStrip_->setObjectName(QStringLiteral("testStrip"));
-    connect(testStrip_, &QAbstractButton::clicked, this, &SettingsScreen::printTestStrip);
+    connect(testStrip_, &QAbstractButton::clicked, this, [this] { printTestPiece(false); });
     layout->addWidget(testStrip_, 0, Qt::AlignLeft);
 
     wedgeChoose_ = textLabel({}, TextStyle::body, Qt::AlignLeft, column);
@@ -190,6 +192,25 @@ void SettingsScreen::addFilamentSection(QVBoxLayout* layout, QWidget* column)
     filaments_ = new FilamentList(scope(), column);
     filaments_->setObjectName(QStringLiteral("filaments"));
     layout->addWidget(filaments_);
+
+    auto* calibrationRow = new QHBoxLayout;
+    calibrationRow->setSpacing(10);
+    colourCard_ = new SecondaryButton({}, icon::download, false, column);
+    colourCard_->setObjectName(QStringLiteral("colourCard"));
+    connect(colourCard_, &QAbstractButton::clicked, this, [this] { printTestPiece(true); });
+    calibrationRow->addWidget(colourCard_);
+    calibrate_ = new SecondaryButton({}, icon::photo, false, column);
+    calibrate_->setObjectName(QStringLiteral("calibrate"));
+    calibration_ = new CardCalibration(scope(), this);
+    connect(calibrate_, &QAbstractButton::clicked, calibration_, &CardCalibration::start);
+    connect(calibration_, &CardCalibration::runningChanged, calibrate_, [this](bool running) {
+        calibrate_->setEnabled(!running);
+    });
+    calibrationRow->addWidget(calibrate_);
+    calibrationRow->addStretch(1);
+    layout->addLayout(calibrationRow);
+    calibrateHint_ = textLabel({}, TextStyle::hint, Qt::AlignLeft, column);
+    layout->addWidget(calibrateHint_);
 }
 
 void SettingsScreen::showFilament(const Tr& tr)
@@ -233,6 +254,15 @@ void SettingsScreen::showFilament(const Tr& tr)
     filamentsTitle_->setText(qs(tr("filaments")));
     filamentsHint_->setText(qs(tr("filaments_hint")));
     filaments_->showState(tr);
+    const QString card = qs(tr("colour_card_print"));
+    colourCard_->setLabel(card);
+    colourCard_->setAccessibleName(card);
+    colourCard_->setEnabled(!printing_);
+    const QString calibrate = qs(tr("calib_photo"));
+    calibrate_->setLabel(calibrate);
+    calibrate_->setAccessibleName(calibrate);
+    calibrate_->setEnabled(!calibration_->running());
+    calibrateHint_->setText(qs(tr("calib_hint")));
 }
 
 VtDialog* SettingsScreen::doneDialog() const
@@ -240,15 +270,22 @@ VtDialog* SettingsScreen::doneDialog() const
     return done_;
 }
 
-void SettingsScreen::printTestStrip()
+void SettingsScreen::printTestPiece(bool colourCard)
 {
     if (printing_)
         return;
+    // One export at a time: both pieces share the done dialog.
     printing_ = true;
     testStrip_->setEnabled(false);
+    colourCard_->setEnabled(false);
     const Tr tr = scope().tr();
-    ExportRequest request{Design("", DesignKind::litho, {.name = asciiName(tr("wedge_file"))}), tr, std::nullopt,
-                          std::nullopt, scope().state().lightPerMm(), true};
+    ExportRequest request{
+        Design("", DesignKind::litho, {.name = asciiName(tr(colourCard ? "colour_card_file" : "wedge_file"))}), tr,
+        std::nullopt, std::nullopt, scope().state().lightPerMm(), !colourCard};
+    if (colourCard) {
+        request.filaments = scope().state().filaments();
+        request.colourCard = true;
+    }
     ExportOptions options;
     options.handOver = &scope().fileDialogs();
     options.files = scope().state().fileOptions();
@@ -260,6 +297,7 @@ void SettingsScreen::printTestStrip()
         .run(std::move(request), std::move(options), this, [this](const ExportOutcome& outcome) {
             printing_ = false;
             testStrip_->setEnabled(true);
+            colourCard_->setEnabled(true);
             const Tr tr = scope().tr();
             if (outcome.ok())
                 done_ = openExportDone(this, outcome.result, *outcome.report, outcome.destination, tr);

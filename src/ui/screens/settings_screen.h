@@ -3,7 +3,8 @@
 // name), the files exports write (smaller files, the file format), the
 // printers the files suit, the filament (its light through 1 mm, a test strip
 // to measure it and the step chosen on the strip), the filaments of colour
-// lithophanes (a list to add to, edit, reorder and prune), printing tips, the privacy
+// lithophanes (a list to add to, edit, reorder and prune, a colour card to
+// print in them and its photo to calibrate them from), printing tips, the privacy
 // note and the program's version. Choosing a language stores it and
 // re-renders every screen at once, this one included, without leaving it; the
 // file choices and the filament are stored the same way and taken by the next
@@ -22,6 +23,7 @@ class QVBoxLayout;
 
 namespace vt {
 
+class CardCalibration;
 class ChipSelector;
 class FilamentList;
 class ParamSlider;
@@ -54,19 +56,23 @@ public:
     ParamSlider* lightPerMm() const { return lightPerMm_; }
     SecondaryButton* testStripButton() const { return testStrip_; }
     ChipSelector* wedgeSteps() const { return wedgeSteps_; }
-    // The dialog of the latest finished test strip, while it is open.
+    // The dialog of the latest finished test strip or colour card, while it is open.
     VtDialog* doneDialog() const;
     // The colour filaments.
     FilamentList* filaments() const { return filaments_; }
+    SecondaryButton* colourCardButton() const { return colourCard_; }
+    SecondaryButton* calibrateButton() const { return calibrate_; }
+    CardCalibration* calibration() const { return calibration_; }
 
 Q_SIGNALS:
-    // A test strip export has ended, whichever way.
+    // A test strip or colour card export has ended, whichever way.
     void testStripFinished();
 
 private:
     void addFilamentSection(QVBoxLayout* layout, QWidget* column);
     void showFilament(const Tr& tr);
-    void printTestStrip();
+    // The test strip, or the colour card of the filaments in force.
+    void printTestPiece(bool colourCard);
 
     ChipSelector* languages_;
     ToggleRow* smallerFiles_;
@@ -88,6 +94,10 @@ private:
     SectionTitle* filamentsTitle_ = nullptr;
     QLabel* filamentsHint_ = nullptr;
     FilamentList* filaments_ = nullptr;
+    SecondaryButton* colourCard_ = nullptr;
+    SecondaryButton* calibrate_ = nullptr;
+    QLabel* calibrateHint_ = nullptr;
+    CardCalibration* calibration_ = nullptr;
     bool printing_ = false;
     QPointer<VtDialog> done_;
 };

@@ -6,18 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/kinds/colour_calibration.h"
 #include "core/kinds/colour_card.h"
 #include "core/photo/tone_model.h"
+#include "support/card_photo.h"
 #include "support/solid_check.h"
 
 namespace vt {
 namespace {
+
+using test::Camera;
+using test::photograph;
 
 // Filaments unlike the defaults, so a fit that only echoed them would fail.
 std::vector<Filament> measuredFilaments()
@@ -145,68 +147,6 @@ TEST(ColourCard, SolidsAreClosedAndTogetherHoldEveryLayerOfTheCard)
     EXPECT_NEAR(b[4] - b[1], card.height, 1e-3);
 }
 
-// What a camera sees of the card against a lamp: the stack model's light per
-// cell (the holes let the lamp through whole), times the lamp's field, blurred
-// by `blur` pixels, with noise of `noise` (in sRGB steps of 1/255), encoded as sRGB.
-struct Camera {
-    double pixelsPerMm = 8;
-    std::function<double(double x, double y)> lamp = [](double, double) { return 0.8; }; // x, y in [0, 1]
-    int blur = 0;
-    double noise = 0;
-};
-
-Pixels photograph(const ColourCard& card, const std::vector<Filament>& truth, const Camera& camera)
-{
-    ColourPlate plate = card.plate;
-    plate.model.filaments = truth;
-    const int w = static_cast<int>(std::lround(card.width * camera.pixelsPerMm));
-    const int h = static_cast<int>(std::lround(card.height * camera.pixelsPerMm));
-    const double base = kColourCardBaseLayers * kColourCardLayer;
-    std::vector<Rgb> light(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double fx = (x + 0.5) / w, fy = (y + 0.5) / h;
-            const int u = std::min(static_cast<int>(fx * plate.columns), plate.columns - 1);
-            const int v = std::min(static_cast<int>(fy * plate.rows), plate.rows - 1);
-            Rgb l = plate.light(u, v);
-            if (!plate.mask[plate.cell(u, v)])
-                for (std::size_t c = 0; c < 3; ++c)
-                    l[c] = 1 / std::pow(truth[static_cast<std::size_t>(card.relief)].lightPerMm[c], base);
-            for (double& value : l)
-                value *= camera.lamp(fx, fy);
-            light[static_cast<std::size_t>(y) * w + x] = l;
-        }
-    // A box blur run three times is close to a Gaussian.
-    for (int pass = 0; camera.blur > 0 && pass < 3; ++pass)
-        for (int axis = 0; axis < 2; ++axis) {
-            std::vector<Rgb> out(light.size());
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    Rgb sum{};
-                    int n = 0;
-                    for (int d = -camera.blur; d <= camera.blur; ++d) {
-                        const int sx = axis == 0 ? std::clamp(x + d, 0, w - 1) : x;
-                        const int sy = axis == 1 ? std::clamp(y + d, 0, h - 1) : y;
-                        for (std::size_t c = 0; c < 3; ++c)
-                            sum[c] += light[static_cast<std::size_t>(sy) * w + sx][c];
-                        ++n;
-                    }
-                    for (std::size_t c = 0; c < 3; ++c)
-                        out[static_cast<std::size_t>(y) * w + x][c] = sum[c] / n;
-                }
-            light = std::move(out);
-        }
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(0, camera.noise / 255);
-    std::vector<std::uint8_t> rgba(light.size() * 4, 255);
-    for (std::size_t i = 0; i < light.size(); ++i)
-        for (std::size_t c = 0; c < 3; ++c) {
-            const double encoded = linearToSrgb(std::clamp(light[i][c], 0.0, 1.0)) + (camera.noise > 0 ? noise(random) : 0);
-            rgba[i * 4 + c] = static_cast<std::uint8_t>(std::clamp(std::lround(encoded * 255), 0L, 255L));
-        }
-    return Pixels(w, h, std::move(rgba));
-}
-
 TEST(ColourCardFit, RecoversEveryFilamentFromPhotosDrawnByTheModel)
 {
     const auto even = [](double, double) { return 0.8; };
@@ -263,19 +203,22 @@ TEST(ColourCardFit, RefusesPhotosItCannotReadWithTheReason)
         const char* name;
         Pixels photo;
         const char* reason;
+        CardRefusal refusal;
     };
     const std::vector<std::uint8_t> black(20 * 12 * 4, 0);
     std::vector<std::uint8_t> white(600 * 380 * 4, 255);
     const Case cases[] = {
-        {"a thumbnail", Pixels(20, 12, black), "too small"},
-        {"no photo", Pixels(), "too small"},
-        {"blown out", Pixels(600, 380, white), "too dark or too bright"},
+        {"a thumbnail", Pixels(20, 12, black), "too small", CardRefusal::tooSmall},
+        {"no photo", Pixels(), "too small", CardRefusal::tooSmall},
+        {"blown out", Pixels(600, 380, white), "too dark or too bright", CardRefusal::unreadable},
     };
     for (const Case& c : cases) {
         const Expected<ColourCardFit> fit = fitColourCard(card, c.photo);
         ASSERT_FALSE(fit) << c.name;
         EXPECT_NE(fit.error().reason.find(c.reason), std::string::npos) << c.name << ": " << fit.error().reason;
+        EXPECT_EQ(cardRefusal(fit.error()), c.refusal) << c.name;
     }
+    EXPECT_EQ(cardRefusal(Failure{"the card has no patches"}), CardRefusal::other);
 }
 
 } // namespace
