@@ -100,7 +100,7 @@ struct Inputs {
     Design design{"", DesignKind::litho};
     std::optional<Pixels> photo, photo2;
     double lightPerMm = kDefaultLightPerMm; // the saved setting for a saved design
-    std::vector<Filament> filaments{};      // --filaments; empty for the defaults
+    std::vector<Filament> filaments{};      // --filaments, else a saved design's saved ones; empty for the defaults
 };
 
 std::string language(const Options& o)
@@ -245,7 +245,7 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr, bool loadPhotos)
     const std::unique_ptr<AppState> state = AppState::loadReadOnly();
     if (state->libraryUnreadable())
         stop(kFailed, kLibraryUnreadable);
-    Inputs in{findDesign(*state, o.design, tr), std::nullopt, std::nullopt, state->lightPerMm()};
+    Inputs in{findDesign(*state, o.design, tr), std::nullopt, std::nullopt, state->lightPerMm(), state->filaments()};
     if (in.design.madeByNewerVersion())
         fail(tr, "design_newer_open", "kind " + shown(in.design.kindName()));
     if (!usesPhoto(in.design.kind))
@@ -300,7 +300,8 @@ Inputs gatherInputs(const Options& o, const Tr& tr, bool loadSavedPhotos = true)
     } else {
         in = o.design.empty() ? inputsFromCommandLine(o, tr) : inputsFromLibrary(o, tr, loadSavedPhotos);
     }
-    in.filaments = std::move(filaments);
+    if (!o.filamentsFile.empty())
+        in.filaments = std::move(filaments);
     return in;
 }
 

@@ -19,6 +19,7 @@
 #include "app/files.h"
 #include "core/build/design.h"
 #include "core/params/json.h"
+#include "core/photo/filament.h"
 #include "support/solid_check.h"
 #include "support/stl_read.h"
 #include "support/three_mf_read.h"
@@ -576,6 +577,49 @@ TEST(Cli, ExportsASavedDesignWithItsPhotoAndNeverWritesTheLibrary)
 
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), before);
+}
+
+// A saved colour lithophane is printed in the filaments saved with the
+// library, as the editor prints it; --filaments still takes their place.
+TEST(Cli, ASavedColourDesignTakesTheSavedFilaments)
+{
+    Files files;
+    drawPhoto(files.dir(QStringLiteral("fotos")), QStringLiteral("foto_colour.png"));
+    const QString store = AppState::defaultStorePath();
+    {
+        std::unique_ptr<AppState> state = AppState::load(store, "en");
+        std::vector<Filament> saved = defaultFilaments();
+        saved[1].name = "Sky";
+        ASSERT_TRUE(state->setFilaments(saved));
+        state->saveDesign(Design::fromJson(Json{{"id", "c1"}, {"kind", "litho"}, {"name", "Tinted"},
+                                                {"image", "foto_colour.png"}, {"params", {{"colorMode", "color"}}}}));
+        state->waitForSaves();
+    }
+    const auto filamentsOf = [](const CliRun& run) {
+        const Json result = parseJson(run.out);
+        std::vector<std::string> names;
+        for (const Json& part : result["parts"])
+            names.push_back(part.value("filament", ""));
+        return names;
+    };
+    const QStringList exportSaved{QStringLiteral("export"), QStringLiteral("--design"), QStringLiteral("Tinted"),
+                                  QStringLiteral("--preview"), QStringLiteral("--json"), QStringLiteral("--out")};
+    const CliRun run = cli(exportSaved + QStringList{test::freshDir()});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const std::vector<std::string> used = filamentsOf(run);
+    EXPECT_NE(std::find(used.begin(), used.end(), "Sky"), used.end()) << run.out.toStdString();
+
+    const QString given = test::freshDir() + QStringLiteral("/filaments.json");
+    QFile file(given);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(filamentsToJson(defaultFilaments()).dump()));
+    file.close();
+    const CliRun chosen = cli(exportSaved.mid(0, exportSaved.size() - 1) +
+                              QStringList{QStringLiteral("--filaments"), given, QStringLiteral("--out"), test::freshDir()});
+    ASSERT_EQ(chosen.status, 0) << chosen.err.toStdString();
+    const std::vector<std::string> named = filamentsOf(chosen);
+    EXPECT_EQ(std::find(named.begin(), named.end(), "Sky"), named.end()) << chosen.out.toStdString();
+    EXPECT_NE(std::find(named.begin(), named.end(), defaultFilaments()[1].name), named.end());
 }
 
 // The lines of standard error without the program's prefix.
