@@ -66,10 +66,10 @@ DesignPhotos loadDesignPhotos(Files& files, const Design& design, int side)
         if (image.empty())
             return std::nullopt;
         const QString name = QString::fromStdString(image);
-        std::optional<Pixels> pixels = files.loadPixels(name, side);
-        if (!pixels && !photos.unreadable)
-            photos.unreadable = files.imagePath(name);
-        return pixels;
+        LoadedPhoto loaded = files.loadPhoto(name, side);
+        if (!loaded.pixels && !photos.unreadable)
+            photos.unreadable = loaded.error;
+        return std::move(loaded.pixels);
     };
     photos.photo = load(design.image);
     photos.photo2 = load(design.image2);

@@ -51,9 +51,9 @@ std::map<std::string, std::string> partFileNames(const Tr& tr);
 void setExportTarget(BuildRequest& request, const std::string& dir, const std::string& designName, const Tr& tr);
 
 // A saved design's photos, decoded uncropped at `side` through the files'
-// cache. `unreadable` is the path of the first named photo that could not be
-// decoded (that photo is then none); a photo the design does not name is none
-// without failing. Lamps and fixtures load nothing.
+// cache. `unreadable` says which named photo could not be decoded first, and
+// why ("path: reason"; that photo is then none); a photo the design does not
+// name is none without failing. Lamps and fixtures load nothing.
 struct DesignPhotos {
     std::optional<Pixels> photo, photo2;
     std::optional<QString> unreadable;

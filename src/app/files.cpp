@@ -133,6 +133,11 @@ std::optional<QString> copyOpenFile(QFile& source, const QString& from, const QS
     return std::nullopt;
 }
 
+QString notAPicture(const QString& path)
+{
+    return path + QStringLiteral(": ") + QLatin1String(kNotAPicture);
+}
+
 // A decoding thread's work: the picture at `path`, or why there is none (it
 // cannot be opened without blocking, or not decoded).
 LoadedPhoto decodeFileSaying(const QString& path, int maxSide)
@@ -495,15 +500,22 @@ const Pixels* Files::cachedPicture(const CacheKey& key)
 
 std::optional<Pixels> Files::loadPixels(const QString& name, int maxSide)
 {
+    return loadPhoto(name, maxSide).pixels;
+}
+
+LoadedPhoto Files::loadPhoto(const QString& name, int maxSide)
+{
+    if (name.isEmpty())
+        return {};
     if (!isBareFileName(name))
-        return std::nullopt;
+        return {std::nullopt, name + QStringLiteral(": not a plain file name")};
     const CacheKey key{name, maxSide};
     if (const Pixels* hit = cachedPicture(key))
-        return *hit;
-    std::optional<Pixels> pixels = decodeFile(imagePath(name), maxSide);
-    if (pixels)
-        store(key, *pixels);
-    return pixels;
+        return {*hit, {}};
+    LoadedPhoto loaded = decodeFileSaying(imagePath(name), maxSide);
+    if (loaded.pixels)
+        store(key, *loaded.pixels);
+    return loaded;
 }
 
 void Files::loadPixelsLater(const QString& name, int maxSide, QObject* receiver,
@@ -628,11 +640,6 @@ FileAnswer Files::deliverTo(const QList<DeliveredFile>& files, const QString& ch
             return {std::nullopt, *error};
     }
     return {files.size() == 1 ? paths.front() : chosen, {}};
-}
-
-QString notAPicture(const QString& path)
-{
-    return path + QStringLiteral(": not a JPEG, PNG, WebP, BMP or GIF picture that can be read");
 }
 
 } // namespace vt

@@ -105,8 +105,8 @@ qint64 decodeBytes(const QByteArray& format, QSize stored, QImage::Format decode
 // device, a folder — is refused at once. Returns the reason, none on success.
 std::optional<QString> openRegularFile(QFile& file, const std::filesystem::path& path);
 
-// "path: not a … picture that can be read": why a file that opened gives no picture.
-QString notAPicture(const QString& path);
+// Why a file that opened gives no picture; messages say it after the file's path.
+inline constexpr char kNotAPicture[] = "not a JPEG, PNG, WebP, BMP or GIF picture that can be read";
 
 // Reads a whole regular file of at most `maxBytes` bytes, opened as
 // openRegularFile does. Returns the bytes or the reason ("larger than N MB").
@@ -247,6 +247,8 @@ public:
     // refused picture, which is not cached. When the cache is full, storing a
     // new picture empties it first.
     std::optional<Pixels> loadPixels(const QString& name, int maxSide);
+    // The same with the reason when there is no picture ("path: reason").
+    LoadedPhoto loadPhoto(const QString& name, int maxSide);
     // The same without blocking: a cached picture is answered on the next pass
     // of the event loop, any other is decoded on this object's own two
     // decoding threads (never the build jobs') and stored on arrival. `done` runs on

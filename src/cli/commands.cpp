@@ -120,18 +120,8 @@ Pixels decodePhoto(const std::string& path, int maxSide, const Tr& tr)
         fail(tr, "photo_failed", path + ": " + error->toStdString());
     std::optional<Pixels> pixels = decodePixels(file, maxSide);
     if (!pixels)
-        fail(tr, "photo_failed", path + notAPicture({}).toStdString()); // the path's own bytes
+        fail(tr, "photo_failed", path + ": " + kNotAPicture); // the path's own bytes
     return *pixels;
-}
-
-// "path: reason" for a saved photo the library's loader could not decode; the
-// loader says only which one, so the file is looked at again to say why.
-std::string unreadablePhoto(const std::string& path)
-{
-    QFile file;
-    if (const auto error = openRegularFile(file, fs::path(path)))
-        return path + ": " + error->toStdString();
-    return path + notAPicture({}).toStdString();
 }
 
 CropRect cropFor(const CropChoice& choice, const Pixels& photo, DesignKind kind, const Json& params, bool second)
@@ -258,7 +248,7 @@ Inputs inputsFromLibrary(const Options& o, const Tr& tr, bool loadPhotos)
     Files files;
     DesignPhotos photos = loadDesignPhotos(files, in.design, photoSide(!o.preview));
     if (photos.unreadable)
-        fail(tr, "photo_failed", unreadablePhoto(photos.unreadable->toStdString()));
+        fail(tr, "photo_failed", photos.unreadable->toStdString());
     in.photo = std::move(photos.photo);
     in.photo2 = std::move(photos.photo2);
     warnIfWithoutPhoto(in.design);

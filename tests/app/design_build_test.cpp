@@ -143,7 +143,8 @@ TEST(DesignBuild, SavedPhotosLoadUncroppedAndAnUnreadableOneIsNamed)
     EXPECT_TRUE(failed.photo);
     EXPECT_FALSE(failed.photo2);
     ASSERT_TRUE(failed.unreadable);
-    EXPECT_EQ(*failed.unreadable, files.imagePath(QStringLiteral("side.jpg")));
+    EXPECT_EQ(*failed.unreadable,
+              files.imagePath(QStringLiteral("side.jpg")) + QStringLiteral(": ") + QLatin1String(kNotAPicture));
 
     Design lamp("d", DesignKind::lamp, {.image = "front.png"});
     const DesignPhotos none = loadDesignPhotos(files, lamp, photoSide(true));

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
-#include <mutex>
 #include <numeric>
 #include <string_view>
 #include <thread>
